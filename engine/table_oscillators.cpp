@@ -1,0 +1,153 @@
+#include "engine/table_oscillators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/arith.h"
+#include "engine/pitch_tables.h"
+
+namespace quenor {
+
+namespace {
+
+// 2 pi / 4096, as the tables have always been built with it.
+constexpr double TABLE_ANGLE = 0.0015339807878856412;
+
+void fillPulse(WaveTable& table, int16_t shape) {
+  // The first ceil(shape * 4096 / 100) entries are 0, the rest full scale. A shape from a file may
+  // lie outside 1 ... 99: the count of zeros is kept to the table.
+  const int32_t n = static_cast<int32_t>(shape) * WAVE_TABLE_SIZE;
+  int32_t zeros = n >= 0 ? (n + 99) / 100 : -((-n) / 100);
+  zeros = std::clamp<int32_t>(zeros, 0, WAVE_TABLE_SIZE);
+  for (int i = 0; i < WAVE_TABLE_SIZE; ++i) table[i] = i < zeros ? 0 : 65535;
+}
+
+void fillSaw(WaveTable& table, bool rising) {
+  const double d = 65535.0 / 4096.0;
+  double v = 32768.0;
+  for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
+    table[i] = static_cast<uint16_t>(v);
+    if (rising) {
+      v += d;
+      if (v > 65535) v = 0.0;
+    } else {
+      v -= d;
+      if (v < 0) v = 65535.0;
+    }
+  }
+}
+
+void fillTri(WaveTable& table, int16_t shape) {
+  double t = 0.0;
+  double dt = 1.0 / 1024.0;
+  for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
+    const double sine = std::sin(i * TABLE_ANGLE);
+    double h;
+    if (shape >= 50) {
+      const double e = (shape - 49) * 0.02;  // pure sine at 99
+      h = sine * e + t * (1 - e);
+    } else {
+      const double e = shape * 0.02;  // the pointed wave 2t - sine at 0
+      h = (2 * t - sine) * (1 - e) + t * e;
+    }
+    table[i] = wrapToU16(h * 32767 + 32768);
+    t += dt;
+    if (t >= 1 || t <= -1) {
+      dt = -dt;
+      t += dt;
+    }
+  }
+}
+
+}  // namespace
+
+void fillWaveTable(WaveTable& table, int16_t wave, int16_t shape, bool risingSawFromFifty) {
+  switch (wave) {
+    case wave::PULSE:
+      fillPulse(table, shape);
+      break;
+    case wave::SAW:
+      fillSaw(table, risingSawFromFifty ? shape >= 50 : shape < 50);
+      break;
+    case wave::TRI:
+      fillTri(table, shape);
+      break;
+    default:
+      std::fill(table, table + WAVE_TABLE_SIZE, uint16_t{0});
+      break;
+  }
+}
+
+void applyOctaveOverlay(WaveTable& table, int n) {
+  WaveTable src;
+  std::memcpy(src, table, sizeof src);
+  for (int k = 0; k < WAVE_TABLE_SIZE; ++k)
+    table[k] = static_cast<uint16_t>(src[(n * k) % WAVE_TABLE_SIZE] / 2 + src[k] / 2);
+}
+
+void applyThreeCycleOverlay(WaveTable& table) {
+  WaveTable src;
+  std::memcpy(src, table, sizeof src);
+  for (int k = 0; k < WAVE_TABLE_SIZE; ++k) {
+    const int j = k <= 1365 ? 3 * k : (k <= 2731 ? 3 * k - 4098 : 3 * k - 8196);
+    table[k] = static_cast<uint16_t>(src[j] / 2 + src[k] / 2);
+  }
+}
+
+uint16_t OscillatorVoice::setPitch(uint16_t v, uint16_t control) {
+  if (v == lastPitch) return control;
+  lastPitch = v;
+  const uint16_t p = clampPitch(v);
+  step = stepFor(p);
+  step2 = stepFor(static_cast<uint32_t>(p) + DETUNE_OFFSET);
+  return p;
+}
+
+WaveOscillator::WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int16_t shape,
+                               bool octaveUp, bool twoOctavesUp, bool detune)
+    : Generator(pitch, gain) {
+  pitchTables();
+  voice_.detune = detune;
+  fillWaveTable(voice_.table, wave, shape, true);
+  if (octaveUp) applyOctaveOverlay(voice_.table, 2);
+  if (twoOctavesUp) applyThreeCycleOverlay(voice_.table);
+  voice_.phase = voice_.phase2 = 0;
+  modulate(1);
+  modulate(0);
+}
+
+void WaveOscillator::modulate(int16_t m) {
+  control = voice_.setPitch(static_cast<uint16_t>(base + m), control);
+}
+
+LfoOscillator::LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape,
+                             bool octaveUp, bool twoOctavesUp)
+    : Generator(rate, gain) {
+  pitchTables();
+  fillWaveTable(table_, wave, shape, false);
+  if (octaveUp) applyOctaveOverlay(table_, 2);
+  if (twoOctavesUp) applyOctaveOverlay(table_, octaveUp ? 2 : 4);
+  // The Saw starts at the extreme of its ramp: 16 x the index of the last entry before the wrap.
+  phase_ = 0;
+  if (wave == wave::SAW) phase_ = shape < 50 ? 32752 : 32768;
+  modulate(1);
+  modulate(0);
+}
+
+void LfoOscillator::modulate(int16_t m) {
+  const uint16_t v = static_cast<uint16_t>(base + m);
+  const uint16_t p = static_cast<uint16_t>(2 * v);
+  control = p;
+  if (v == lastRate_) return;
+  lastRate_ = v;
+  if (static_cast<int16_t>(p) < 0) {
+    // A negative rate runs three octaves above the mirrored index.
+    const uint16_t q = clampPitch(static_cast<uint16_t>(-p));
+    step_ = static_cast<uint16_t>(stepFor(q) * 8);
+  } else {
+    step_ = static_cast<uint16_t>(stepFor(clampPitch(p)) / 4);
+  }
+}
+
+}  // namespace quenor

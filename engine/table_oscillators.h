@@ -1,0 +1,92 @@
+// Table oscillators: one 4096-entry cycle read by a 16-bit phase (table index = phase >> 4).
+// WaveOscillator (Pulse, Saw, Tri for oscillators 1-3) and LfoOscillator (the LFO page); the
+// HarmonicOscillator shares the OscillatorVoice below.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/generator.h"
+
+namespace quenor {
+
+constexpr int WAVE_TABLE_SIZE = 4096;
+using WaveTable = uint16_t[WAVE_TABLE_SIZE];
+
+// Waveform codes as the Patch stores them.
+namespace wave {
+constexpr int16_t PULSE = 0;
+constexpr int16_t SAW = 1;
+constexpr int16_t TRI = 2;
+constexpr int16_t NOISE = 3;
+constexpr int16_t FILE = 4;
+}  // namespace wave
+
+// Fills one cycle. shape is the "Pw:" value (1 ... 99 from the panel, anything from a file).
+// risingSawFromFifty: the oscillators' Saw rises for shape >= 50, the LFO's for shape < 50.
+// Any code other than Pulse, Saw or Tri leaves the table all 0.
+void fillWaveTable(WaveTable& table, int16_t wave, int16_t shape, bool risingSawFromFifty);
+// table[k] = src[(n * k) mod 4096] / 2 + src[k] / 2: the cycle mixed with n cycles of itself.
+void applyOctaveOverlay(WaveTable& table, int n);
+// Three cycles of 1366 entries, the third cut short: the WaveOscillator's "+2 oct".
+void applyThreeCycleOverlay(WaveTable& table);
+
+// The table, phases and pitch handling shared by the WaveOscillator and HarmonicOscillator.
+struct OscillatorVoice {
+  WaveTable table = {};
+  uint16_t step = 0;
+  uint16_t phase = 0;
+  uint16_t step2 = 0;
+  uint16_t phase2 = 0;
+  bool detune = false;
+  int32_t lastPitch = -1;  // the last unclamped base + m, so unchanged modulation costs nothing
+
+  // The phase moves before the table is read.
+  uint16_t tick() {
+    phase = static_cast<uint16_t>(phase + step);
+    if (!detune) return table[phase >> 4];
+    phase2 = static_cast<uint16_t>(phase2 + step2);
+    return static_cast<uint16_t>(table[phase >> 4] / 2 + table[phase2 >> 4] / 2);
+  }
+  // v = base + m: control = v clamped to 2 ... 29996; step and step2 from the pitch table.
+  // Returns the new control value.
+  uint16_t setPitch(uint16_t v, uint16_t control);
+};
+
+class WaveOscillator final : public Generator {
+ public:
+  // pitch: pitch index; wave 0 Pulse, 1 Saw, 2 Tri; shape: "Pw:" 1 ... 99.
+  WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int16_t shape, bool octaveUp,
+                 bool twoOctavesUp, bool detune);
+  uint16_t tick(uint16_t) override { return voice_.tick(); }
+  void modulate(int16_t m) override;
+
+  const OscillatorVoice& voice() const { return voice_; }
+
+ private:
+  OscillatorVoice voice_;
+};
+
+class LfoOscillator final : public Generator {
+ public:
+  // rate: the LFO page's "Frq:" value; it runs at the frequency of pitch index 2 * rate, two
+  // octaves down. A wave code other than 0, 1, 2 (the LFO set to File) gives a table of zeros.
+  LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape, bool octaveUp,
+                bool twoOctavesUp);
+  uint16_t tick(uint16_t) override {
+    phase_ = static_cast<uint16_t>(phase_ + step_);
+    return table_[phase_ >> 4];
+  }
+  void modulate(int16_t m) override;
+
+  const WaveTable& table() const { return table_; }
+  uint16_t step() const { return step_; }
+  uint16_t phase() const { return phase_; }
+
+ private:
+  WaveTable table_ = {};
+  uint16_t step_ = 0;
+  uint16_t phase_ = 0;
+  int32_t lastRate_ = -1;
+};
+
+}  // namespace quenor

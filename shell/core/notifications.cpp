@@ -1,0 +1,148 @@
+#include "shell/core/notifications.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace quenor {
+
+namespace {
+
+// The sink used while nobody installed one: silent, and answering every box with its first
+// button's "no harm" choice (OK, or No for a question).
+class SilentSink final : public NotificationSink {};
+
+SilentSink silentSink;
+NotificationSink* sink = &silentSink;
+
+std::string status;
+int16_t depth = 0;
+bool hourglassShown = false;
+
+std::string vformat(const char* format, va_list args) {
+  char text[MESSAGE_TEXT_SIZE];
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  if (n < 0) return std::string();
+  return std::string(text);  // vsnprintf cut it to 127 characters and terminated it
+}
+
+void showStatus() { sink->statusShown(status.empty() ? std::string("Ready") : status); }
+
+}  // namespace
+
+int NotificationSink::messageBox(const std::string& caption, const std::string& text,
+                                 unsigned flags, const void* owner) {
+  (void)caption, (void)text, (void)owner;
+  unsigned buttons = flags & box::BUTTON_MASK;
+  return (buttons == box::YES_NO || buttons == box::YES_NO_CANCEL) ? box::ID_NO : box::ID_OK;
+}
+
+NotificationSink* installSink(NotificationSink* newSink) {
+  NotificationSink* previous = sink == &silentSink ? nullptr : sink;
+  sink = newSink ? newSink : &silentSink;
+  return previous;
+}
+
+NotificationSink& currentSink() { return *sink; }
+
+int progressBlocks(int percent) {
+  if (percent > 100) percent = 100;
+  return static_cast<int>(percent / (99.0 / 31.0));
+}
+
+void setStatus(std::string_view text) {
+  status.assign(text);
+  showStatus();
+}
+
+const std::string& statusText() { return status; }
+
+ProgressBox* openProgress(ProgressBox* box, std::string_view caption) {
+  if (!box) box = new ProgressBox;
+  status.assign(caption);
+  showStatus();
+  box->blocksDrawn = 0;
+  stepProgress(box, 0);
+  return box;
+}
+
+void stepProgress(ProgressBox* box, int16_t percent) {
+  if (!box) return;
+  int shown = percent > 100 ? 100 : percent;
+  int blocks = progressBlocks(shown);
+  if (blocks < 0) blocks = 0;  // negative percentages are never passed; show an empty bar
+  bool restarted = box->blocksDrawn > blocks;
+  box->blocksDrawn = static_cast<int16_t>(blocks);
+  sink->progressShown(shown, blocks, restarted);
+}
+
+void closeProgress(ProgressBox* box, unsigned flags) {
+  if (!box) return;
+  status.clear();
+  showStatus();
+  if (flags & PROGRESS_DELETE) delete box;
+}
+
+std::string formatMessage(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = vformat(format, args);
+  va_end(args);
+  return text;
+}
+
+int errorBox(const char* caption, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = vformat(format, args);
+  va_end(args);
+  return sink->messageBox(caption, text, box::ERROR_FLAGS, nullptr);
+}
+
+bool askYesNo(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = vformat(format, args);
+  va_end(args);
+  return sink->messageBox("Question", text, box::YES_NO_FLAGS, nullptr) == box::ID_YES;
+}
+
+int askYesNoCancel(const void* owner, const char* text) {
+  return sink->messageBox("Question", text, box::YES_NO_CANCEL_FLAGS, owner);
+}
+
+void beginWait() {
+  if (depth == 0) {
+    hourglassShown = true;
+    sink->waitCursorShown(true);
+  }
+  ++depth;
+}
+
+void endWait() {
+  --depth;
+  if (depth == 0 && hourglassShown) {
+    hourglassShown = false;
+    sink->waitCursorShown(false);
+  }
+  if (depth < 0) depth = 0;
+}
+
+int16_t waitDepth() { return depth; }
+
+std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request) {
+  return sink->chooseFile(request);
+}
+
+void setCaption(const std::string& caption) { sink->captionShown(caption); }
+
+void showWave(int channel, const std::vector<WaveColumn>& columns) {
+  sink->waveDrawn(channel, columns);
+}
+
+void resetNotificationState() {
+  status.clear();
+  depth = 0;
+  hourglassShown = false;
+}
+
+}  // namespace quenor

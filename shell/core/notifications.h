@@ -1,0 +1,146 @@
+// Status text, progress bar, message boxes, wait cursor and file dialogs: the few operations
+// through which every long or failing operation reports. The core only formats and counts; what
+// appears on a screen (or a terminal, or a test's record) is the installed NotificationSink's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenor {
+
+// Formatted message texts hold at most 127 characters and the terminator; longer texts are cut.
+constexpr std::size_t MESSAGE_TEXT_SIZE = 128;
+
+// Message-box flags (the values of the classic system message box) and the ids of its buttons.
+namespace box {
+constexpr unsigned OK = 0x0000;
+constexpr unsigned YES_NO_CANCEL = 0x0003;
+constexpr unsigned YES_NO = 0x0004;
+constexpr unsigned ICON_QUESTION = 0x0020;
+constexpr unsigned ICON_EXCLAMATION = 0x0030;
+constexpr unsigned TASK_MODAL = 0x2000;
+constexpr unsigned BUTTON_MASK = 0x000F;
+
+constexpr unsigned ERROR_FLAGS = TASK_MODAL | ICON_EXCLAMATION | OK;         // 0x2030
+constexpr unsigned YES_NO_FLAGS = TASK_MODAL | ICON_QUESTION | YES_NO;       // 0x2024
+constexpr unsigned YES_NO_CANCEL_FLAGS = ICON_QUESTION | YES_NO_CANCEL;      // 0x23
+
+constexpr int ID_OK = 1;
+constexpr int ID_CANCEL = 2;
+constexpr int ID_YES = 6;
+constexpr int ID_NO = 7;
+}  // namespace box
+
+// One progress display. blocksDrawn counts the bar's blocks already shown, 0 ... 31.
+struct ProgressBox {
+  int16_t blocksDrawn = 0;
+};
+constexpr unsigned PROGRESS_DELETE = 0x0001;  // closeProgress flag: delete the box too
+constexpr int PROGRESS_BLOCKS = 31;
+
+// Blocks shown for a percentage: percent / (99 / 31), truncated; 100 % and 99 % give 31, 4 % one.
+int progressBlocks(int percent);
+
+struct FileFilter {
+  std::string description;  // "Synth Preset (*.syn)"
+  std::string pattern;      // "*.syn"
+};
+
+struct FileDialogRequest {
+  enum class Mode { Open, Save };
+  Mode mode = Mode::Open;
+  std::string caption;
+  std::vector<FileFilter> filters;
+  std::string initialName;       // a name starting with "*" leaves the name field empty
+  std::string defaultExtension;  // without the dot, added to a name typed without one ("SYN")
+};
+
+struct FileDialogResult {
+  std::string path;
+  int filterIndex = 0;  // index into FileDialogRequest::filters of the filter in force
+};
+
+// A column of a wave view: the lowest, highest and middle sample value of the frames it covers.
+struct WaveColumn {
+  uint16_t low = 0;
+  uint16_t high = 0;
+  uint16_t mid = 0;
+};
+
+// Where the notifications go. The window, the terminal renderer and the tests each install one.
+// Every operation has a harmless default, so a sink overrides only what it shows.
+class NotificationSink {
+ public:
+  virtual ~NotificationSink() = default;
+
+  // The status text as it is to be shown: "Ready" for an empty status.
+  virtual void statusShown(const std::string& text) { (void)text; }
+  // The bar now shows `blocks` of 31; restarted: it was emptied first (the percentage went down).
+  virtual void progressShown(int percent, int blocks, bool restarted) {
+    (void)percent, (void)blocks, (void)restarted;
+  }
+  // A modal message box; returns the id of the pressed button (box::ID_...). owner is the asking
+  // window's handle, or null.
+  virtual int messageBox(const std::string& caption, const std::string& text, unsigned flags,
+                         const void* owner);
+  // The hourglass goes on (true) or the saved cursor comes back (false).
+  virtual void waitCursorShown(bool on) { (void)on; }
+  // An open or save dialog; nothing when cancelled.
+  virtual std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request) {
+    (void)request;
+    return std::nullopt;
+  }
+  // The main window's caption ("Quenor - [path]").
+  virtual void captionShown(const std::string& caption) { (void)caption; }
+  // A wave view was drawn: channel 0 is the upper view, 1 the lower one; columns 1 ... 415.
+  virtual void waveDrawn(int channel, const std::vector<WaveColumn>& columns) {
+    (void)channel, (void)columns;
+  }
+};
+
+// Installs the sink (not owned; null restores the silent default) and returns the previous one.
+NotificationSink* installSink(NotificationSink* sink);
+NotificationSink& currentSink();
+
+// ---- Status and progress.
+void setStatus(std::string_view text);
+const std::string& statusText();  // the stored text, empty for "Ready"
+// box null: a box is created on the heap, which closeProgress(box, PROGRESS_DELETE) deletes.
+ProgressBox* openProgress(ProgressBox* box, std::string_view caption);
+void stepProgress(ProgressBox* box, int16_t percent);
+void closeProgress(ProgressBox* box, unsigned flags = 0);
+
+// ---- Message boxes. Texts are printf formats, cut to MESSAGE_TEXT_SIZE - 1 characters.
+std::string formatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int errorBox(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool askYesNo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Returns box::ID_CANCEL, box::ID_YES or box::ID_NO (or whatever else the sink answered).
+int askYesNoCancel(const void* owner, const char* text);
+
+// ---- Wait cursor, nested.
+void beginWait();
+void endWait();
+int16_t waitDepth();
+
+// Pairs beginWait with endWait on every path out of a scope.
+class WaitScope {
+ public:
+  WaitScope() { beginWait(); }
+  ~WaitScope() { endWait(); }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+};
+
+// ---- The other platform operations the core asks for.
+std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request);
+void setCaption(const std::string& caption);
+void showWave(int channel, const std::vector<WaveColumn>& columns);
+
+// Restores the process-wide notification state (status text, wait depth) to that of a fresh
+// start. For tests and for the headless renderer between files.
+void resetNotificationState();
+
+}  // namespace quenor

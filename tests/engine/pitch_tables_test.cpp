@@ -1,0 +1,32 @@
+#include "engine/pitch_tables.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/renderer.h"
+
+namespace quenor {
+namespace {
+
+TEST(PitchTables, PublishedCheckValues) {
+  struct Row {
+    uint32_t p;
+    uint16_t step, period;
+  };
+  const Row rows[] = {{0, 6, 10788},     {2400, 24, 2697}, {7200, 388, 168}, {8100, 653, 100},
+                      {9600, 1554, 42},  {13199, 12432, 5}, {20000, 12432, 5},
+                      {29999, 12432, 5}, {30016, 12432, 5}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(stepFor(r.p), r.step) << "p=" << r.p;
+    EXPECT_EQ(periodFor(r.p), r.period) << "p=" << r.p;
+  }
+}
+
+TEST(RandomSequence, SeedSixSixSix) {
+  RandomSequence r;
+  r.seed(666);
+  const uint16_t expected[] = {1263, 20556, 18518, 9440, 25565};
+  for (uint16_t e : expected) EXPECT_EQ(r.next(), e);
+}
+
+}  // namespace
+}  // namespace quenor
