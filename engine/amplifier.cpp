@@ -1,0 +1,10 @@
+#include "engine/amplifier.h"
+
+namespace quenor {
+
+Amplifier::Amplifier(uint16_t base, uint16_t gain) : Generator(base, gain) {
+  modulate(1);
+  modulate(0);
+}
+
+}  // namespace quenor

@@ -1,0 +1,30 @@
+// The last stage of every sound: scales the offset-binary sample about silence by control / 65536.
+// With gain 0 it is also Make's placeholder source when no oscillator sounds.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/generator.h"
+
+namespace quenor {
+
+class Amplifier final : public Generator {
+ public:
+  // base: the factor before modulation (Make passes 0xFE00, then sets base to 0).
+  Amplifier(uint16_t base, uint16_t gain);
+
+  // ((x * control) >> 16) + offset, kept to 16 bits: about 32768 + (x - 32768) * control / 65536.
+  uint16_t tick(uint16_t x) override {
+    return static_cast<uint16_t>(((static_cast<uint32_t>(x) * control) >> 16) + offset);
+  }
+  // v = base + 2m; control = v; offset = 32768 - v / 2.
+  void modulate(int16_t m) override {
+    const uint16_t v = static_cast<uint16_t>(base + 2 * m);
+    control = v;
+    offset = static_cast<uint16_t>(32768 - (v >> 1));
+  }
+
+  uint16_t offset = 0;
+};
+
+}  // namespace quenor

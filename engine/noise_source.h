@@ -1,0 +1,63 @@
+// The "Noise" waveform: a new value from the engine's RandomSequence every `hold` frames, held
+// as a step or reached by a straight-line glide. 4 values per period of the pitch, 8 with
+// "+1 oct", 16 with both octave checks.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/arith.h"
+#include "engine/generator.h"
+#include "engine/pitch_tables.h"
+#include "engine/renderer.h"
+
+namespace quenor {
+
+class NoiseSource final : public Generator {
+ public:
+  // pitch: pitch index (for the LFO page its "Frq:" value as it stands); stepped: the "Detune"
+  // check, holding each value instead of gliding to it.
+  NoiseSource(uint16_t pitch, uint16_t gain, bool octaveUp, bool twoOctavesUp, bool stepped);
+
+  // Input ignored. Until the first draw, at tick `hold`, the output is 32768.
+  uint16_t tick(uint16_t) override {
+    if (stepped_) {
+      if (++counter_ >= hold_) {
+        counter_ = 0;
+        target_ = randomSequence().next() * 2.0;  // even, 0 ... 65534
+      }
+      return static_cast<uint16_t>(target_);
+    }
+    if (++counter_ >= hold_) {
+      counter_ = 0;
+      current_ = target_;
+      target_ = randomSequence().next() * 2.0;
+      hold_ = holdFor(control);  // a gliding noise follows its pitch at each draw
+      increment_ = (target_ - current_) / hold_;
+    }
+    current_ = current_ + increment_;
+    return clampToU16(current_);
+  }
+  // control = base + m clamped to 2 ... 29996; it takes effect at the next draw of a glide.
+  void modulate(int16_t m) override { control = clampPitch(static_cast<uint16_t>(base + m)); }
+
+  uint16_t hold() const { return hold_; }
+  uint16_t shift() const { return shift_; }
+  double target() const { return target_; }
+
+ private:
+  // Frames between draws for a pitch index already clamped: the period >> shift, at least 1.
+  uint16_t holdFor(uint16_t p) const {
+    const uint16_t h = static_cast<uint16_t>(periodFor(p) >> shift_);
+    return h == 0 ? 1 : h;
+  }
+
+  uint16_t shift_;
+  uint16_t counter_ = 0;
+  uint16_t hold_;
+  bool stepped_;
+  double current_ = 32768.0;
+  double target_ = 32768.0;
+  double increment_ = 0.0;
+};
+
+}  // namespace quenor

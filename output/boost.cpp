@@ -1,0 +1,84 @@
+#include "output/boost.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "engine/arith.h"
+#include "engine/renderer.h"
+#include "output/pass_progress.h"
+
+namespace quenor {
+
+namespace {
+
+constexpr double BOOST_DRIVE = 1.5;
+constexpr double BOOST_OUTPUT_SCALE = 32767.0;
+constexpr double TARGET_PEAK = 32512.0;
+constexpr double MINIMUM_GAIN = 1.1;
+
+// The boost curve for every one of the 65536 sample values, built once on first use: the same
+// double-precision expression per value as a sample-by-sample pass, for a lookup per sample
+// instead of a sine.
+struct BoostCurve {
+  uint16_t out[65536];
+  BoostCurve() {
+    for (uint32_t s = 0; s < 65536; ++s) {
+      const double x = static_cast<double>(s) - 32768.0;
+      // pi / 32767 radians per unit of input, evaluated left to right as x * 1.5 * pi / 32767
+      // (folding pi / 32767 into one constant would round differently).
+      const double angle = x * BOOST_DRIVE * std::numbers::pi / 32767.0;
+      out[s] = wrapToU16(BOOST_OUTPUT_SCALE * std::sin(angle) + 32768.0);
+    }
+  }
+};
+
+const BoostCurve& boostCurve() {
+  static const BoostCurve curve;
+  return curve;
+}
+
+}  // namespace
+
+void boostOutput(Renderer& r) {
+  uint16_t* s = r.samples();
+  const uint32_t n = r.sampleCount;
+  PassProgress progress("Boosting output", n / 50, 2);
+  const uint16_t* curve = boostCurve().out;
+  for (uint32_t i = 0; i < n; ++i) {
+    progress.count();
+    s[i] = curve[s[i]];
+  }
+}
+
+void optimizeAmplitude(Renderer& r) {
+  uint16_t* s = r.samples();
+  const uint32_t n = r.sampleCount;
+  PassProgress progress("Optimizing amplitude", n / 10, 10);
+
+  uint16_t lo = 65535;
+  uint16_t hi = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (s[i] < lo) lo = s[i];
+    if (s[i] > hi) hi = s[i];
+  }
+  // Distances from silence, modulo 65536: a sound lying wholly on one side of 32768 measures
+  // at least 32769 on the other side and so never qualifies. Below silence the distance is taken
+  // from 32767, so the lowest value ends up about 32512 + gain below 32768.
+  const uint16_t below = static_cast<uint16_t>(32767u - lo);
+  const uint16_t above = static_cast<uint16_t>(hi - 32768u);
+  const uint16_t peak = below > above ? below : above;
+  if (peak == 0) return;
+  const double gain = TARGET_PEAK / peak;
+  if (gain < MINIMUM_GAIN) return;
+
+  for (uint32_t i = 0; i < n; ++i) {
+    progress.count();
+    // trunc((s - 32768) gain + 32768). Only with a peak below 127 under silence can the lowest
+    // values fall below 0; they are held at 0 rather than wrapped to the top of the range.
+    const double scaled = (static_cast<double>(s[i]) - 32768.0) * gain + 32768.0;
+    s[i] = clampToU16(scaled);
+  }
+}
+
+}  // namespace quenor

@@ -1,0 +1,178 @@
+#include "output/conversion.h"
+
+#include <cctype>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/renderer.h"
+#include "shell/core/notifications.h"
+#include "soundfiles/file_io.h"
+
+namespace quenor {
+
+namespace {
+
+// Per-channel average of two unsigned 16-bit values, rounded down; the sum is formed in 32 bits.
+inline uint16_t average(uint16_t a, uint16_t b) {
+  return static_cast<uint16_t>((static_cast<uint32_t>(a) + b) >> 1);
+}
+
+// Internal offset binary to the byte of 8-bit output, 128 being silence. (s + 127) >> 8 would
+// give 256 from 65409 up, so the top 256 values are pinned to 255.
+inline uint8_t toUnsigned8(uint16_t s) {
+  if (s >= 65280) return 255;
+  return static_cast<uint8_t>((static_cast<uint32_t>(s) + 127) >> 8);
+}
+
+// Internal offset binary to a signed 16-bit sample, stored in the same 16-bit word: s - 32767,
+// the inverse of the WAV reader's offset. Silence becomes +1; 65535 wraps to -32768.
+inline uint16_t toSigned16(uint16_t s) { return static_cast<uint16_t>(s - 32767u); }
+
+// One halving pass over stereo data: frame k = average of frames 2k and 2k + 1, written at the
+// front. An unpaired last frame contributes nothing.
+void halveRate(Renderer& r) {
+  uint16_t* s = r.samples();
+  const uint32_t outFrames = (r.sampleCount / 2) / 2;
+  for (uint32_t k = 0; k < outFrames; ++k) {
+    const uint16_t* in = s + 4 * k;
+    const uint16_t left = average(in[0], in[2]);
+    const uint16_t right = average(in[1], in[3]);
+    s[2 * k] = left;
+    s[2 * k + 1] = right;
+  }
+  r.sampleCount /= 2;
+}
+
+// Stereo to mono: sample k = average of left k and right k, written at the front.
+void mixToMono(Renderer& r) {
+  uint16_t* s = r.samples();
+  const uint32_t frames = r.sampleCount / 2;
+  for (uint32_t k = 0; k < frames; ++k) s[k] = average(s[2 * k], s[2 * k + 1]);
+  r.sampleCount /= 2;
+}
+
+void toSixteenBit(Renderer& r) {
+  uint16_t* s = r.samples();
+  const uint32_t n = r.sampleCount;
+  for (uint32_t i = 0; i < n; ++i) s[i] = toSigned16(s[i]);
+}
+
+// Byte i of the data takes the value of 16-bit sample i: the data halves in place from the
+// front, each sample being read before its bytes can be overwritten.
+void toEightBit(Renderer& r) {
+  const uint16_t* s = r.samples();
+  uint8_t* bytes = r.sampleData;
+  const uint32_t n = r.sampleCount;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint16_t v = s[i];
+    bytes[i] = toUnsigned8(v);
+  }
+}
+
+bool endsWithNoCase(const std::string& text, const char* suffix) {
+  const std::string tail(suffix);
+  if (text.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[text.size() - tail.size() + i]);
+    if (std::tolower(c) != std::tolower(static_cast<unsigned char>(tail[i]))) return false;
+  }
+  return true;
+}
+
+// Index of "Raw PCM (*.PCM)" in the save dialog's filter table; every other index is .WAV.
+constexpr int FILTER_PCM = 1;
+
+}  // namespace
+
+bool doubleLength(Renderer& r) {
+  // 64-bit so that no sample count can wrap the size test.
+  const uint64_t doubledImage = WAVE_HEADER_BYTES + 2ull * (2ull * r.sampleCount);
+  if (doubledImage > SAMPLE_BUFFER_BYTES) {
+    errorBox("Error", "Buffer notSample too long to double");
+    return false;
+  }
+  const uint32_t frames = r.sampleCount / 2;
+  if (frames < 2) {
+    // No pair of frames to average: 2F - 2 frames of a 0- or 1-frame sound is nothing.
+    r.sampleCount = 0;
+    return true;
+  }
+  // From the back: input frames k and k + 1 are read before output frames 2k and 2k + 1 are
+  // written, and the input frames still to be read (0 ... k) lie before every output frame
+  // written so far (2k + 2 and up).
+  uint16_t* s = r.samples();
+  for (uint32_t k = frames - 1; k-- > 0;) {
+    const uint16_t l0 = s[2 * k], r0 = s[2 * k + 1];
+    const uint16_t l1 = s[2 * k + 2], r1 = s[2 * k + 3];
+    uint16_t* out = s + 4 * k;
+    out[2] = average(l0, l1);
+    out[3] = average(r0, r1);
+    out[0] = l0;
+    out[1] = r0;
+  }
+  r.sampleCount = 4 * frames - 4;
+  return true;
+}
+
+void convertOutput(Renderer& r, uint32_t rate, int halvings, bool stereo, bool sixteenBit) {
+  for (int i = 0; i < halvings; ++i) halveRate(r);
+  int16_t channels = 2;
+  if (!stereo) {
+    mixToMono(r);
+    channels = 1;
+  }
+  int16_t bits = 16;
+  if (sixteenBit) {
+    toSixteenBit(r);
+  } else {
+    toEightBit(r);
+    bits = 8;
+  }
+  r.writeWaveHeader(rate, channels, bits);
+}
+
+bool writeOutputFile(const Renderer& r, const std::string& path, bool raw) {
+  const std::span<const uint8_t> bytes =
+      raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes())
+          : std::span<const uint8_t>(r.imageBase, r.imageSize());
+  int error = 0;
+  bool written;
+  {
+    WaitScope wait;
+    written = replaceFile(path, bytes, error);
+  }
+  if (!written) {
+    errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool saveOutput(Renderer& r, bool soundMade) {
+  if (!soundMade) {
+    errorBox("Can't save", "You must first generate a sound with the MAKE button");
+    return false;
+  }
+  FileDialogRequest request;
+  request.mode = FileDialogRequest::Mode::Save;
+  request.caption = "Save Output As";
+  request.filters = {{"Windows .WAV file (*.WAV)", "*.WAV"}, {"Raw PCM (*.PCM)", "*.PCM"}};
+  request.initialName = "*.WAV";
+  request.defaultExtension = "WAV";
+  const auto chosen = chooseFile(request);
+  if (!chosen) return false;
+
+  // The name's extension decides; a name with neither extension takes the chosen filter's.
+  bool raw = chosen->filterIndex == FILTER_PCM;
+  if (endsWithNoCase(chosen->path, ".wav"))
+    raw = false;
+  else if (endsWithNoCase(chosen->path, ".pcm"))
+    raw = true;
+
+  if (!writeOutputFile(r, chosen->path, raw)) return false;
+  setStatus("Saved");
+  return true;
+}
+
+}  // namespace quenor

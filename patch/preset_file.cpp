@@ -1,0 +1,164 @@
+// The preset file (.SYN): "SYNTH", the version, the Patch's record block and its patch-level
+// words, with the prompts of saving and loading.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/byte_io.h"
+#include "patch/synth.h"
+#include "shell/core/notifications.h"
+#include "soundfiles/file_io.h"
+
+namespace quenor {
+
+namespace {
+
+constexpr char MAGIC[5] = {'S', 'Y', 'N', 'T', 'H'};
+
+FileDialogRequest presetDialog(FileDialogRequest::Mode mode, const std::string& presetPath) {
+  FileDialogRequest request;
+  request.mode = mode;
+  request.caption = mode == FileDialogRequest::Mode::Save ? "Save Preset As" : "Load Preset";
+  request.filters = {{"Synth Preset (*.syn)", "*.syn"}};
+  request.initialName = presetPath.empty() ? "*.SYN" : presetPath;
+  request.defaultExtension = "SYN";
+  return request;
+}
+
+void showPresetCaption(const std::string& path) { setCaption("Quenor - [" + path + "]"); }
+
+}  // namespace
+
+std::vector<uint8_t> encodePreset(const Patch& patch) {
+  std::vector<uint8_t> out;
+  out.reserve(PRESET_FILE_BYTES);
+  ByteWriter w(out);
+  w.bytes(reinterpret_cast<const uint8_t*>(MAGIC), sizeof MAGIC);
+  w.s16(VERSION_MAJOR);
+  w.s16(VERSION_MINOR);
+  const auto block = patch.encodeRecordBlock();
+  w.bytes(block.data(), block.size());
+  for (int16_t word : {patch.baseNote, patch.outputRate, patch.stereo, patch.sixteenBit,
+                       patch.filterPosition, patch.reserved, patch.effect, patch.boostAmp,
+                       patch.lengthX2, patch.optimiseAmp})
+    w.s16(word);
+  return out;
+}
+
+bool Synth::savePreset() {
+  if (!soundMade) {
+    errorBox("Can't save", "You must first generate a sound with the MAKE button");
+    return false;
+  }
+  auto choice = chooseFile(presetDialog(FileDialogRequest::Mode::Save, patch.presetPath));
+  if (!choice) return false;
+
+  if (patch.changedSinceMake) {
+    const int answer =
+        askYesNoCancel(owner, "Changes have been made since you generated. Make now?");
+    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_YES) make();
+  }
+
+  patch.presetPath = choice->path;
+  showPresetCaption(patch.presetPath);
+
+  // Written beside the target and renamed over it: a failed save leaves the old preset intact.
+  WaitScope wait;
+  int error = 0;
+  if (!replaceFile(patch.presetPath, encodePreset(patch), error)) {
+    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), patch.presetPath.c_str());
+    return false;
+  }
+  patch.unsavedChanges = 0;
+  setStatus("Saved");
+  return true;
+}
+
+bool Synth::loadPreset(const std::string& givenPath) {
+  if (patch.unsavedChanges) {
+    const int answer = askYesNoCancel(owner, "There are unsaved changes. Save now?");
+    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_YES) savePreset();
+  }
+
+  std::string path = givenPath;
+  if (path.empty()) {
+    auto choice = chooseFile(presetDialog(FileDialogRequest::Mode::Open, patch.presetPath));
+    if (!choice) return false;
+    path = choice->path;
+  }
+
+  int error = 0;
+  auto file = readFileBytes(path, PRESET_FILE_BYTES, error);
+  if (!file) {
+    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), path.c_str());
+    return false;
+  }
+  // A read that merely reaches the end of the file records no error: its text is "Error 0".
+  auto shortRead = [&] {
+    errorBox("Error", "%s", systemErrorText(0).c_str());
+    return false;
+  };
+
+  ByteReader in(*file);
+  uint8_t magic[5];
+  if (!in.bytes(magic, sizeof magic)) return shortRead();
+  if (std::memcmp(magic, MAGIC, sizeof MAGIC) != 0) {
+    errorBox("Error", "File %s is not correct type, or is corrupt.", path.c_str());
+    return false;
+  }
+  const int16_t major = in.s16();
+  const int16_t minor = in.s16();
+  if (!in.ok()) return shortRead();
+  if (major > VERSION_MAJOR || minor > VERSION_MINOR) {
+    errorBox("Error", "File is from a later version of Quenor, (%u.%u)",
+             static_cast<unsigned>(static_cast<uint16_t>(major)),
+             static_cast<unsigned>(static_cast<uint16_t>(minor)));
+    return false;
+  }
+
+  // From here on whatever was read stays in the Patch, even when the file ends early.
+  auto partial = [&] {
+    patch.notifyReplaced(false);
+    return shortRead();
+  };
+  const std::size_t blockBytes = std::min(in.remaining(), RECORD_BLOCK_BYTES);
+  patch.decodeRecordBlock(std::span<const uint8_t>(file->data() + in.position(), blockBytes));
+  if (!in.skip(RECORD_BLOCK_BYTES)) return partial();
+
+  auto word = [&](int16_t& into) {
+    const int16_t v = in.s16();
+    if (in.ok()) into = v;
+    return in.ok();
+  };
+  int16_t discarded = 0;
+  if (!word(patch.baseNote)) return partial();
+  // The output words of a preset are read and ignored: the output settings are the user's.
+  for (int i = 0; i < 3; ++i)
+    if (!word(discarded)) return partial();
+  if (!word(patch.filterPosition) || !word(patch.reserved) || !word(patch.effect))
+    return partial();
+  if (minor >= 1) {
+    if (!word(patch.boostAmp) || !word(patch.lengthX2)) return partial();
+  } else {
+    patch.boostAmp = 0;
+    patch.lengthX2 = 0;
+  }
+  if (minor >= 2) {
+    if (!word(patch.optimiseAmp)) return partial();
+  } else {
+    patch.optimiseAmp = 1;
+  }
+
+  patch.notifyReplaced(true);
+  // The preset's own path is set before its Make, so the sound files it names are looked for
+  // next to it.
+  patch.presetPath = path;
+  showPresetCaption(path);
+  make();
+  patch.unsavedChanges = 0;
+  setStatus("");
+  return true;
+}
+
+}  // namespace quenor

@@ -1,0 +1,36 @@
+#include "soundfiles/test_tone.h"
+
+#include "engine/harmonic_oscillator.h"
+#include "output/conversion.h"
+#include "patch/synth.h"
+#include "shell/core/notifications.h"
+#include "shell/core/wave_columns.h"
+
+namespace quenor {
+
+bool makeTestSound(Renderer& renderer, const std::array<int16_t, 16>& levels, int16_t outputRate,
+                   bool stereo, bool sixteenBit) {
+  WaitScope wait;
+  const uint32_t capacity = renderer.frameCapacity;
+  int32_t sum = 0;
+  for (int16_t level : levels) sum += level;
+  if (sum < 1) return false;
+
+  renderer.clearStages();
+  renderer.sources.add(new HarmonicOscillator(TEST_TONE_PITCH, FULL_GAIN, levels, false, false,
+                                              false));
+  if (renderer.frameCapacity > TEST_TONE_FRAMES) renderer.frameCapacity = TEST_TONE_FRAMES;
+  renderer.render(effect::OFF);
+
+  setStatus("Wait...");
+  for (int channel = 0; channel < 2; ++channel)
+    showWave(channel, scanWaveColumns(renderer.samples(), renderer.sampleCount, channel));
+  const OutputFormat format = outputFormatFor(outputRate);
+  convertOutput(renderer, format.rate, format.halvings, stereo, sixteenBit);
+
+  renderer.frameCapacity = capacity;
+  setStatus("");
+  return true;
+}
+
+}  // namespace quenor

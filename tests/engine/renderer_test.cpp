@@ -1,0 +1,381 @@
+#include "engine/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/amplifier.h"
+#include "engine/byte_io.h"
+#include "engine/envelope.h"
+#include "engine/filters.h"
+#include "engine/noise_source.h"
+#include "engine/table_oscillators.h"
+#include "tests/support/recording_sink.h"
+
+namespace quenor {
+namespace {
+
+// A source that returns a fixed raw value and counts its ticks.
+class Fixed final : public Generator {
+ public:
+  explicit Fixed(uint16_t raw, uint16_t gain = FULL_GAIN) : Generator(0, gain), raw_(raw) {}
+  uint16_t tick(uint16_t) override {
+    ++ticks;
+    return raw_;
+  }
+  uint32_t ticks = 0;
+
+ private:
+  uint16_t raw_;
+};
+
+// Records every modulation amount and every input it is ticked with; returns input + add.
+class Probe final : public Generator {
+ public:
+  explicit Probe(uint16_t add = 0) : Generator(0, FULL_GAIN), add_(add) {}
+  uint16_t tick(uint16_t input) override {
+    inputs_seen.push_back(input);
+    return static_cast<uint16_t>(input + add_);
+  }
+  void modulate(int16_t amount) override { amounts.push_back(amount); }
+  std::vector<int16_t> amounts;
+  std::vector<uint16_t> inputs_seen;
+
+ private:
+  uint16_t add_;
+};
+
+class RendererTest : public ::testing::Test {
+ protected:
+  SampleBuffer buffer;
+  Renderer renderer{buffer.bytes(), SAMPLE_BUFFER_FRAMES};
+  testing::RecordingSink sink;
+
+  uint16_t left(uint32_t f) const { return renderer.samples()[2 * f]; }
+  uint16_t right(uint32_t f) const { return renderer.samples()[2 * f + 1]; }
+  // Fills the whole data area (as seen after the header) with a marker value.
+  void fillData(uint16_t value) {
+    uint16_t* words = reinterpret_cast<uint16_t*>(buffer.bytes() + WAVE_HEADER_BYTES);
+    std::fill(words, words + (SAMPLE_BUFFER_BYTES - WAVE_HEADER_BYTES) / 2, value);
+  }
+};
+
+TEST_F(RendererTest, ConstructionPointsIntoTheBuffer) {
+  EXPECT_EQ(renderer.frameCapacity, 970200u);
+  EXPECT_EQ(renderer.imageBase, buffer.bytes());
+  EXPECT_EQ(renderer.sampleData, buffer.bytes());
+  EXPECT_TRUE(renderer.modulators.empty());
+  EXPECT_TRUE(renderer.sources.empty());
+  EXPECT_TRUE(renderer.processors.empty());
+}
+
+TEST_F(RendererTest, HeaderForFFramesIsByteExact) {
+  for (uint32_t frames : {0u, 1u, 26u, 17648u}) {
+    renderer.frameCapacity = frames;
+    renderer.render(effect::OFF);
+    const uint8_t* h = renderer.imageBase;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h), 4), "RIFF");
+    EXPECT_EQ(getU32(h + 4), 4 * frames + 36);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 8), 8), "WAVEfmt ");
+    EXPECT_EQ(getU32(h + 16), 16u);
+    EXPECT_EQ(getU16(h + 20), 1);           // PCM
+    EXPECT_EQ(getU16(h + 22), 2);           // channels
+    EXPECT_EQ(getU32(h + 24), 44100u);      // rate
+    EXPECT_EQ(getU32(h + 28), 176400u);     // bytes per second
+    EXPECT_EQ(getU16(h + 32), 4);           // block align
+    EXPECT_EQ(getU16(h + 34), 16);          // bits
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 36), 4), "data");
+    EXPECT_EQ(getU32(h + 40), 4 * frames);  // dataBytes
+    EXPECT_EQ(renderer.sampleCount, 2 * frames);
+    EXPECT_EQ(renderer.imageSize(), 4 * frames + 44);
+    EXPECT_EQ(renderer.sampleData, renderer.imageBase + 44);
+    const PCMWAVEFORMAT f = readFormatRecord(h + 20);
+    EXPECT_EQ(f.nBlockAlign, renderer.waveFormat.nBlockAlign);
+    EXPECT_EQ(f.nAvgBytesPerSec, renderer.waveFormat.nAvgBytesPerSec);
+  }
+}
+
+TEST_F(RendererTest, HeaderCountsWholeFramesOnly) {
+  // An odd sample count in mono 16-bit and in stereo 8-bit: the last partial frame is dropped.
+  struct Case {
+    uint32_t samples;
+    int16_t channels, bits;
+    uint32_t rate, dataBytes, perSecond;
+    uint16_t blockAlign;
+  };
+  const Case cases[] = {{7, 1, 16, 22050, 14, 44100, 2},
+                        {7, 2, 8, 11025, 6, 22050, 2},
+                        {7, 2, 16, 44100, 12, 176400, 4},
+                        {9, 1, 8, 11025, 9, 11025, 1}};
+  for (const Case& c : cases) {
+    renderer.sampleCount = c.samples;
+    renderer.writeWaveHeader(c.rate, c.channels, c.bits);
+    EXPECT_EQ(getU32(renderer.imageBase + 40), c.dataBytes);
+    EXPECT_EQ(getU32(renderer.imageBase + 4), c.dataBytes + 36);
+    EXPECT_EQ(renderer.waveFormat.nBlockAlign, c.blockAlign);
+    EXPECT_EQ(renderer.waveFormat.nAvgBytesPerSec, c.perSecond);
+    EXPECT_EQ(renderer.imageSize(), c.dataBytes + 44);
+  }
+}
+
+TEST_F(RendererTest, ZeroFramesStillWritesHeaderAndOpensAndClosesProgress) {
+  auto* src = new Fixed(1000);
+  renderer.sources.add(src);
+  renderer.frameCapacity = 0;
+  EXPECT_TRUE(renderer.render(effect::OFF));
+  EXPECT_EQ(renderer.sampleCount, 0u);
+  EXPECT_EQ(getU32(renderer.imageBase + 40), 0u);
+  EXPECT_EQ(renderer.imageSize(), 44u);
+  EXPECT_EQ(src->ticks, 0u);
+  EXPECT_EQ(sink.events,
+            (std::vector<std::string>{"status:Generating", "progress:0 blocks 0", "status:Ready"}));
+}
+
+TEST_F(RendererTest, OverLongRenderIsCutTo485099FramesWithOneWarning) {
+  for (uint32_t capacity : {485100u, 970200u}) {
+    renderer.clearStages();
+    sink.boxes.clear();
+    fillData(0x1234);
+    auto* src = new Fixed(5001);  // output 5000
+    renderer.sources.add(src);
+    renderer.frameCapacity = capacity;
+    EXPECT_TRUE(renderer.render(effect::OFF));
+    EXPECT_EQ(sink.boxLines(), std::vector<std::string>{"Warning|Length truncated!"});
+    EXPECT_EQ(sink.boxes[0].flags, 0x2030u);
+    EXPECT_EQ(src->ticks, 485099u);
+    EXPECT_EQ(renderer.sampleCount, 970198u);
+    EXPECT_EQ(renderer.frameCapacity, capacity);  // unchanged by the render
+    EXPECT_EQ(left(485098), 5000);
+    EXPECT_EQ(right(485098), 5000);
+    EXPECT_EQ(left(485099), 0x1234);  // the first frame past the end is not written
+  }
+}
+
+TEST_F(RendererTest, ExactlyTheLimitIsNotWarned) {
+  renderer.frameCapacity = 485099;
+  renderer.render(effect::OFF);
+  EXPECT_TRUE(sink.boxes.empty());
+  EXPECT_EQ(renderer.sampleCount, 970198u);
+}
+
+TEST_F(RendererTest, ProgressSteps) {
+  auto expectedFor = [](int steps) {
+    std::vector<int> v{0};  // openProgress steps with 0
+    for (int i = 1; i <= steps; ++i) v.push_back(std::min(4 * i, 100));
+    return v;
+  };
+  struct Case {
+    uint32_t frames;
+    int steps;
+  };
+  // Below 25 frames the interval is 0 and the counter never equals it. 26 frames: interval 1,
+  // 4, 8 ... 104, shown clamped to 100. 50 frames: interval 2, 25 steps.
+  const Case cases[] = {{1, 0}, {24, 0}, {25, 25}, {26, 26}, {50, 25}, {51, 25}, {17648, 25}};
+  for (const Case& c : cases) {
+    sink.percents.clear();
+    renderer.frameCapacity = c.frames;
+    renderer.render(effect::OFF);
+    EXPECT_EQ(sink.percents, expectedFor(c.steps)) << c.frames << " frames";
+  }
+}
+
+TEST_F(RendererTest, EmptyProcessorsStoreTheSumAndSourcesWrap) {
+  // 30000 + 40000 = 70000 - 65536 = 4464.
+  auto* a = new Fixed(30001);
+  auto* b = new Fixed(40001);
+  renderer.sources.add(a);
+  renderer.sources.add(b);
+  renderer.frameCapacity = 3;
+  renderer.render(effect::OFF);
+  EXPECT_EQ(a->output, 30000);
+  EXPECT_EQ(b->output, 40000);
+  for (uint32_t f = 0; f < 3; ++f) {
+    EXPECT_EQ(left(f), 4464);
+    EXPECT_EQ(right(f), 4464);
+  }
+}
+
+TEST_F(RendererTest, NoSourcesGiveZeroAndProcessorsChainInOrder) {
+  auto* p1 = new Probe(100);
+  auto* p2 = new Probe(7);
+  renderer.processors.add(p1);
+  renderer.processors.add(p2);
+  renderer.frameCapacity = 2;
+  renderer.render(effect::OFF);
+  // Sum 0 -> p1 returns 100, scaled by 65535 to 99 -> p2 returns 106, scaled to 105.
+  EXPECT_EQ(p1->inputs_seen, (std::vector<uint16_t>{0, 0}));
+  EXPECT_EQ(p2->inputs_seen, (std::vector<uint16_t>{99, 99}));
+  EXPECT_EQ(left(0), 105);
+  EXPECT_TRUE(p1->amounts.empty());  // a stage without inputs is never modulated
+}
+
+TEST_F(RendererTest, ModulationSumIsTheUpperHalfOfAWrappingSignedSum) {
+  struct Case {
+    uint16_t out1;
+    int16_t depth1;
+    uint16_t out2;
+    int16_t depth2;
+    int16_t amount;
+  };
+  const Case cases[] = {
+      {32768, 100, 0, 0, 50},                 // a source at mid swing adds depth / 2
+      {65535, -32768, 32768, 32767, -16384},  // -2147450880 + 1073709056 = -1073741824
+      {65535, 32767, 65535, 32767, -4},       // 4294705290 wraps to -262006
+      {1, -1, 0, 0, -1},                      // -1 >> 16 keeps the sign
+      {65535, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Fixed s1(0), s2(0);
+    s1.output = c.out1;
+    s2.output = c.out2;
+    Probe target;
+    target.addInput(&s1, c.depth1);
+    target.addInput(&s2, c.depth2);
+    stepStage(target, 0);
+    ASSERT_EQ(target.amounts.size(), 1u);
+    EXPECT_EQ(target.amounts[0], c.amount) << c.out1 << " x " << c.depth1;
+  }
+}
+
+TEST_F(RendererTest, LinksReadOutputsAsTheyStandWhenTheTargetIsStepped) {
+  // A modulator linked to a source sees the previous frame's output (0 before the first frame);
+  // a processor linked to the same source sees this frame's. 65534 x 32767 >> 16 = 32765.
+  auto* early = new Probe;
+  auto* src = new Fixed(65535, 65535);  // output 65534
+  auto* late = new Probe;
+  early->addInput(src, 0x7FFF);
+  late->addInput(src, 0x7FFF);
+  renderer.modulators.add(early);
+  renderer.sources.add(src);
+  renderer.processors.add(late);
+  renderer.frameCapacity = 3;
+  renderer.render(effect::OFF);
+  EXPECT_EQ(early->amounts, (std::vector<int16_t>{0, 32765, 32765}));
+  EXPECT_EQ(late->amounts, (std::vector<int16_t>{32765, 32765, 32765}));
+}
+
+TEST_F(RendererTest, EffectOffCopiesLeftAndAnUnknownIdLeavesTheRightSamples) {
+  for (int16_t id : {effect::OFF, int16_t{3099}}) {
+    renderer.clearStages();
+    fillData(0xABCD);
+    renderer.sources.add(new Fixed(12346));  // output 12345
+    renderer.frameCapacity = 100;
+    renderer.render(id);
+    for (uint32_t f = 0; f < 100; ++f) {
+      EXPECT_EQ(left(f), 12345);
+      EXPECT_EQ(right(f), id == effect::OFF ? 12345 : 0xABCD) << "effect " << id;
+    }
+  }
+}
+
+TEST_F(RendererTest, EffectTableCallsTheEnteredRoutineWithTheEngineFormat) {
+  static uint32_t seenRate;
+  static int16_t seenChannels, seenBits;
+  renderer.effects.enter(effect::ECHO, [](Renderer&, uint32_t rate, int16_t ch, int16_t bits) {
+    seenRate = rate;
+    seenChannels = ch;
+    seenBits = bits;
+  });
+  renderer.frameCapacity = 10;
+  renderer.render(effect::ECHO);
+  EXPECT_EQ(seenRate, 44100u);
+  EXPECT_EQ(seenChannels, 2);
+  EXPECT_EQ(seenBits, 16);
+  EXPECT_EQ(renderer.effects.find(effect::OFF), &copyLeftToRight);
+  EXPECT_EQ(renderer.effects.find(3099), nullptr);
+}
+
+// A graph with every kind of stage the engine has, noise included, built the way Make builds it.
+void buildMixedGraph(Renderer& r) {
+  const uint32_t ampTimes[5] = {5, 100, 0, 50, 0};
+  const uint16_t ampLevels[5] = {255 << 8, 128 << 8, 128 << 8, 0, 0};
+  auto* amp = new Envelope(1, FULL_GAIN, ampTimes, ampLevels);
+  const uint32_t oscTimes[5] = {20, 30, 0, 0, 0};
+  const uint16_t oscLevels[5] = {200 << 8, 0, 0, 0, 0};
+  auto* osc = new Envelope(1, FULL_GAIN, oscTimes, oscLevels);
+  auto* lfo = new LfoOscillator(40, FULL_GAIN, wave::TRI, 50, false, false);
+  lfo->addInput(osc, 300);
+  r.modulators.add(amp);
+  r.modulators.add(osc);
+  r.modulators.add(lfo);
+  auto* saw = new WaveOscillator(7200, 21845, wave::SAW, 50, false, true, true);
+  saw->addInput(lfo, 1200);
+  saw->addInput(osc, -600);
+  auto* noise = new NoiseSource(9000, 21845, true, false, false);
+  noise->addInput(lfo, 2000);
+  auto* held = new NoiseSource(6000, 21845, false, false, true);
+  r.sources.add(saw);
+  r.sources.add(noise);
+  r.sources.add(held);
+  auto* svf = new StateVariableFilter(90, FULL_GAIN, 200, 128, 60, 127, 20);
+  svf->addInput(osc, 64);
+  svf->addInput(lfo, -40);
+  r.processors.add(svf);
+  r.processors.add(new SmoothingFilter(90, FULL_GAIN, 200));
+  auto* out = new Amplifier(0xFE00, 0xFE00);
+  out->base = 0;
+  out->addInput(amp, 0x7FFF);
+  r.processors.add(out);
+  r.frameCapacity = amp->lengthFrames;
+}
+
+TEST_F(RendererTest, RenderingTheRebuiltGraphTwiceIsBitIdentical) {
+  buildMixedGraph(renderer);
+  const uint32_t frames = renderer.frameCapacity;
+  ASSERT_GT(frames, 5000u);
+  renderer.render(effect::OFF);
+  const std::vector<uint16_t> first(renderer.samples(), renderer.samples() + 2 * frames);
+
+  // Not rebuilt: the stages go on from where they stopped, so the sound differs.
+  renderer.render(effect::OFF);
+  EXPECT_FALSE(std::equal(first.begin(), first.end(), renderer.samples()));
+
+  renderer.clearStages();
+  buildMixedGraph(renderer);
+  renderer.render(effect::OFF);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), renderer.samples()));
+  // The sound is not trivial: it moves, and the end of the amp envelope brings it to silence.
+  const auto [lo, hi] = std::minmax_element(first.begin(), first.end());
+  EXPECT_LT(*lo, 20000);
+  EXPECT_GT(*hi, 45000);
+  EXPECT_EQ(first[2 * (frames - 1)], 32512);
+}
+
+TEST_F(RendererTest, ClearingDeletesStagesAndTheirLinks) {
+  static int destroyed;
+  destroyed = 0;
+  struct Counted final : Generator {
+    Counted() : Generator(0, 0) {}
+    ~Counted() override { ++destroyed; }
+    uint16_t tick(uint16_t) override { return 0; }
+  };
+  auto* a = new Counted;
+  auto* b = new Counted;
+  b->addInput(a, 5);
+  renderer.modulators.add(a);
+  renderer.processors.add(b);
+  renderer.clearStages();
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(renderer.modulators.count(), 0);
+  EXPECT_EQ(renderer.processors.count(), 0);
+}
+
+TEST(StageList, HoldsAtMost32InOrderAndIterates) {
+  StageList<ModLink> list;
+  ModLink links[40];
+  for (ModLink& l : links) list.add(&l);
+  EXPECT_EQ(list.count(), 32);
+  list.reset();
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(list.next(), &links[i]);
+  EXPECT_EQ(list.next(), nullptr);
+  EXPECT_EQ(list.next(), nullptr);
+  list.clear(false);  // only forgets: the links are not heap objects
+  EXPECT_TRUE(list.empty());
+  list.reset();
+  EXPECT_EQ(list.next(), nullptr);
+}
+
+}  // namespace
+}  // namespace quenor

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/amplifier.h"
+#include "engine/envelope.h"
+#include "engine/filters.h"
+#include "engine/noise_source.h"
+#include "engine/table_oscillators.h"
+#include "patch/synth.h"
+#include "tests/support/recording_sink.h"
+
+namespace quenor {
+namespace {
+
+class MakeTest : public ::testing::Test {
+ protected:
+  testing::RecordingSink sink;
+  std::unique_ptr<SampleBuffer> buffer = std::make_unique<SampleBuffer>();
+  Synth synth{buffer->bytes()};
+  Patch& patch = synth.patch;
+  Renderer& r = synth.renderer;
+
+  void make() { ASSERT_TRUE(synth.make()); }
+  static std::vector<Generator*> sourcesOf(const Generator* g) {
+    std::vector<Generator*> out;
+    for (const ModLink* link : g->inputs) out.push_back(link->source);
+    return out;
+  }
+  static std::vector<int16_t> depthsOf(const Generator* g) {
+    std::vector<int16_t> out;
+    for (const ModLink* link : g->inputs) out.push_back(link->depth);
+    return out;
+  }
+};
+
+TEST(LinkDepth, SecondProductHasA64BitMantissa) {
+  const std::pair<int16_t, int16_t> rows[] = {{1, 11},     {2, 23},     {25, 300},
+                                              {100, 1200}, {120, 1439}, {499, 5987},
+                                              {500, 6000}, {-1, -11},   {-500, -6000},
+                                              {0, 0}};
+  for (auto [v, depth] : rows) EXPECT_EQ(linkDepth(v), depth) << v;
+}
+
+TEST_F(MakeTest, DefaultPatchGraphLengthAndState) {
+  patch.changedSinceMake = 1;
+  make();
+  ASSERT_EQ(r.modulators.count(), 2);  // Amp envelope and LFO; Osc and Filters are "Like Amp"
+  auto* ampEnv = dynamic_cast<Envelope*>(r.modulators[0]);
+  ASSERT_NE(ampEnv, nullptr);
+  EXPECT_EQ(ampEnv->lengthFrames, 17648u);
+  EXPECT_NE(dynamic_cast<LfoOscillator*>(r.modulators[1]), nullptr);
+
+  ASSERT_EQ(r.sources.count(), 1);
+  auto* osc = dynamic_cast<WaveOscillator*>(r.sources[0]);
+  ASSERT_NE(osc, nullptr);
+  EXPECT_EQ(osc->gain, 65535);
+  EXPECT_EQ(osc->base, 7200);  // C4
+  EXPECT_TRUE(osc->inputs.empty());
+
+  ASSERT_EQ(r.processors.count(), 2);
+  auto* svf = dynamic_cast<StateVariableFilter*>(r.processors[0]);
+  ASSERT_NE(svf, nullptr);
+  EXPECT_EQ(sourcesOf(svf), std::vector<Generator*>{ampEnv});
+  EXPECT_EQ(depthsOf(svf), std::vector<int16_t>{64});
+  auto* amplifier = dynamic_cast<Amplifier*>(r.processors[1]);
+  ASSERT_NE(amplifier, nullptr);
+  EXPECT_EQ(amplifier->base, 0);
+  EXPECT_EQ(amplifier->gain, 0xFE00);
+  EXPECT_EQ(depthsOf(amplifier), std::vector<int16_t>{0x7FFF});
+
+  // 22050 Hz stereo 8 bit: one halving of 17648 frames.
+  EXPECT_EQ(r.waveFormat.nSamplesPerSec, 22050u);
+  EXPECT_EQ(r.waveFormat.nChannels, 2);
+  EXPECT_EQ(r.waveFormat.wBitsPerSample, 8);
+  EXPECT_EQ(r.dataBytes(), 17648u);
+  EXPECT_EQ(r.frameCapacity, SAMPLE_BUFFER_FRAMES);
+  EXPECT_TRUE(synth.soundMade);
+  EXPECT_EQ(patch.changedSinceMake, 0);
+  EXPECT_EQ(sink.waves[0].size(), 1u);
+  EXPECT_EQ(sink.waves[1].size(), 1u);
+  EXPECT_EQ(waitDepth(), 0);
+  EXPECT_EQ(statusText(), "");
+}
+
+TEST_F(MakeTest, NoSoundingOscillatorGivesThePlaceholderOnly) {
+  for (auto setup : {+[](Patch& p) { p.oscillators[0].mute = 1; },
+                     +[](Patch& p) { p.oscillators[0].amplitude = 0; }}) {
+    setup(patch);
+    make();
+    ASSERT_EQ(r.sources.count(), 1);
+    auto* placeholder = dynamic_cast<Amplifier*>(r.sources[0]);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->gain, 0);
+    EXPECT_TRUE(placeholder->inputs.empty());
+    patch = Patch();
+  }
+}
+
+TEST_F(MakeTest, LevelsAreSharesOf65535AndAZeroAmplitudeSourceIsStillBuilt) {
+  for (int k = 0; k < 3; ++k) patch.oscillators[k].mute = 0;
+  patch.oscillators[2].amplitude = 0;
+  patch.oscillators[2].lfoDepth = 1;
+  make();
+  ASSERT_EQ(r.sources.count(), 3);
+  EXPECT_EQ(r.sources[0]->gain, 32767);
+  EXPECT_EQ(r.sources[1]->gain, 32767);
+  EXPECT_EQ(r.sources[2]->gain, 0);
+  EXPECT_EQ(depthsOf(r.sources[2]), std::vector<int16_t>{11});
+
+  patch.oscillators[0].amplitude = 128;
+  patch.oscillators[1].amplitude = 255;
+  make();
+  EXPECT_EQ(r.sources[0]->gain, 21902);
+  EXPECT_EQ(r.sources[1]->gain, 43632);
+}
+
+TEST_F(MakeTest, LikeAmpSharesTheAmpEnvelopeAndOwnRecordsAreBuilt) {
+  patch.oscillators[0].envDepth = 100;
+  patch.oscillators[LFO].envDepth = -1;
+  make();
+  Generator* ampEnv = r.modulators[0];
+  EXPECT_EQ(sourcesOf(r.sources[0]), std::vector<Generator*>{ampEnv});
+  EXPECT_EQ(depthsOf(r.sources[0]), std::vector<int16_t>{1200});
+  EXPECT_EQ(sourcesOf(r.modulators[1]), std::vector<Generator*>{ampEnv});
+  EXPECT_EQ(depthsOf(r.modulators[1]), std::vector<int16_t>{-11});
+
+  patch.envelopes[OSC_ENVELOPE].likeAmp = 0;
+  patch.envelopes[FILTER_ENVELOPE].likeAmp = 0;
+  make();
+  ASSERT_EQ(r.modulators.count(), 4);  // Amp, Osc, Filters, LFO
+  Generator* oscEnv = r.modulators[1];
+  Generator* filterEnv = r.modulators[2];
+  EXPECT_NE(dynamic_cast<Envelope*>(oscEnv), nullptr);
+  EXPECT_NE(dynamic_cast<Envelope*>(filterEnv), nullptr);
+  EXPECT_EQ(sourcesOf(r.sources[0]), std::vector<Generator*>{oscEnv});
+  EXPECT_EQ(sourcesOf(r.processors[0]), std::vector<Generator*>{filterEnv});
+}
+
+TEST_F(MakeTest, MutedLfoLinksNothing) {
+  patch.oscillators[0].lfoDepth = 200;
+  patch.filter.lfoDepth = 100;
+  make();
+  Generator* lfo = r.modulators[1];
+  EXPECT_EQ(sourcesOf(r.sources[0]), std::vector<Generator*>{lfo});
+  EXPECT_EQ(depthsOf(r.sources[0]), std::vector<int16_t>{linkDepth(200)});
+  EXPECT_EQ(depthsOf(r.processors[0]), (std::vector<int16_t>{64, 100}));
+
+  patch.oscillators[LFO].mute = 1;
+  make();
+  EXPECT_EQ(r.modulators.count(), 1);
+  EXPECT_TRUE(r.sources[0]->inputs.empty());
+  EXPECT_EQ(depthsOf(r.processors[0]), std::vector<int16_t>{64});
+}
+
+TEST_F(MakeTest, NoiseLfoTakesTheRateUndoubled) {
+  patch.oscillators[LFO].waveform = wave::NOISE;
+  patch.oscillators[LFO].frequency = 2400;
+  make();
+  auto* noise = dynamic_cast<NoiseSource*>(r.modulators[1]);
+  ASSERT_NE(noise, nullptr);
+  EXPECT_EQ(noise->base, 2400);
+}
+
+TEST_F(MakeTest, FileWaveformWithoutAUsableNameBuildsNoSource) {
+  patch.oscillators[1].mute = 0;
+  for (const char* name : {"NA", "SOUND.SYN", "AV", "SOUND.WAVE"}) {
+    SCOPED_TRACE(name);
+    patch.oscillators[0].waveform = wave::FILE;
+    patch.oscillators[0].setPath(name);
+    make();
+    ASSERT_EQ(r.sources.count(), 1) << "only oscillator 2";
+    EXPECT_EQ(r.sources[0]->gain, 32767) << "oscillator 1's amplitude still counts";
+  }
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+TEST_F(MakeTest, FilterPositions) {
+  struct Row {
+    int16_t position;
+    int processors;
+  };
+  for (Row row : {Row{filterpos::OFF, 1}, Row{filterpos::NORMAL, 2}, Row{filterpos::POST, 3}}) {
+    patch.filterPosition = row.position;
+    make();
+    ASSERT_EQ(r.processors.count(), row.processors);
+    EXPECT_NE(dynamic_cast<Amplifier*>(r.processors[row.processors - 1]), nullptr);
+    if (row.processors == 3) {
+      EXPECT_NE(dynamic_cast<SmoothingFilter*>(r.processors[1]), nullptr);
+    }
+  }
+}
+
+TEST_F(MakeTest, FilterMixAtTheTopOfBothSliders) {
+  patch.filter.lowHigh = 128;
+  patch.filter.bandMix = 128;
+  make();
+  auto* svf = dynamic_cast<StateVariableFilter*>(r.processors[0]);
+  ASSERT_NE(svf, nullptr);
+  // low 0, band 255, high 255: the band weight is 1 and leaves nothing to the others.
+  EXPECT_EQ(svf->bandWeight(), 1.0);
+  EXPECT_EQ(svf->lowWeight(), 0.0);
+  EXPECT_EQ(svf->highWeight(), 0.0);
+}
+
+TEST_F(MakeTest, LongAmpEnvelopeIsCutWithOneWarning) {
+  patch.envelopes[AMP_ENVELOPE].time = {2000, 2000, 2000, 2000, 2000};
+  patch.envelopes[AMP_ENVELOPE].level = {255, 255, 255, 255, 255};
+  patch.outputRate = rate::HZ_44100;
+  patch.sixteenBit = 1;
+  patch.lengthX2 = 1;
+  make();
+  // 441008 frames fit the buffer twice over.
+  EXPECT_TRUE(sink.boxes.empty());
+  EXPECT_EQ(r.dataBytes(), 4u * (2 * 441008 - 2));
+
+  // Stages of 20 s come only from files: the render is cut, and x2 of it does not fit.
+  patch.envelopes[AMP_ENVELOPE].time = {20000, 20000, 20000, 20000, 20000};
+  make();
+  EXPECT_EQ(sink.boxLines(), (std::vector<std::string>{
+                                 "Warning|Length truncated!",
+                                 "Error|Buffer notSample too long to double"}));
+  EXPECT_EQ(r.dataBytes(), 4u * MAX_RENDER_FRAMES);
+  EXPECT_EQ(r.frameCapacity, SAMPLE_BUFFER_FRAMES);
+}
+
+TEST_F(MakeTest, LengthX2AtEachRate) {
+  patch.lengthX2 = 1;
+  patch.sixteenBit = 1;
+  struct Row {
+    int16_t rate;
+    uint32_t hz, frames;
+  };
+  // 17648 rendered frames: doubled at 44100, kept at 22050, halved once at 11025.
+  for (Row row : {Row{rate::HZ_44100, 44100, 2 * 17648 - 2}, Row{rate::HZ_22050, 22050, 17648},
+                  Row{rate::HZ_11025, 11025, 17648 / 2}}) {
+    patch.outputRate = row.rate;
+    make();
+    EXPECT_EQ(r.waveFormat.nSamplesPerSec, row.hz);
+    EXPECT_EQ(r.dataBytes(), 4 * row.frames) << row.hz;
+  }
+}
+
+TEST(EndFade, NineteenFramesStayTwentyFade) {
+  auto buffer = std::make_unique<SampleBuffer>();
+  Renderer r(buffer->bytes(), SAMPLE_BUFFER_FRAMES);
+  for (uint32_t frames : {19u, 20u}) {
+    r.sampleCount = 2 * frames;
+    r.writeWaveHeader(44100, 2, 16);
+    for (uint32_t i = 0; i < 2 * frames; ++i) r.samples()[i] = 65535;
+    applyEndFade(r);
+    if (frames == 19) {
+      for (uint32_t i = 0; i < 38; ++i) EXPECT_EQ(r.samples()[i], 65535);
+      continue;
+    }
+    EXPECT_EQ(r.samples()[0], 65535);
+    EXPECT_EQ(r.samples()[3], 65535);
+    // Frame 2 is the 18th from the end: gain 17/36.
+    EXPECT_EQ(r.samples()[4], static_cast<uint16_t>(32767.0 * (17.0 / 36) + 32768));
+    EXPECT_EQ(r.samples()[38], 32768);
+    EXPECT_EQ(r.samples()[39], 32768);
+  }
+}
+
+TEST_F(MakeTest, MakingTwiceGivesIdenticalBytes) {
+  patch.oscillators[0].waveform = wave::NOISE;
+  patch.effect = 3103;
+  make();
+  const std::vector<uint8_t> first(r.imageBase, r.imageBase + r.imageSize());
+  make();
+  const std::vector<uint8_t> second(r.imageBase, r.imageBase + r.imageSize());
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace quenor
