@@ -44,6 +44,56 @@ std::vector<uint8_t> encodePreset(const Patch& patch) {
   return out;
 }
 
+PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
+  PresetReading reading;
+  ByteReader in(file);
+  uint8_t magic[5];
+  if (!in.bytes(magic, sizeof magic)) return reading;
+  if (std::memcmp(magic, MAGIC, sizeof MAGIC) != 0) {
+    reading.result = PresetRead::WrongMagic;
+    return reading;
+  }
+  reading.major = in.s16();
+  reading.minor = in.s16();
+  if (!in.ok()) return reading;
+  if (reading.major > VERSION_MAJOR || reading.minor > VERSION_MINOR) {
+    reading.result = PresetRead::LaterVersion;
+    return reading;
+  }
+
+  // From here on whatever was read stays in the Patch, even when the file ends early.
+  reading.result = PresetRead::ShortBody;
+  const std::size_t blockBytes = std::min(in.remaining(), RECORD_BLOCK_BYTES);
+  patch.decodeRecordBlock(file.subspan(in.position(), blockBytes));
+  if (!in.skip(RECORD_BLOCK_BYTES)) return reading;
+
+  auto word = [&](int16_t& into) {
+    const int16_t v = in.s16();
+    if (in.ok()) into = v;
+    return in.ok();
+  };
+  int16_t discarded = 0;
+  if (!word(patch.baseNote)) return reading;
+  // The output words of a preset are read and ignored: the output settings are the user's.
+  for (int i = 0; i < 3; ++i)
+    if (!word(discarded)) return reading;
+  if (!word(patch.filterPosition) || !word(patch.reserved) || !word(patch.effect))
+    return reading;
+  if (reading.minor >= 1) {
+    if (!word(patch.boostAmp) || !word(patch.lengthX2)) return reading;
+  } else {
+    patch.boostAmp = 0;
+    patch.lengthX2 = 0;
+  }
+  if (reading.minor >= 2) {
+    if (!word(patch.optimiseAmp)) return reading;
+  } else {
+    patch.optimiseAmp = 1;
+  }
+  reading.result = PresetRead::Complete;
+  return reading;
+}
+
 bool Synth::savePreset() {
   if (!soundMade) {
     errorBox("Can't save", "You must first generate a sound with the MAKE button");
@@ -94,60 +144,26 @@ bool Synth::loadPreset(const std::string& givenPath) {
     errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), path.c_str());
     return false;
   }
+  const PresetReading reading = readPreset(*file, patch);
   // A read that merely reaches the end of the file records no error: its text is "Error 0".
-  auto shortRead = [&] {
-    errorBox("Error", "%s", systemErrorText(0).c_str());
-    return false;
-  };
-
-  ByteReader in(*file);
-  uint8_t magic[5];
-  if (!in.bytes(magic, sizeof magic)) return shortRead();
-  if (std::memcmp(magic, MAGIC, sizeof MAGIC) != 0) {
-    errorBox("Error", "File %s is not correct type, or is corrupt.", path.c_str());
-    return false;
-  }
-  const int16_t major = in.s16();
-  const int16_t minor = in.s16();
-  if (!in.ok()) return shortRead();
-  if (major > VERSION_MAJOR || minor > VERSION_MINOR) {
-    errorBox("Error", "File is from a later version of Quenor, (%u.%u)",
-             static_cast<unsigned>(static_cast<uint16_t>(major)),
-             static_cast<unsigned>(static_cast<uint16_t>(minor)));
-    return false;
-  }
-
-  // From here on whatever was read stays in the Patch, even when the file ends early.
-  auto partial = [&] {
-    patch.notifyReplaced(false);
-    return shortRead();
-  };
-  const std::size_t blockBytes = std::min(in.remaining(), RECORD_BLOCK_BYTES);
-  patch.decodeRecordBlock(std::span<const uint8_t>(file->data() + in.position(), blockBytes));
-  if (!in.skip(RECORD_BLOCK_BYTES)) return partial();
-
-  auto word = [&](int16_t& into) {
-    const int16_t v = in.s16();
-    if (in.ok()) into = v;
-    return in.ok();
-  };
-  int16_t discarded = 0;
-  if (!word(patch.baseNote)) return partial();
-  // The output words of a preset are read and ignored: the output settings are the user's.
-  for (int i = 0; i < 3; ++i)
-    if (!word(discarded)) return partial();
-  if (!word(patch.filterPosition) || !word(patch.reserved) || !word(patch.effect))
-    return partial();
-  if (minor >= 1) {
-    if (!word(patch.boostAmp) || !word(patch.lengthX2)) return partial();
-  } else {
-    patch.boostAmp = 0;
-    patch.lengthX2 = 0;
-  }
-  if (minor >= 2) {
-    if (!word(patch.optimiseAmp)) return partial();
-  } else {
-    patch.optimiseAmp = 1;
+  switch (reading.result) {
+    case PresetRead::Complete:
+      break;
+    case PresetRead::WrongMagic:
+      errorBox("Error", "File %s is not correct type, or is corrupt.", path.c_str());
+      return false;
+    case PresetRead::LaterVersion:
+      errorBox("Error", "File is from a later version of Quenor, (%u.%u)",
+               static_cast<unsigned>(static_cast<uint16_t>(reading.major)),
+               static_cast<unsigned>(static_cast<uint16_t>(reading.minor)));
+      return false;
+    case PresetRead::ShortHeader:
+      errorBox("Error", "%s", systemErrorText(0).c_str());
+      return false;
+    case PresetRead::ShortBody:
+      errorBox("Error", "%s", systemErrorText(0).c_str());
+      patch.notifyReplaced(false);
+      return false;
   }
 
   patch.notifyReplaced(true);

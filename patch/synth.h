@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,24 @@ int16_t linkDepth(int16_t v);
 
 // The preset file image of a Patch, exactly as savePreset writes it.
 std::vector<uint8_t> encodePreset(const Patch& patch);
+
+// What reading a preset file image into a Patch came to.
+enum class PresetRead {
+  Complete,
+  ShortHeader,   // fewer than 9 bytes: the Patch is unchanged
+  WrongMagic,    // not "SYNTH": unchanged
+  LaterVersion,  // major above 1 or minor above 2: unchanged
+  ShortBody,     // the file ended in the record block or the words: the Patch keeps what came
+};
+struct PresetReading {
+  PresetRead result = PresetRead::ShortHeader;
+  int16_t major = 0;
+  int16_t minor = 0;
+};
+// Reads a preset file image into the Patch by the version rules: every word but the three
+// output words replaces the Patch's value; 1.0 files clear Boost Amp and x2, files before 1.2
+// set Opt Amp. The loader's own step, without its messages and its Make.
+PresetReading readPreset(std::span<const uint8_t> file, Patch& patch);
 
 // Output rate in Hz and the halvings that lead to it from 44100 Hz, for an outputRate id.
 struct OutputFormat {

@@ -132,7 +132,7 @@ TEST(Amplifier, TheFinalStageAsMakeBuildsItTurnsSilenceInto32512) {
   EXPECT_EQ(amp.output, 32512);   // 32768 scaled by the gain 65024
   stepStage(amp, 65535);
   // (65535 x 65022) >> 16 + 257 = 65278, scaled by 65024.
-  EXPECT_EQ(amp.output, 64767);
+  EXPECT_EQ(amp.output, 64768);
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST_F(RendererTest, ModulationSumIsTheUpperHalfOfAWrappingSignedSum) {
   const Case cases[] = {
       {32768, 100, 0, 0, 50},                 // a source at mid swing adds depth / 2
       {65535, -32768, 32768, 32767, -16384},  // -2147450880 + 1073709056 = -1073741824
-      {65535, 32767, 65535, 32767, -4},       // 4294705290 wraps to -262006
+      {65535, 32767, 65535, 32767, -3},       // 4294770690 wraps to -196606
       {1, -1, 0, 0, -1},                      // -1 >> 16 keeps the sign
       {65535, 1, 0, 0, 0},
   };
@@ -241,7 +241,7 @@ TEST_F(RendererTest, ModulationSumIsTheUpperHalfOfAWrappingSignedSum) {
 
 TEST_F(RendererTest, LinksReadOutputsAsTheyStandWhenTheTargetIsStepped) {
   // A modulator linked to a source sees the previous frame's output (0 before the first frame);
-  // a processor linked to the same source sees this frame's. 65534 x 32767 >> 16 = 32765.
+  // a processor linked to the same source sees this frame's. 65534 x 32767 >> 16 = 32766.
   auto* early = new Probe;
   auto* src = new Fixed(65535, 65535);  // output 65534
   auto* late = new Probe;
@@ -252,8 +252,8 @@ TEST_F(RendererTest, LinksReadOutputsAsTheyStandWhenTheTargetIsStepped) {
   renderer.processors.add(late);
   renderer.frameCapacity = 3;
   renderer.render(effect::OFF);
-  EXPECT_EQ(early->amounts, (std::vector<int16_t>{0, 32765, 32765}));
-  EXPECT_EQ(late->amounts, (std::vector<int16_t>{32765, 32765, 32765}));
+  EXPECT_EQ(early->amounts, (std::vector<int16_t>{0, 32766, 32766}));
+  EXPECT_EQ(late->amounts, (std::vector<int16_t>{32766, 32766, 32766}));
 }
 
 TEST_F(RendererTest, EffectOffCopiesLeftAndAnUnknownIdLeavesTheRightSamples) {

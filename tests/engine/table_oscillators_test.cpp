@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/pitch_tables.h"
+#include "engine/renderer.h"
 
 namespace quenor {
 namespace {

@@ -1,0 +1,184 @@
+#include "shell/core/notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/recording_sink.h"
+
+namespace quenor {
+namespace {
+
+using Events = std::vector<std::string>;
+
+TEST(Status, EmptyTextShowsReady) {
+  testing::RecordingSink sink;
+  setStatus("Wait...");
+  setStatus("");
+  EXPECT_EQ(sink.events, (Events{"status:Wait...", "status:Ready"}));
+  EXPECT_EQ(statusText(), "");
+}
+
+TEST(Progress, BlocksFollowPercentOver99Over31) {
+  struct Case {
+    int percent, blocks;
+  };
+  const Case cases[] = {{0, 0},   {1, 0},   {2, 0},    {3, 0},    {4, 1},   {7, 2},
+                        {50, 15}, {98, 30}, {99, 31},  {100, 31}, {101, 31}, {32767, 31}};
+  for (const Case& c : cases) EXPECT_EQ(progressBlocks(c.percent), c.blocks) << c.percent;
+}
+
+TEST(Progress, OpenStepAndClose) {
+  testing::RecordingSink sink;
+  ProgressBox box;
+  box.blocksDrawn = 9;
+  EXPECT_EQ(openProgress(&box, "Generating"), &box);
+  EXPECT_EQ(box.blocksDrawn, 0);
+  EXPECT_EQ(statusText(), "Generating");
+  stepProgress(&box, 50);
+  EXPECT_EQ(box.blocksDrawn, 15);
+  stepProgress(&box, 250);  // above 100: a full bar
+  EXPECT_EQ(box.blocksDrawn, 31);
+  closeProgress(&box);
+  EXPECT_EQ(statusText(), "");
+  EXPECT_EQ(sink.events, (Events{"status:Generating", "progress:0 blocks 0",
+                                 "progress:50 blocks 15", "progress:100 blocks 31",
+                                 "status:Ready"}));
+}
+
+TEST(Progress, ALowerPercentageRestartsTheBar) {
+  testing::RecordingSink sink;
+  ProgressBox box;
+  openProgress(&box, "Adding echo");
+  stepProgress(&box, 40);
+  stepProgress(&box, 20);
+  stepProgress(&box, 20);  // the same percentage only keeps the bar
+  EXPECT_EQ(box.blocksDrawn, 6);
+  EXPECT_EQ(sink.events, (Events{"status:Adding echo", "progress:0 blocks 0",
+                                 "progress:40 blocks 12", "progress:20 restart blocks 6",
+                                 "progress:20 blocks 6"}));
+  EXPECT_EQ(statusText(), "Adding echo");  // the caption stays while the bar restarts
+}
+
+TEST(Progress, AHeapBoxIsDeletedOnlyWhenAskedAndNoBoxDoesNothing) {
+  testing::RecordingSink sink;
+  ProgressBox* box = openProgress(nullptr, "Boosting output");
+  ASSERT_NE(box, nullptr);
+  stepProgress(box, 8);
+  EXPECT_EQ(box->blocksDrawn, 2);
+  closeProgress(box, PROGRESS_DELETE);  // a leak or a double free shows under the sanitizers
+  const size_t before = sink.events.size();
+  stepProgress(nullptr, 50);
+  closeProgress(nullptr, PROGRESS_DELETE);
+  EXPECT_EQ(sink.events.size(), before);
+}
+
+TEST(MessageBoxes, ErrorBoxFormatsAndShowsAnExclamationBox) {
+  testing::RecordingSink sink;
+  EXPECT_EQ(errorBox("Can't save", "Error %d writing %s", 28, "OUT.WAV"), box::ID_OK);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].caption, "Can't save");
+  EXPECT_EQ(sink.boxes[0].text, "Error 28 writing OUT.WAV");
+  EXPECT_EQ(sink.boxes[0].flags, 0x2030u);
+}
+
+TEST(MessageBoxes, TextsAreCutTo127Characters) {
+  testing::RecordingSink sink;
+  const std::string longName(300, 'x');
+  errorBox("Error", "File %s not found", longName.c_str());
+  askYesNo("%s?", longName.c_str());
+  ASSERT_EQ(sink.boxes.size(), 2u);
+  EXPECT_EQ(sink.boxes[0].text, "File " + std::string(122, 'x'));
+  EXPECT_EQ(sink.boxes[1].text, std::string(127, 'x'));
+  EXPECT_EQ(formatMessage("%s", std::string(127, 'y').c_str()), std::string(127, 'y'));
+  EXPECT_EQ(formatMessage("%s", std::string(128, 'y').c_str()), std::string(127, 'y'));
+}
+
+TEST(MessageBoxes, AskYesNoIsTrueOnlyForYes) {
+  struct Case {
+    int answer;
+    bool result;
+  };
+  const Case cases[] = {{box::ID_YES, true}, {box::ID_NO, false}, {box::ID_CANCEL, false},
+                        {box::ID_OK, false}, {0, false}};
+  for (const Case& c : cases) {
+    testing::RecordingSink sink;
+    sink.boxAnswers.push_back(c.answer);
+    EXPECT_EQ(askYesNo("Overwrite %s?", "A.SYN"), c.result) << c.answer;
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].caption, "Question");
+    EXPECT_EQ(sink.boxes[0].text, "Overwrite A.SYN?");
+    EXPECT_EQ(sink.boxes[0].flags, 0x2024u);
+  }
+  testing::RecordingSink unanswered;  // a box closed without Yes counts as No
+  EXPECT_FALSE(askYesNo("Go on?"));
+}
+
+TEST(MessageBoxes, AskYesNoCancelPassesTheAnswerAndIsNotFormatted) {
+  for (int answer : {box::ID_CANCEL, box::ID_YES, box::ID_NO}) {
+    testing::RecordingSink sink;
+    sink.boxAnswers.push_back(answer);
+    int owner = 0;
+    EXPECT_EQ(askYesNoCancel(&owner, "There are unsaved changes. Save now? 100%"), answer);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].caption, "Question");
+    EXPECT_EQ(sink.boxes[0].text, "There are unsaved changes. Save now? 100%");
+    EXPECT_EQ(sink.boxes[0].flags, 0x23u);
+  }
+}
+
+TEST(WaitCursor, NestsAndAnExtraEndChangesNothing) {
+  testing::RecordingSink sink;
+  beginWait();
+  beginWait();
+  EXPECT_EQ(waitDepth(), 2);
+  endWait();
+  EXPECT_EQ(sink.events, (Events{"wait:on"}));  // still the hourglass
+  endWait();
+  EXPECT_EQ(sink.events, (Events{"wait:on", "wait:off"}));
+  endWait();
+  EXPECT_EQ(waitDepth(), 0);
+  EXPECT_EQ(sink.events, (Events{"wait:on", "wait:off"}));
+  // After the extra end a new wait starts from 0 again.
+  beginWait();
+  endWait();
+  EXPECT_EQ(sink.waitOnCount, 2);
+  EXPECT_EQ(sink.waitOffCount, 2);
+}
+
+TEST(WaitCursor, ScopeEndsTheWaitOnEveryPath) {
+  testing::RecordingSink sink;
+  auto leaveEarly = [](bool early) {
+    WaitScope wait;
+    if (early) return 1;
+    WaitScope inner;
+    return 2;
+  };
+  EXPECT_EQ(leaveEarly(true), 1);
+  EXPECT_EQ(leaveEarly(false), 2);
+  EXPECT_EQ(waitDepth(), 0);
+  EXPECT_EQ(sink.events, (Events{"wait:on", "wait:off", "wait:on", "wait:off"}));
+}
+
+TEST(Sink, InstallReturnsThePreviousAndNullRestoresTheSilentDefault) {
+  testing::RecordingSink outer;
+  {
+    testing::RecordingSink inner;
+    setStatus("inner");
+    EXPECT_EQ(inner.events, (Events{"status:inner"}));
+  }
+  setStatus("outer");
+  EXPECT_EQ(outer.events, (Events{"status:outer"}));
+  NotificationSink* previous = installSink(nullptr);
+  EXPECT_EQ(previous, &outer);
+  // The silent default answers a question with No and an error box with OK.
+  EXPECT_FALSE(askYesNo("Really?"));
+  EXPECT_EQ(errorBox("Error", "x"), box::ID_OK);
+  EXPECT_EQ(askYesNoCancel(nullptr, "Save?"), box::ID_NO);
+  installSink(previous);
+  EXPECT_EQ(outer.events, (Events{"status:outer"}));
+}
+
+}  // namespace
+}  // namespace quenor
