@@ -23,6 +23,7 @@ class Amplifier final : public Generator {
     control = v;
     offset = static_cast<uint16_t>(32768 - (v >> 1));
   }
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   uint16_t offset = 0;
 };

@@ -95,7 +95,7 @@ class ByteWriter {
   }
   void bytes(const uint8_t* p, std::size_t n) { out_.insert(out_.end(), p, p + n); }
   void text(std::string_view s) {  // the characters only, no terminator
-    out_.insert(out_.end(), s.begin(), s.end());
+    for (char c : s) out_.push_back(static_cast<uint8_t>(c));
   }
 
  private:

@@ -65,4 +65,8 @@ void Envelope::nextStage() {
   delta_ = deltas_[stage_];
 }
 
+void Envelope::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
+  stepBlockOf(*this, n, amounts, input, out);
+}
+
 }  // namespace quenor

@@ -42,4 +42,12 @@ SmoothingFilter::SmoothingFilter(uint16_t cutoff, uint16_t gain, int16_t emphasi
   modulate(0);
 }
 
+void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
+  stepBlockOf(*this, n, amounts, input, out);
+}
+
+void SmoothingFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
+  stepBlockOf(*this, n, amounts, input, out);
+}
+
 }  // namespace quenor

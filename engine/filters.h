@@ -34,6 +34,7 @@ class StateVariableFilter final : public Generator {
   }
   // v = base + 2m: each unit of modulation moves the cut-off by two.
   void modulate(int16_t m) override;
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   double lowWeight() const { return lowWeight_; }
   double bandWeight() const { return bandWeight_; }
@@ -78,6 +79,7 @@ class SmoothingFilter final : public Generator {
     control = static_cast<uint16_t>(base + m);
     coefficient_ = COEFFICIENT;
   }
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   uint32_t state() const { return state_; }
 

@@ -1,6 +1,7 @@
 // The stage base class and its modulation links, and the fixed-size list both are kept in.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quenor {
@@ -72,6 +73,13 @@ class Generator {
   virtual uint16_t tick(uint16_t input) = 0;
   // Applies this frame's modulation amount (the default: control = base + amount, wrapping).
   virtual void modulate(int16_t amount) { control = static_cast<uint16_t>(base + amount); }
+  // Steps the stage for n consecutive frames exactly as stepStage steps it once per frame: for
+  // frame i, modulate(amounts[i]) unless amounts is null (a stage without inputs), then tick with
+  // input[i] (0 when input is null), storing the scaled value in out[i]; output ends as out[n - 1].
+  // The render uses it when no link of the graph needs another stage's output of the same frame
+  // before that stage has run. Stages override it with stepBlockOf(*this, ...) so that the loop
+  // calls their own tick and modulate directly.
+  virtual void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out);
 
   // Appends a link from source with the given depth; the stage owns it.
   void addInput(Generator* source, int16_t depth) { inputs.add(new ModLink{source, depth}); }
@@ -95,6 +103,42 @@ inline void stepStage(Generator& g, uint16_t input) {
   }
   uint16_t raw = g.tick(input);
   g.output = mulHigh16(raw, g.gain);
+}
+
+// The loop behind stepBlock, for a stage class whose tick and modulate the compiler can see. The
+// values go through local arrays: stores into them cannot touch the stage's own 16-bit fields,
+// so its phase or accumulator can stay in a register from one frame to the next.
+template <typename Stage>
+inline void stepBlockOf(Stage& g, int n, const int16_t* amounts, const uint16_t* input,
+                        uint16_t* out) {
+  constexpr int CHUNK = 128;
+  int16_t m[CHUNK];
+  uint16_t in[CHUNK];
+  uint16_t y[CHUNK];
+  for (int done = 0; done < n; done += CHUNK) {
+    const int count = n - done < CHUNK ? n - done : CHUNK;
+    if (amounts) std::copy(amounts + done, amounts + done + count, m);
+    if (input)
+      std::copy(input + done, input + done + count, in);
+    else
+      std::fill(in, in + count, uint16_t{0});
+    if (amounts) {
+      for (int i = 0; i < count; ++i) {
+        g.modulate(m[i]);
+        y[i] = g.tick(in[i]);
+      }
+    } else {
+      for (int i = 0; i < count; ++i) y[i] = g.tick(in[i]);
+    }
+    const uint16_t gain = g.gain;
+    for (int i = 0; i < count; ++i) out[done + i] = mulHigh16(y[i], gain);
+  }
+  if (n > 0) g.output = out[n - 1];
+}
+
+inline void Generator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
+                                 uint16_t* out) {
+  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

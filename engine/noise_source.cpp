@@ -12,4 +12,8 @@ NoiseSource::NoiseSource(uint16_t pitch, uint16_t gain, bool octaveUp, bool twoO
   modulate(0);
 }
 
+void NoiseSource::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
+  stepBlockOf(*this, n, amounts, input, out);
+}
+
 }  // namespace quenor

@@ -39,6 +39,7 @@ class NoiseSource final : public Generator {
   }
   // control = base + m clamped to 2 ... 29996; it takes effect at the next draw of a glide.
   void modulate(int16_t m) override { control = clampPitch(static_cast<uint16_t>(base + m)); }
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   uint16_t hold() const { return hold_; }
   uint16_t shift() const { return shift_; }

@@ -1,8 +1,10 @@
 #include "engine/renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/byte_io.h"
+#include "engine/noise_source.h"
 #include "shell/core/notifications.h"
 
 namespace quenor {
@@ -88,6 +90,76 @@ uint32_t Renderer::dataBytes() const {
 
 uint32_t Renderer::imageSize() const { return dataBytes() + WAVE_HEADER_BYTES; }
 
+namespace {
+
+// The render steps every stage of a graph in a fixed order, frame by frame. When every link reads
+// a stage stepped earlier in the frame and at most one stage draws from the RandomSequence, the
+// same values come out if each stage is instead stepped for a block of frames before the next
+// one: a link then reads its source's output of the same frame from the block's buffer. Each
+// stage then runs in a tight loop of its own, and the processor overlaps its frames instead of
+// waiting on each frame's chain from the first stage to the last.
+constexpr int BLOCK_FRAMES = 128;
+constexpr int MAX_STAGES = 3 * StageList<Generator>::CAPACITY;
+
+struct BlockPlan {
+  Generator* stages[MAX_STAGES];
+  int count = 0;
+  int sourcesBegin = 0;
+  int processorsBegin = 0;
+  uint16_t outputs[MAX_STAGES][BLOCK_FRAMES];  // each stage's scaled outputs for the block
+  int16_t amounts[BLOCK_FRAMES];               // the modulation of the stage being stepped
+  uint32_t acc[BLOCK_FRAMES];
+};
+
+int indexInPlan(const BlockPlan& plan, const Generator* g) {
+  for (int k = 0; k < plan.count; ++k)
+    if (plan.stages[k] == g) return k;
+  return -1;
+}
+
+// Adds a list's stages; false when a stage's links rule the block order out.
+bool addToPlan(BlockPlan& plan, const StageList<Generator>& list, int& randomDrawers) {
+  for (Generator* g : list) {
+    if (!g) return false;
+    // Nothing but the noise source draws from the RandomSequence.
+    if (dynamic_cast<NoiseSource*>(g) && ++randomDrawers > 1) return false;
+    for (const ModLink* link : g->inputs)
+      if (!link || indexInPlan(plan, link->source) < 0) return false;  // itself or later
+    plan.stages[plan.count++] = g;
+  }
+  return true;
+}
+
+bool makePlan(BlockPlan& plan, const Renderer& r) {
+  int randomDrawers = 0;
+  if (!addToPlan(plan, r.modulators, randomDrawers)) return false;
+  plan.sourcesBegin = plan.count;
+  if (!addToPlan(plan, r.sources, randomDrawers)) return false;
+  plan.processorsBegin = plan.count;
+  return addToPlan(plan, r.processors, randomDrawers);
+}
+
+// Steps stage k for n frames with the given inputs (null: 0). The modulation of each frame is
+// the upper half of the wrapping signed sum of source output x depth, as stepStage forms it.
+void stepPlanned(BlockPlan& plan, int k, const uint16_t* input, int n) {
+  Generator& g = *plan.stages[k];
+  const int16_t* amounts = nullptr;
+  if (!g.inputs.empty()) {
+    std::fill(plan.acc, plan.acc + n, 0u);
+    for (const ModLink* link : g.inputs) {
+      const uint16_t* src = plan.outputs[indexInPlan(plan, link->source)];
+      const uint32_t depth = static_cast<uint32_t>(static_cast<int32_t>(link->depth));
+      for (int i = 0; i < n; ++i) plan.acc[i] += src[i] * depth;
+    }
+    for (int i = 0; i < n; ++i)
+      plan.amounts[i] = static_cast<int16_t>(static_cast<int32_t>(plan.acc[i]) >> 16);
+    amounts = plan.amounts;
+  }
+  g.stepBlock(n, amounts, input, plan.outputs[k]);
+}
+
+}  // namespace
+
 bool Renderer::render(int16_t effectId) {
   sampleData = imageBase;
   uint32_t frames = frameCapacity;
@@ -104,34 +176,57 @@ bool Renderer::render(int16_t effectId) {
   uint32_t frameCounter = 0;
   int16_t percent = 0;
   randomSequence().seed(666);
-
-  // The lists are fixed for the whole render: take them as plain arrays once.
-  Generator* const* mods = modulators.begin();
-  const int16_t modCount = modulators.count();
-  Generator* const* srcs = sources.begin();
-  const int16_t srcCount = sources.count();
-  Generator* const* procs = processors.begin();
-  const int16_t procCount = processors.count();
-  uint16_t* out = samples();
-
-  for (uint32_t f = 0; f < frames; ++f) {
+  auto countFrame = [&] {
     if (++frameCounter == interval) {
       frameCounter = 0;
       percent = static_cast<int16_t>(percent + 4);
       stepProgress(&progress, percent);
     }
-    for (int16_t i = 0; i < modCount; ++i) stepStage(*mods[i], 0);
-    uint16_t sum = 0;
-    for (int16_t i = 0; i < srcCount; ++i) {
-      stepStage(*srcs[i], 0);
-      sum = static_cast<uint16_t>(sum + srcs[i]->output);
+  };
+  uint16_t* out = samples();
+
+  BlockPlan plan;
+  if (makePlan(plan, *this)) {
+    uint16_t sum[BLOCK_FRAMES];
+    for (uint32_t f0 = 0; f0 < frames; f0 += BLOCK_FRAMES) {
+      const int n = static_cast<int>(std::min<uint32_t>(BLOCK_FRAMES, frames - f0));
+      for (int i = 0; i < n; ++i) countFrame();
+      for (int k = 0; k < plan.sourcesBegin; ++k) stepPlanned(plan, k, nullptr, n);
+      std::fill(sum, sum + n, uint16_t{0});
+      for (int k = plan.sourcesBegin; k < plan.processorsBegin; ++k) {
+        stepPlanned(plan, k, nullptr, n);
+        for (int i = 0; i < n; ++i) sum[i] = static_cast<uint16_t>(sum[i] + plan.outputs[k][i]);
+      }
+      const uint16_t* value = sum;
+      for (int k = plan.processorsBegin; k < plan.count; ++k) {
+        stepPlanned(plan, k, value, n);
+        value = plan.outputs[k];
+      }
+      for (int i = 0; i < n; ++i) out[2 * (f0 + i)] = value[i];
     }
-    uint16_t value = sum;
-    for (int16_t i = 0; i < procCount; ++i) {
-      stepStage(*procs[i], value);
-      value = procs[i]->output;
+  } else {
+    // The lists are fixed for the whole render: take them as plain arrays once.
+    Generator* const* mods = modulators.begin();
+    const int16_t modCount = modulators.count();
+    Generator* const* srcs = sources.begin();
+    const int16_t srcCount = sources.count();
+    Generator* const* procs = processors.begin();
+    const int16_t procCount = processors.count();
+    for (uint32_t f = 0; f < frames; ++f) {
+      countFrame();
+      for (int16_t i = 0; i < modCount; ++i) stepStage(*mods[i], 0);
+      uint16_t sum = 0;
+      for (int16_t i = 0; i < srcCount; ++i) {
+        stepStage(*srcs[i], 0);
+        sum = static_cast<uint16_t>(sum + srcs[i]->output);
+      }
+      uint16_t value = sum;
+      for (int16_t i = 0; i < procCount; ++i) {
+        stepStage(*procs[i], value);
+        value = procs[i]->output;
+      }
+      out[2 * f] = value;
     }
-    out[2 * f] = value;
   }
 
   if (EffectRoutine routine = effects.find(effectId)) routine(*this, ENGINE_RATE, 2, 16);

@@ -59,6 +59,7 @@ class WaveOscillator final : public Generator {
                  bool twoOctavesUp, bool detune);
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   const OscillatorVoice& voice() const { return voice_; }
 
@@ -77,6 +78,7 @@ class LfoOscillator final : public Generator {
     return table_[phase_ >> 4];
   }
   void modulate(int16_t m) override;
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   const WaveTable& table() const { return table_; }
   uint16_t step() const { return step_; }
