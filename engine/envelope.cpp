@@ -53,18 +53,6 @@ Envelope::Envelope(uint16_t base, uint16_t gain, const uint32_t times[STAGES],
   lengthFrames = (static_cast<uint32_t>(sum) + 16u) & ~15u;
 }
 
-void Envelope::nextStage() {
-  if (stage_ == STAGES) {
-    // The hold has run out (only reachable by ticking 2^32 times): hold again.
-    remaining_ = HOLD_FRAMES;
-    return;
-  }
-  acc_ = static_cast<uint32_t>(levels_[stage_]) << 16;  // land exactly on the stage's level
-  ++stage_;
-  remaining_ = durations_[stage_];
-  delta_ = deltas_[stage_];
-}
-
 void Envelope::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
   stepBlockOf(*this, n, amounts, input, out);
 }

@@ -42,7 +42,17 @@ class Envelope final : public Generator {
   // The held fifth level: 4294967295 frames, far beyond any render.
   static constexpr uint32_t HOLD_FRAMES = 4294967295u;
 
-  void nextStage();
+  void nextStage() {
+    if (stage_ == STAGES) {
+      // The hold has run out (only reachable by ticking 2^32 times): hold again.
+      remaining_ = HOLD_FRAMES;
+      return;
+    }
+    acc_ = static_cast<uint32_t>(levels_[stage_]) << 16;  // land exactly on the stage's level
+    ++stage_;
+    remaining_ = durations_[stage_];
+    delta_ = deltas_[stage_];
+  }
 
   int16_t stage_ = 0;
   uint32_t remaining_ = 0;

@@ -42,8 +42,21 @@ SmoothingFilter::SmoothingFilter(uint16_t cutoff, uint16_t gain, int16_t emphasi
   modulate(0);
 }
 
-void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
+// As stepBlockOf, in two passes: the integrators run first with no call in the loop, so their
+// states stay in registers, then the mixes become samples (the sine when driven).
+void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
+                                    uint16_t* out) {
+  constexpr int CHUNK = 128;
+  double mix[CHUNK];
+  for (int done = 0; done < n; done += CHUNK) {
+    const int count = n - done < CHUNK ? n - done : CHUNK;
+    for (int i = 0; i < count; ++i) {
+      if (amounts) modulate(amounts[done + i]);
+      mix[i] = advance(input ? input[done + i] : 0);
+    }
+    for (int i = 0; i < count; ++i) out[done + i] = mulHigh16(shape(mix[i]), gain);
+  }
+  if (n > 0) output = out[n - 1];
 }
 
 void SmoothingFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {

@@ -13,25 +13,14 @@ namespace quenor {
 
 class StateVariableFilter final : public Generator {
  public:
-  // cutoff: "Cut:" 0 ... 255, becomes base (clamped to 1 ... 255 as the coefficient's numerator);
+  // cutoff: "Cut:" 0 ... 255, becomes base (control, the cut-off in use, is kept to 1 ... 255);
   // emphasis: "Emph:" 0 ... 256 (256: no damping); low, band, high: mix amounts 0 ... 255;
-  // pre: "Pre:" drive 0 ... 255, 0 = off. Values from a file may lie anywhere in 16 bits.
+  // pre: "Pre:" drive 0 ... 255, 0 = off, pre / 32 added to 1 as the input's factor. Values from
+  // a file may lie anywhere in 16 bits.
   StateVariableFilter(uint16_t cutoff, uint16_t gain, int16_t emphasis, int16_t low, int16_t band,
                       int16_t high, int16_t pre);
 
-  uint16_t tick(uint16_t input) override {
-    double in = input / 32767.0 - 1.0;
-    if (driven_) in = drive_ * in + in;
-    x_ = in;
-    low_ = lowCoef_ * band_ + low_;
-    high_ = x_ - low_ - damping_ * band_;  // the new low, the previous band
-    band_ = bandCoef_ * high_ + band_;
-    const double s = low_ * lowWeight_ + band_ * bandWeight_ + high_ * highWeight_;
-    // A filter that has run away holds infinities or NaN: both conversions give silence for NaN,
-    // and the sine of an infinity is NaN.
-    if (driven_) return clampToU16(std::sin(s * 1.5707963267948966) * 32767 + 32768);
-    return clampToU16(s * 32767 + 32768);
-  }
+  uint16_t tick(uint16_t input) override { return shape(advance(input)); }
   // v = base + 2m: each unit of modulation moves the cut-off by two.
   void modulate(int16_t m) override;
   void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
@@ -45,6 +34,24 @@ class StateVariableFilter final : public Generator {
   bool driven() const { return driven_; }
 
  private:
+  // Runs the integrators one frame on the input and returns the mix s, about -1 ... 1.
+  double advance(uint16_t input) {
+    double in = input / 32767.0 - 1.0;
+    if (driven_) in = drive_ * in + in;
+    x_ = in;
+    low_ = lowCoef_ * band_ + low_;
+    high_ = x_ - low_ - damping_ * band_;  // the new low, the previous band
+    band_ = bandCoef_ * high_ + band_;
+    return low_ * lowWeight_ + band_ * bandWeight_ + high_ * highWeight_;
+  }
+  // The mix as a sample: through the sine of s x pi/2 when driven, so it never clips, else
+  // clipped to 0 ... 65535. A filter that has run away holds infinities or NaN: both give
+  // silence for NaN, and the sine of an infinity is NaN.
+  uint16_t shape(double s) const {
+    if (driven_) return clampToU16(std::sin(s * 1.5707963267948966) * 32767 + 32768);
+    return clampToU16(s * 32767 + 32768);
+  }
+
   double lowWeight_;
   double bandWeight_;
   double highWeight_;

@@ -118,17 +118,21 @@ inline void stepBlockOf(Stage& g, int n, const int16_t* amounts, const uint16_t*
   for (int done = 0; done < n; done += CHUNK) {
     const int count = n - done < CHUNK ? n - done : CHUNK;
     if (amounts) std::copy(amounts + done, amounts + done + count, m);
-    if (input)
-      std::copy(input + done, input + done + count, in);
-    else
-      std::fill(in, in + count, uint16_t{0});
-    if (amounts) {
+    if (input) std::copy(input + done, input + done + count, in);
+    if (amounts && input) {
       for (int i = 0; i < count; ++i) {
         g.modulate(m[i]);
         y[i] = g.tick(in[i]);
       }
-    } else {
+    } else if (amounts) {
+      for (int i = 0; i < count; ++i) {
+        g.modulate(m[i]);
+        y[i] = g.tick(0);
+      }
+    } else if (input) {
       for (int i = 0; i < count; ++i) y[i] = g.tick(in[i]);
+    } else {
+      for (int i = 0; i < count; ++i) y[i] = g.tick(0);
     }
     const uint16_t gain = g.gain;
     for (int i = 0; i < count; ++i) out[done + i] = mulHigh16(y[i], gain);

@@ -23,14 +23,14 @@ class NoiseSource final : public Generator {
     if (stepped_) {
       if (++counter_ >= hold_) {
         counter_ = 0;
-        target_ = randomSequence().next() * 2.0;  // even, 0 ... 65534
+        target_ = random_->next() * 2.0;  // even, 0 ... 65534
       }
       return static_cast<uint16_t>(target_);
     }
     if (++counter_ >= hold_) {
       counter_ = 0;
       current_ = target_;
-      target_ = randomSequence().next() * 2.0;
+      target_ = random_->next() * 2.0;
       hold_ = holdFor(control);  // a gliding noise follows its pitch at each draw
       increment_ = (target_ - current_) / hold_;
     }
@@ -46,12 +46,15 @@ class NoiseSource final : public Generator {
   double target() const { return target_; }
 
  private:
-  // Frames between draws for a pitch index already clamped: the period >> shift, at least 1.
+  // Frames between draws for a pitch index clamped to 2 ... 29996: the period >> shift, at
+  // least 1.
   uint16_t holdFor(uint16_t p) const {
-    const uint16_t h = static_cast<uint16_t>(periodFor(p) >> shift_);
+    const uint16_t h = static_cast<uint16_t>(periods_[p] >> shift_);
     return h == 0 ? 1 : h;
   }
 
+  RandomSequence* random_;  // the engine's one sequence, reseeded by every render
+  const uint16_t* periods_;  // the shared PeriodTable
   uint16_t shift_;
   uint16_t counter_ = 0;
   uint16_t hold_;

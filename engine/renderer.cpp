@@ -120,7 +120,7 @@ int indexInPlan(const BlockPlan& plan, const Generator* g) {
 // Adds a list's stages; false when a stage's links rule the block order out.
 bool addToPlan(BlockPlan& plan, const StageList<Generator>& list, int& randomDrawers) {
   for (Generator* g : list) {
-    if (!g) return false;
+    if (!g || indexInPlan(plan, g) >= 0) return false;  // a stage listed twice steps twice
     // Nothing but the noise source draws from the RandomSequence.
     if (dynamic_cast<NoiseSource*>(g) && ++randomDrawers > 1) return false;
     for (const ModLink* link : g->inputs)
@@ -145,11 +145,15 @@ void stepPlanned(BlockPlan& plan, int k, const uint16_t* input, int n) {
   Generator& g = *plan.stages[k];
   const int16_t* amounts = nullptr;
   if (!g.inputs.empty()) {
-    std::fill(plan.acc, plan.acc + n, 0u);
+    bool first = true;
     for (const ModLink* link : g.inputs) {
       const uint16_t* src = plan.outputs[indexInPlan(plan, link->source)];
       const uint32_t depth = static_cast<uint32_t>(static_cast<int32_t>(link->depth));
-      for (int i = 0; i < n; ++i) plan.acc[i] += src[i] * depth;
+      if (first)
+        for (int i = 0; i < n; ++i) plan.acc[i] = src[i] * depth;
+      else
+        for (int i = 0; i < n; ++i) plan.acc[i] += src[i] * depth;
+      first = false;
     }
     for (int i = 0; i < n; ++i)
       plan.amounts[i] = static_cast<int16_t>(static_cast<int32_t>(plan.acc[i]) >> 16);
@@ -176,12 +180,16 @@ bool Renderer::render(int16_t effectId) {
   uint32_t frameCounter = 0;
   int16_t percent = 0;
   randomSequence().seed(666);
-  auto countFrame = [&] {
-    if (++frameCounter == interval) {
+  // Counts n frames: the bar steps by 4 % each time the counter reaches the interval (never
+  // when the interval is 0, below 25 frames).
+  auto countFrames = [&](uint32_t n) {
+    while (interval != 0 && n >= interval - frameCounter) {
+      n -= interval - frameCounter;
       frameCounter = 0;
       percent = static_cast<int16_t>(percent + 4);
       stepProgress(&progress, percent);
     }
+    frameCounter += n;
   };
   uint16_t* out = samples();
 
@@ -190,14 +198,21 @@ bool Renderer::render(int16_t effectId) {
     uint16_t sum[BLOCK_FRAMES];
     for (uint32_t f0 = 0; f0 < frames; f0 += BLOCK_FRAMES) {
       const int n = static_cast<int>(std::min<uint32_t>(BLOCK_FRAMES, frames - f0));
-      for (int i = 0; i < n; ++i) countFrame();
+      countFrames(static_cast<uint32_t>(n));
       for (int k = 0; k < plan.sourcesBegin; ++k) stepPlanned(plan, k, nullptr, n);
-      std::fill(sum, sum + n, uint16_t{0});
+      const int sourceCount = plan.processorsBegin - plan.sourcesBegin;
+      const uint16_t* value = sum;
+      if (sourceCount == 0) std::fill(sum, sum + n, uint16_t{0});
       for (int k = plan.sourcesBegin; k < plan.processorsBegin; ++k) {
         stepPlanned(plan, k, nullptr, n);
-        for (int i = 0; i < n; ++i) sum[i] = static_cast<uint16_t>(sum[i] + plan.outputs[k][i]);
+        const uint16_t* o = plan.outputs[k];
+        if (sourceCount == 1)
+          value = o;  // the one source's outputs are the sum
+        else if (k == plan.sourcesBegin)
+          std::copy(o, o + n, sum);
+        else
+          for (int i = 0; i < n; ++i) sum[i] = static_cast<uint16_t>(sum[i] + o[i]);
       }
-      const uint16_t* value = sum;
       for (int k = plan.processorsBegin; k < plan.count; ++k) {
         stepPlanned(plan, k, value, n);
         value = plan.outputs[k];
@@ -213,7 +228,7 @@ bool Renderer::render(int16_t effectId) {
     Generator* const* procs = processors.begin();
     const int16_t procCount = processors.count();
     for (uint32_t f = 0; f < frames; ++f) {
-      countFrame();
+      countFrames(1);
       for (int16_t i = 0; i < modCount; ++i) stepStage(*mods[i], 0);
       uint16_t sum = 0;
       for (int16_t i = 0; i < srcCount; ++i) {

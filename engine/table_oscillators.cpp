@@ -95,19 +95,9 @@ void applyThreeCycleOverlay(WaveTable& table) {
   }
 }
 
-uint16_t OscillatorVoice::setPitch(uint16_t v, uint16_t control) {
-  if (v == lastPitch) return control;
-  lastPitch = v;
-  const uint16_t p = clampPitch(v);
-  step = stepFor(p);
-  step2 = stepFor(static_cast<uint32_t>(p) + DETUNE_OFFSET);
-  return p;
-}
-
 WaveOscillator::WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int16_t shape,
                                bool octaveUp, bool twoOctavesUp, bool detune)
     : Generator(pitch, gain) {
-  pitchTables();
   voice_.detune = detune;
   fillWaveTable(voice_.table, wave, shape, true);
   if (octaveUp) applyOctaveOverlay(voice_.table, 2);
@@ -123,8 +113,7 @@ void WaveOscillator::modulate(int16_t m) {
 
 LfoOscillator::LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape,
                              bool octaveUp, bool twoOctavesUp)
-    : Generator(rate, gain) {
-  pitchTables();
+    : Generator(rate, gain), steps_(pitchTables().step) {
   fillWaveTable(table_, wave, shape, false);
   if (octaveUp) applyOctaveOverlay(table_, 2);
   if (twoOctavesUp) applyOctaveOverlay(table_, octaveUp ? 2 : 4);
@@ -144,9 +133,9 @@ void LfoOscillator::modulate(int16_t m) {
   if (static_cast<int16_t>(p) < 0) {
     // A negative rate runs three octaves above the mirrored index.
     const uint16_t q = clampPitch(static_cast<uint16_t>(-p));
-    step_ = static_cast<uint16_t>(stepFor(q) * 8);
+    step_ = static_cast<uint16_t>(steps_[q] * 8);
   } else {
-    step_ = static_cast<uint16_t>(stepFor(clampPitch(p)) / 4);
+    step_ = static_cast<uint16_t>(steps_[clampPitch(p)] / 4);
   }
 }
 

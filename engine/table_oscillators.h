@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/generator.h"
+#include "engine/pitch_tables.h"
 
 namespace quenor {
 
@@ -32,6 +33,8 @@ void applyThreeCycleOverlay(WaveTable& table);
 
 // The table, phases and pitch handling shared by the WaveOscillator and HarmonicOscillator.
 struct OscillatorVoice {
+  OscillatorVoice() : steps(pitchTables().step) {}
+
   WaveTable table = {};
   uint16_t step = 0;
   uint16_t phase = 0;
@@ -39,6 +42,7 @@ struct OscillatorVoice {
   uint16_t phase2 = 0;
   bool detune = false;
   int32_t lastPitch = -1;  // the last unclamped base + m, so unchanged modulation costs nothing
+  const uint16_t* steps;   // the shared StepTable, held so that a pitch change calls nothing
 
   // The phase moves before the table is read.
   uint16_t tick() {
@@ -47,9 +51,17 @@ struct OscillatorVoice {
     phase2 = static_cast<uint16_t>(phase2 + step2);
     return static_cast<uint16_t>(table[phase >> 4] / 2 + table[phase2 >> 4] / 2);
   }
-  // v = base + m: control = v clamped to 2 ... 29996; step and step2 from the pitch table.
-  // Returns the new control value.
-  uint16_t setPitch(uint16_t v, uint16_t control);
+  // v = base + m: control = v clamped to 2 ... 29996; step and step2 from the pitch table (the
+  // detuned index 29996 + 20 reads the last entry). Returns the new control value.
+  uint16_t setPitch(uint16_t v, uint16_t control) {
+    if (v == lastPitch) return control;
+    lastPitch = v;
+    const uint16_t p = clampPitch(v);
+    const uint32_t p2 = static_cast<uint32_t>(p) + DETUNE_OFFSET;
+    step = steps[p];
+    step2 = steps[p2 < PITCH_TABLE_SIZE ? p2 : PITCH_TABLE_SIZE - 1];
+    return p;
+  }
 };
 
 class WaveOscillator final : public Generator {
@@ -86,6 +98,7 @@ class LfoOscillator final : public Generator {
 
  private:
   WaveTable table_ = {};
+  const uint16_t* steps_;  // the shared StepTable
   uint16_t step_ = 0;
   uint16_t phase_ = 0;
   int32_t lastRate_ = -1;

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 namespace quenor {
 
@@ -57,7 +58,8 @@ void setStatus(std::string_view text) {
 const std::string& statusText() { return status; }
 
 ProgressBox* openProgress(ProgressBox* box, std::string_view caption) {
-  if (!box) box = new ProgressBox;
+  if (!box) box = new (std::nothrow) ProgressBox;
+  if (!box) return nullptr;  // no memory for a box: nothing is shown
   status.assign(caption);
   showStatus();
   box->blocksDrawn = 0;

@@ -288,7 +288,15 @@ TEST_F(RendererTest, EffectTableCallsTheEnteredRoutineWithTheEngineFormat) {
 }
 
 // A graph with every kind of stage the engine has, noise included, built the way Make builds it.
-void buildMixedGraph(Renderer& r) {
+// secondNoise adds a second stage drawing from the RandomSequence; backwardLink links the LFO to
+// the filter, which is stepped later in the frame and so is read as it was a frame earlier.
+struct GraphOptions {
+  bool secondNoise = false;
+  bool backwardLink = false;
+  int16_t pre = 20;
+};
+
+void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   const uint32_t ampTimes[5] = {5, 100, 0, 50, 0};
   const uint16_t ampLevels[5] = {255 << 8, 128 << 8, 128 << 8, 0, 0};
   auto* amp = new Envelope(1, FULL_GAIN, ampTimes, ampLevels);
@@ -305,11 +313,13 @@ void buildMixedGraph(Renderer& r) {
   saw->addInput(osc, -600);
   auto* noise = new NoiseSource(9000, 21845, true, false, false);
   noise->addInput(lfo, 2000);
-  auto* held = new NoiseSource(6000, 21845, false, false, true);
   r.sources.add(saw);
   r.sources.add(noise);
-  r.sources.add(held);
-  auto* svf = new StateVariableFilter(90, FULL_GAIN, 200, 128, 60, 127, 20);
+  if (o.secondNoise)
+    r.sources.add(new NoiseSource(6000, 21845, false, false, true));
+  else
+    r.sources.add(new WaveOscillator(6000, 21845, wave::PULSE, 30, true, false, false));
+  auto* svf = new StateVariableFilter(90, FULL_GAIN, 200, 128, 60, 127, o.pre);
   svf->addInput(osc, 64);
   svf->addInput(lfo, -40);
   r.processors.add(svf);
@@ -318,7 +328,28 @@ void buildMixedGraph(Renderer& r) {
   out->base = 0;
   out->addInput(amp, 0x7FFF);
   r.processors.add(out);
+  if (o.backwardLink) lfo->addInput(svf, 500);
   r.frameCapacity = amp->lengthFrames;
+}
+
+// The render loop's definition, one frame at a time: the oracle for the render's block order.
+std::vector<uint16_t> stepFrameByFrame(Renderer& r, uint32_t frames) {
+  randomSequence().seed(666);
+  std::vector<uint16_t> left;
+  for (uint32_t f = 0; f < frames; ++f) {
+    for (Generator* g : r.modulators) stepStage(*g, 0);
+    uint16_t sum = 0;
+    for (Generator* g : r.sources) {
+      stepStage(*g, 0);
+      sum = static_cast<uint16_t>(sum + g->output);
+    }
+    for (Generator* g : r.processors) {
+      stepStage(*g, sum);
+      sum = g->output;
+    }
+    left.push_back(sum);
+  }
+  return left;
 }
 
 TEST_F(RendererTest, RenderingTheRebuiltGraphTwiceIsBitIdentical) {
@@ -343,6 +374,29 @@ TEST_F(RendererTest, RenderingTheRebuiltGraphTwiceIsBitIdentical) {
   EXPECT_EQ(first[2 * (frames - 1)], 32512);
 }
 
+TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
+  // Graphs the render steps a block at a time (links only to earlier stages, one noise) and ones
+  // it must step frame by frame (two noises interleave their draws; a link to a later stage).
+  const GraphOptions graphs[] = {{}, {false, false, 0}, {true, false, 20}, {false, true, 20}};
+  for (const GraphOptions& g : graphs) {
+    for (uint32_t frames : {1u, 127u, 128u, 129u, 6000u}) {
+      renderer.clearStages();
+      buildMixedGraph(renderer, g);
+      const std::vector<uint16_t> expected = stepFrameByFrame(renderer, frames);
+      const uint16_t lastOutput = renderer.processors[0]->output;
+      renderer.clearStages();
+      buildMixedGraph(renderer, g);
+      renderer.frameCapacity = frames;
+      renderer.render(effect::OFF);
+      std::vector<uint16_t> rendered;
+      for (uint32_t f = 0; f < frames; ++f) rendered.push_back(left(f));
+      EXPECT_EQ(rendered, expected) << "second noise " << g.secondNoise << ", backward link "
+                                << g.backwardLink << ", pre " << g.pre << ", " << frames;
+      EXPECT_EQ(renderer.processors[0]->output, lastOutput);
+    }
+  }
+}
+
 TEST_F(RendererTest, ClearingDeletesStagesAndTheirLinks) {
   static int destroyed;
   destroyed = 0;
@@ -360,6 +414,84 @@ TEST_F(RendererTest, ClearingDeletesStagesAndTheirLinks) {
   EXPECT_EQ(destroyed, 2);
   EXPECT_EQ(renderer.modulators.count(), 0);
   EXPECT_EQ(renderer.processors.count(), 0);
+}
+
+// Each stage stepped a block at a time gives what modulate and tick give frame by frame.
+TEST(StepBlock, EveryStageStepsABlockAsItStepsFrameByFrame) {
+  using Factory = std::unique_ptr<Generator> (*)();
+  const Factory factories[] = {
+      [] {
+        static const uint32_t times[5] = {2, 7, 0, 3, 1};
+        static const uint16_t levels[5] = {255 << 8, 30 << 8, 200 << 8, 0, 90 << 8};
+        return std::unique_ptr<Generator>(new Envelope(1, FULL_GAIN, times, levels));
+      },
+      [] {
+        return std::unique_ptr<Generator>(
+            new WaveOscillator(7200, 40000, wave::SAW, 50, false, true, true));
+      },
+      [] {
+        return std::unique_ptr<Generator>(
+            new LfoOscillator(300, FULL_GAIN, wave::TRI, 20, true, false));
+      },
+      [] { return std::unique_ptr<Generator>(new NoiseSource(9000, 50000, true, false, false)); },
+      [] { return std::unique_ptr<Generator>(new NoiseSource(7000, 50000, false, true, true)); },
+      [] {
+        return std::unique_ptr<Generator>(
+            new StateVariableFilter(100, FULL_GAIN, 230, 100, 50, 155, 0));
+      },
+      [] {
+        return std::unique_ptr<Generator>(
+            new StateVariableFilter(100, FULL_GAIN, 230, 100, 50, 155, 96));
+      },
+      [] {  // runs away to NaN
+        return std::unique_ptr<Generator>(
+            new StateVariableFilter(255, FULL_GAIN, -32768, 0, 255, 0, 0));
+      },
+      [] { return std::unique_ptr<Generator>(new SmoothingFilter(100, FULL_GAIN, 0)); },
+      [] { return std::unique_ptr<Generator>(new Amplifier(0xFE00, 0xFE00)); },
+      [] { return std::unique_ptr<Generator>(new Probe(3)); },  // the base class's loop
+  };
+  constexpr int FRAMES = 3000;
+  std::vector<int16_t> amounts(FRAMES);
+  std::vector<uint16_t> inputs(FRAMES);
+  uint32_t state = 12345;
+  for (int i = 0; i < FRAMES; ++i) {
+    state = state * 1103515245u + 12345u;
+    // Runs of equal amounts, as slow modulators give, broken by jumps.
+    amounts[i] = i % 37 < 20 && i > 0 ? amounts[i - 1] : static_cast<int16_t>(state >> 16);
+    inputs[i] = static_cast<uint16_t>(state >> 8);
+  }
+  const int chunks[] = {1, 7, 128, 129, 300, 1000, 1435};
+  int index = 0;
+  for (Factory make : factories) {
+    for (bool modulated : {false, true}) {
+      randomSequence().seed(666);
+      std::unique_ptr<Generator> a = make();
+      std::vector<uint16_t> expected(FRAMES);
+      for (int i = 0; i < FRAMES; ++i) {
+        if (modulated) a->modulate(amounts[i]);
+        expected[i] = mulHigh16(a->tick(inputs[i]), a->gain);
+      }
+      randomSequence().seed(666);
+      std::unique_ptr<Generator> b = make();
+      std::vector<uint16_t> got(FRAMES);
+      for (int done = 0, c = 0; done < FRAMES; ++c) {
+        const int n = std::min(chunks[c % 7], FRAMES - done);
+        b->stepBlock(n, modulated ? amounts.data() + done : nullptr, inputs.data() + done,
+                     got.data() + done);
+        EXPECT_EQ(b->output, got[done + n - 1]);
+        done += n;
+      }
+      EXPECT_EQ(got, expected) << "stage " << index << (modulated ? " modulated" : "");
+      EXPECT_EQ(b->control, a->control);
+    }
+    ++index;
+  }
+  // Without an input array the stage is ticked with 0.
+  Probe zero(5);
+  uint16_t out[3];
+  zero.stepBlock(3, nullptr, nullptr, out);
+  EXPECT_EQ(zero.inputs_seen, (std::vector<uint16_t>{0, 0, 0}));
 }
 
 TEST(StageList, HoldsAtMost32InOrderAndIterates) {
