@@ -81,4 +81,9 @@ void HarmonicOscillator::modulate(int16_t m) {
   control = voice_.setPitch(static_cast<uint16_t>(base + m), control);
 }
 
+void HarmonicOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
+                                   uint16_t* out) {
+  stepBlockOf(*this, n, amounts, input, out);
+}
+
 }  // namespace quenor

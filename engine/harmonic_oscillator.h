@@ -25,6 +25,7 @@ class HarmonicOscillator final : public Generator {
 
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   const OscillatorVoice& voice() const { return voice_; }
 

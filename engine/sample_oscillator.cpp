@@ -55,4 +55,9 @@ uint16_t SampleOscillator::tick(uint16_t) {
   return clampToU16(sample(i) * (1 - frac) + sample(j) * frac);
 }
 
+void SampleOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
+                                 uint16_t* out) {
+  stepBlockOf(*this, n, amounts, input, out);
+}
+
 }  // namespace quenor

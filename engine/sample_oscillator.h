@@ -24,6 +24,7 @@ class SampleOscillator final : public Generator {
   // leading back to the first.
   uint16_t tick(uint16_t) override;
   void modulate(int16_t m) override;
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   uint32_t count() const { return count_; }
   double position() const { return position_; }
