@@ -95,7 +95,8 @@ class NotificationSink {
   }
   // The main window's caption ("Quenor - [path]").
   virtual void captionShown(const std::string& caption) { (void)caption; }
-  // A wave view was drawn: channel 0 is the upper view, 1 the lower one; columns 1 ... 415.
+  // A wave view was drawn: channel 0 is the upper view, 1 the lower one; 416 columns, column 0
+  // the trace's starting point (see scanWaveColumns).
   virtual void waveDrawn(int channel, const std::vector<WaveColumn>& columns) {
     (void)channel, (void)columns;
   }
