@@ -65,8 +65,10 @@ class TerminalSink final : public NotificationSink {
   }
 
  private:
+  // The bar line is wiped, so a finished run leaves only its messages on the terminal.
   void endBar() {
-    std::fputc('\n', stderr);
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
     barShown_ = false;
   }
   bool showProgress_;
