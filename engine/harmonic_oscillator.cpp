@@ -1,5 +1,6 @@
 #include "engine/harmonic_oscillator.h"
 
+#include <cerrno>
 #include <cmath>
 
 #include "engine/arith.h"
@@ -22,8 +23,15 @@ HarmonicLevels levelsFromFile(const std::string& path, const std::string& preset
   HarmonicLevels levels = SINE_LEVELS;
   int errorNumber = 0;
   auto status = readOscillatorFile(path, levels, errorNumber);
-  if (status == OscillatorFileStatus::CannotOpen)
+  if (status == OscillatorFileStatus::CannotOpen) {
+    // The fallback next to the preset usually just is not there: then the reason the named
+    // file could not be opened (a folder, no permission) is the one worth showing.
+    const int firstError = errorNumber;
     status = readOscillatorFile(nearPresetPath(path, presetPath), levels, errorNumber);
+    if (status == OscillatorFileStatus::CannotOpen && firstError != ENOENT &&
+        firstError != ENOTDIR)
+      errorNumber = firstError;
+  }
   if (status == OscillatorFileStatus::CannotOpen)
     errorBox("Error", "%s: %s", path.c_str(), systemErrorText(errorNumber).c_str());
   else if (status == OscillatorFileStatus::Invalid)

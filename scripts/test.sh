@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Everything on a fresh Debian 12 machine: set-up, configure, build, every test.
+# Everything on a fresh Debian 12 machine: set-up, then three stages.
+#   1. release: configure and build in build/, run every test;
+#   2. sanitizers: the core and every test again with AddressSanitizer, UndefinedBehaviorSanitizer
+#      and LeakSanitizer (gcc) in build-asan; any finding fails its test;
+#   3. fuzz: each libFuzzer target (clang) for 15 seconds from its seed corpus (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
@@ -11,3 +15,16 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$JOBS"
 echo "== tests (release)"
 ctest --test-dir build --output-on-failure -j "$JOBS"
+
+echo "== build (sanitizers: ASan, UBSan, LSan)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENOR_SANITIZE=ON
+cmake --build build-asan -j "$JOBS"
+echo "== tests (sanitizers)"
+# No single allocation above 1 GiB: a length read from a damaged file that reached the
+# allocator aborts the test that fed it.
+ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_allocation_size_mb=1024:allocator_may_return_null=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+
+echo "== fuzz (15 s a target)"
+bash scripts/fuzz.sh 15

@@ -4,9 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace quenor {
@@ -81,8 +80,11 @@ bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& e
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes,
                                                   int& errorNumber) {
   errorNumber = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  // Non-blocking, so that a name that turns out to be a FIFO or a terminal cannot stop the
+  // program: the open does not wait for a writer and a read returns what is there (nothing, or
+  // EAGAIN) instead of waiting. Regular files and folders behave as with a plain open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     errorNumber = errno;
     return std::nullopt;
   }
@@ -90,18 +92,17 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
   uint8_t chunk[4096];
   while (bytes.size() < maxBytes) {
     const std::size_t want = std::min(sizeof chunk, maxBytes - bytes.size());
-    const std::size_t got = std::fread(chunk, 1, want, f);
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < want) {
-      if (std::ferror(f)) {
-        errorNumber = errno;
-        std::fclose(f);
-        return std::nullopt;
-      }
-      break;
+    const ssize_t got = ::read(fd, chunk, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      errorNumber = errno;
+      ::close(fd);
+      return std::nullopt;
     }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
   }
-  std::fclose(f);
+  ::close(fd);
   return bytes;
 }
 

@@ -20,7 +20,8 @@ std::string systemErrorText(int errorNumber);
 // usual 0666 & ~umask.
 bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber);
 
-// Reads at most maxBytes of a file. Nothing when it cannot be opened or read (errorNumber set).
+// Reads at most maxBytes of a file, never waiting: a FIFO or a terminal gives at once what it
+// holds. Nothing when it cannot be opened or read (errorNumber set: EISDIR for a folder).
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes,
                                                   int& errorNumber);
 

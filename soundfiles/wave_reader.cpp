@@ -1,5 +1,9 @@
 #include "soundfiles/wave_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -33,10 +37,22 @@ struct WaveWalk {
 // chunk's length are not examined; bytes of the fmt chunk beyond 16 and any chunks before
 // "data" are passed over by the search for "data".
 std::optional<WaveWalk> walkWaveFile(const std::string& path) {
+  // Only a regular file is read: a FIFO would block the open and a device (a link to
+  // /dev/zero) would keep the tag search reading forever. The open itself must not wait.
   WaveWalk walk;
-  walk.file.reset(std::fopen(path.c_str(), "rb"));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  walk.file.reset(::fdopen(fd, "rb"));
   std::FILE* f = walk.file.get();
-  if (!f) return std::nullopt;
+  if (!f) {
+    ::close(fd);
+    return std::nullopt;
+  }
   uint8_t field[4];
   uint8_t record[FORMAT_RECORD_SIZE];
   if (!findTag(f, "WAVE") || !findTag(f, "fmt ") || !readExactly(f, field, 4) ||
