@@ -14,7 +14,7 @@ echo "== build (release)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$JOBS"
 echo "== tests (release)"
-ctest --test-dir build --output-on-failure -j "$JOBS"
+ctest --test-dir build --output-on-failure -j "$JOBS" | tee build/ctest-summary.log
 
 echo "== build (sanitizers: ASan, UBSan, LSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENOR_SANITIZE=ON
@@ -24,7 +24,13 @@ echo "== tests (sanitizers)"
 # allocator aborts the test that fed it.
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_allocation_size_mb=1024:allocator_may_return_null=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS" | tee build-asan/ctest-summary.log
 
 echo "== fuzz (15 s a target)"
 bash scripts/fuzz.sh 15
+
+# One closing line for both test runs: "tests: N passed, N failed".
+count() { sed -n "s/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p" "$@"; }
+read -r failed total < <(count build/ctest-summary.log build-asan/ctest-summary.log |
+                         awk '{f += $1; t += $2} END {print f, t}')
+echo "tests: $((total - failed)) passed, $failed failed"
