@@ -15,10 +15,13 @@
 #include "engine/table_oscillators.h"
 #include "patch/synth.h"
 #include "soundfiles/oscillator_file.h"
+#include "tests/support/wave_bytes.h"
 
 namespace {
 
 using namespace quenor;
+using testing::WaveSpec;
+using testing::waveBytes;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
@@ -121,20 +124,8 @@ Bytes makeInput(const Patch& p, uint8_t selector) {
 
 // ---- WAV files, byte by byte.
 
-struct Wave {
-  uint16_t channels = 1;
-  uint32_t rate = 22050;
-  uint16_t blockAlign = 2;
-  uint16_t bits = 16;
-  Bytes data;
-  uint32_t fmtExtra = 0;     // fmt chunk bytes beyond the 16 of the format record
-  bool listChunk = false;    // a "LIST" chunk between "fmt " and "data"
-  bool dataTag = true;
-  int64_t declared = -1;     // the data length written, when not the data's own size
-};
-
-Wave layout(uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits, Bytes data) {
-  Wave w;
+WaveSpec layout(uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits, Bytes data) {
+  WaveSpec w;
   w.channels = channels;
   w.rate = rate;
   w.blockAlign = blockAlign;
@@ -143,31 +134,6 @@ Wave layout(uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits
   return w;
 }
 
-Bytes waveFile(const Wave& s) {
-  Bytes b;
-  ByteWriter w(b);
-  w.text("RIFF");
-  w.u32(36 + static_cast<uint32_t>(s.data.size()));
-  w.text("WAVEfmt ");
-  w.u32(16 + s.fmtExtra);
-  w.u16(1);
-  w.u16(s.channels);
-  w.u32(s.rate);
-  w.u32(s.rate * s.blockAlign);
-  w.u16(s.blockAlign);
-  w.u16(s.bits);
-  b.insert(b.end(), s.fmtExtra, 0);
-  if (s.listChunk) {
-    w.text("LIST");
-    w.u32(12);
-    w.text("INFOISFT");
-    w.u32(0);
-  }
-  if (s.dataTag) w.text("data");
-  w.u32(s.declared >= 0 ? static_cast<uint32_t>(s.declared) : static_cast<uint32_t>(s.data.size()));
-  w.bytes(s.data.data(), s.data.size());
-  return b;
-}
 
 Bytes ramp(std::size_t n, unsigned step) {
   Bytes b(n);
@@ -241,40 +207,40 @@ int main(int argc, char** argv) {
   put(oscs, "wrong-tag.osc", notOsc);
 
   // WAV files: each supported layout, the refused ones, and the header oddities the walk meets.
-  put(waves, "mono16.wav", waveFile(layout(1, 22050, 2, 16, ramp(64, 37))));
-  put(waves, "mono8-odd.wav", waveFile(layout(1, 11025, 1, 8, ramp(33, 7))));
-  put(waves, "stereo16.wav", waveFile(layout(2, 44100, 4, 16, ramp(64, 91))));
-  put(waves, "stereo8.wav", waveFile(layout(2, 8000, 2, 8, ramp(32, 5))));
-  put(waves, "mono24.wav", waveFile(layout(1, 44100, 3, 24, ramp(30, 11))));
-  put(waves, "stereo24.wav", waveFile(layout(2, 44100, 6, 24, ramp(36, 13))));
-  put(waves, "no-channels.wav", waveFile(layout(0, 44100, 2, 16, ramp(16, 3))));
+  put(waves, "mono16.wav", waveBytes(layout(1, 22050, 2, 16, ramp(64, 37))));
+  put(waves, "mono8-odd.wav", waveBytes(layout(1, 11025, 1, 8, ramp(33, 7))));
+  put(waves, "stereo16.wav", waveBytes(layout(2, 44100, 4, 16, ramp(64, 91))));
+  put(waves, "stereo8.wav", waveBytes(layout(2, 8000, 2, 8, ramp(32, 5))));
+  put(waves, "mono24.wav", waveBytes(layout(1, 44100, 3, 24, ramp(30, 11))));
+  put(waves, "stereo24.wav", waveBytes(layout(2, 44100, 6, 24, ramp(36, 13))));
+  put(waves, "no-channels.wav", waveBytes(layout(0, 44100, 2, 16, ramp(16, 3))));
   {
-    Wave w = layout(1, 22050, 2, 16, ramp(16, 9));
+    WaveSpec w = layout(1, 22050, 2, 16, ramp(16, 9));
     w.listChunk = true;
-    put(waves, "list-chunk.wav", waveFile(w));
+    put(waves, "list-chunk.wav", waveBytes(w));
   }
   {
-    Wave w = layout(2, 22050, 4, 16, ramp(16, 9));
+    WaveSpec w = layout(2, 22050, 4, 16, ramp(16, 9));
     w.fmtExtra = 2;
-    put(waves, "fmt-18.wav", waveFile(w));
+    put(waves, "fmt-18.wav", waveBytes(w));
   }
-  put(waves, "empty-data.wav", waveFile(layout(1, 22050, 2, 16, {})));
-  put(waves, "single-sample.wav", waveFile(layout(1, 44100, 2, 16, {0x00, 0x80})));
+  put(waves, "empty-data.wav", waveBytes(layout(1, 22050, 2, 16, {})));
+  put(waves, "single-sample.wav", waveBytes(layout(1, 44100, 2, 16, {0x00, 0x80})));
   {
-    Wave w = layout(1, 22050, 2, 16, ramp(16, 9));
+    WaveSpec w = layout(1, 22050, 2, 16, ramp(16, 9));
     w.dataTag = false;
-    put(waves, "no-data-tag.wav", waveFile(w));
+    put(waves, "no-data-tag.wav", waveBytes(w));
   }
   {
-    Wave w = layout(1, 22050, 2, 16, ramp(16, 9));
-    w.declared = 0xFFFFFFF0;
-    put(waves, "beyond-file.wav", waveFile(w));
-    w.declared = 17;
-    put(waves, "one-short.wav", waveFile(w));
+    WaveSpec w = layout(1, 22050, 2, 16, ramp(16, 9));
+    w.declaredLength = 0xFFFFFFF0;
+    put(waves, "beyond-file.wav", waveBytes(w));
+    w.declaredLength = 17;
+    put(waves, "one-short.wav", waveBytes(w));
   }
-  put(waves, "rate-zero.wav", waveFile(layout(1, 0, 2, 16, ramp(16, 9))));
-  put(waves, "rate-huge.wav", waveFile(layout(1, 0xFFFFFFFF, 2, 16, ramp(16, 9))));
-  Bytes cut = waveFile(layout(1, 22050, 2, 16, ramp(16, 9)));
+  put(waves, "rate-zero.wav", waveBytes(layout(1, 0, 2, 16, ramp(16, 9))));
+  put(waves, "rate-huge.wav", waveBytes(layout(1, 0xFFFFFFFF, 2, 16, ramp(16, 9))));
+  Bytes cut = waveBytes(layout(1, 22050, 2, 16, ramp(16, 9)));
   cut.resize(30);
   put(waves, "cut-in-format.wav", cut);
 

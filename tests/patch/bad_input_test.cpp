@@ -22,6 +22,7 @@
 #include "engine/byte_io.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
+#include "tests/support/child_process.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,6 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using testing::inChildWithin;
+using testing::Outcome;
 
 Bytes readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -93,20 +96,6 @@ struct ReplacedLog : PatchObserver {
   void replaced(bool whole) override { seen.push_back(whole); }
 };
 
-// Runs work in a child process that is killed after `seconds`, so that a test of "never waits"
-// fails instead of hanging the suite. Passed when work() returned true.
-enum class Outcome { Passed, Failed, Hung };
-Outcome inChildWithin(unsigned seconds, const std::function<bool()>& work) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(seconds);
-    ::_exit(work() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return Outcome::Hung;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Passed : Outcome::Failed;
-}
 
 // A file-size limit for the whole process, as a full disk: writes beyond `bytes` fail with EFBIG
 // (SIGXFSZ ignored). Both are restored on destruction.

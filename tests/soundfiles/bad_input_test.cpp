@@ -29,6 +29,7 @@
 #include "soundfiles/file_io.h"
 #include "soundfiles/oscillator_file.h"
 #include "tests/soundfiles/sound_file_fixtures.h"
+#include "tests/support/child_process.h"
 #include "tests/support/recording_sink.h"
 
 namespace quenor {
@@ -36,6 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using testing::inChildWithin;
+using testing::Outcome;
 using testing::pcm16;
 using testing::RecordingSink;
 using testing::TempFolder;
@@ -50,20 +53,6 @@ std::vector<uint16_t> tableFor(const HarmonicLevels& levels) {
   return tableOf(HarmonicOscillator(6000, FULL_GAIN, levels, false, false, false));
 }
 
-// Runs work in a child process that is killed after `seconds`, so that a test of "never waits"
-// fails instead of hanging the suite. Passed when work() returned true.
-enum class Outcome { Passed, Failed, Hung };
-Outcome inChildWithin(unsigned seconds, const std::function<bool()>& work) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(seconds);
-    ::_exit(work() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return Outcome::Hung;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Passed : Outcome::Failed;
-}
 
 // The sound files lie in the folder of the current preset, as they do when a preset and its
 // sounds travel together: the lookup beside the preset then finds the same name again.
