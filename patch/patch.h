@@ -1,6 +1,6 @@
 // The complete set of sound parameters: four oscillator records (oscillators 1-3 and the LFO),
 // three envelope records (Amp, Osc, Filters), the filter record and ten patch-level words, with
-// the document state that goes with them. The records reach a preset file as one 960-byte
+// its preset path and change flags. The records reach a preset file as one 960-byte
 // little-endian block, written and read field by field.
 #pragma once
 
