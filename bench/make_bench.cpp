@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "patch/synth.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 
 namespace quenor {
 namespace {

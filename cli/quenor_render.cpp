@@ -14,7 +14,7 @@
 
 #include "output/conversion.h"
 #include "patch/synth.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 #include "soundfiles/file_io.h"
 #include "soundfiles/test_tone.h"
 

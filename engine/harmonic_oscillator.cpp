@@ -5,7 +5,7 @@
 
 #include "engine/arith.h"
 #include "engine/pitch_tables.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 #include "soundfiles/file_io.h"
 #include "soundfiles/oscillator_file.h"
 #include "soundfiles/wave_reader.h"

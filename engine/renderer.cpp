@@ -5,7 +5,7 @@
 
 #include "engine/byte_io.h"
 #include "engine/noise_source.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 
 namespace quenor {
 

@@ -4,7 +4,7 @@
 
 #include "engine/arith.h"
 #include "engine/byte_io.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 
 namespace quenor {
 

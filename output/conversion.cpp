@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/renderer.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 #include "soundfiles/file_io.h"
 
 namespace quenor {

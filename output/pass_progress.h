@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 
 namespace quenor {
 

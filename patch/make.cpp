@@ -14,8 +14,8 @@
 #include "output/conversion.h"
 #include "output/stereo_effects.h"
 #include "patch/synth.h"
-#include "shell/core/notifications.h"
-#include "shell/core/wave_columns.h"
+#include "notify/notifications.h"
+#include "output/wave_columns.h"
 
 namespace quenor {
 

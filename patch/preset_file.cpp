@@ -5,7 +5,7 @@
 
 #include "engine/byte_io.h"
 #include "patch/synth.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 #include "soundfiles/file_io.h"
 
 namespace quenor {

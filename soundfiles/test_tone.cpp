@@ -3,8 +3,8 @@
 #include "engine/harmonic_oscillator.h"
 #include "output/conversion.h"
 #include "patch/synth.h"
-#include "shell/core/notifications.h"
-#include "shell/core/wave_columns.h"
+#include "notify/notifications.h"
+#include "output/wave_columns.h"
 
 namespace quenor {
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "engine/byte_io.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 
 namespace quenor {
 

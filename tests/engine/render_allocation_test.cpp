@@ -11,7 +11,7 @@
 #include "engine/noise_source.h"
 #include "engine/renderer.h"
 #include "engine/table_oscillators.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 
 namespace {
 long allocations = 0;  // single-threaded: the render runs on the test's thread

@@ -23,7 +23,7 @@
 
 #include "engine/byte_io.h"
 #include "patch/synth.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 #include "soundfiles/oscillator_file.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/byte_io.h"
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 #include "tests/soundfiles/sound_file_fixtures.h"
 #include "tests/support/recording_sink.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 
 namespace quenor::testing {
 

@@ -1,4 +1,4 @@
-#include "shell/core/wave_columns.h"
+#include "output/wave_columns.h"
 
 namespace quenor {
 

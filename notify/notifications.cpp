@@ -1,4 +1,4 @@
-#include "shell/core/notifications.h"
+#include "notify/notifications.h"
 
 #include <cstdarg>
 #include <cstdio>
