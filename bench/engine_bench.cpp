@@ -28,12 +28,12 @@ void addFinalAmplifier(Renderer& r, Generator* ampEnv) {
 // with its envelope link, three detuned oscillators with LFO and envelope links each, the driven
 // filter with both links, the smoothing filter and the final amplifier.
 void buildHeaviest(Renderer& r) {
-  auto* ampEnv = envelope({300, 2000, 2000, 2000, 2000}, {255 << 8, 200 << 8, 180 << 8,
-                                                          150 << 8, 120 << 8});
-  auto* oscEnv = envelope({1000, 2000, 1500, 2000, 2000}, {180 << 8, 40 << 8, 220 << 8,
-                                                           90 << 8, 30 << 8});
-  auto* filterEnv = envelope({500, 2000, 2000, 1000, 2000}, {255 << 8, 60 << 8, 200 << 8,
-                                                             100 << 8, 50 << 8});
+  auto* ampEnv =
+      envelope({300, 2000, 2000, 2000, 2000}, {255 << 8, 200 << 8, 180 << 8, 150 << 8, 120 << 8});
+  auto* oscEnv =
+      envelope({1000, 2000, 1500, 2000, 2000}, {180 << 8, 40 << 8, 220 << 8, 90 << 8, 30 << 8});
+  auto* filterEnv =
+      envelope({500, 2000, 2000, 1000, 2000}, {255 << 8, 60 << 8, 200 << 8, 100 << 8, 50 << 8});
   r.modulators.add(ampEnv);
   r.modulators.add(oscEnv);
   r.modulators.add(filterEnv);

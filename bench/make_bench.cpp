@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "patch/synth.h"
 #include "notify/notifications.h"
+#include "patch/synth.h"
 
 namespace quenor {
 namespace {

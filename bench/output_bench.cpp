@@ -64,9 +64,9 @@ void runPass(benchmark::State& state, uint32_t frames, Pass pass) {
     benchmark::DoNotOptimize(b.r.imageBase);
     benchmark::ClobberMemory();
   }
-  state.counters["time_per_frame"] =
-      benchmark::Counter(static_cast<double>(frames),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_frame"] = benchmark::Counter(
+      static_cast<double>(frames),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_AddFlange(benchmark::State& state) {

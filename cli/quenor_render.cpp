@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "notify/notifications.h"
 #include "output/conversion.h"
 #include "patch/synth.h"
-#include "notify/notifications.h"
 #include "soundfiles/file_io.h"
 #include "soundfiles/test_tone.h"
 
@@ -127,10 +127,14 @@ Options parse(int argc, char** argv) {
       std::exit(0);
     } else if (a == "--rate") {
       const std::string v = value(i);
-      if (v == "11025") o.outputRate = rate::HZ_11025;
-      else if (v == "22050") o.outputRate = rate::HZ_22050;
-      else if (v == "44100") o.outputRate = rate::HZ_44100;
-      else usageError("--rate takes 11025, 22050 or 44100");
+      if (v == "11025")
+        o.outputRate = rate::HZ_11025;
+      else if (v == "22050")
+        o.outputRate = rate::HZ_22050;
+      else if (v == "44100")
+        o.outputRate = rate::HZ_44100;
+      else
+        usageError("--rate takes 11025, 22050 or 44100");
     } else if (a == "--channels") {
       const std::string v = value(i);
       if (v != "1" && v != "2") usageError("--channels takes 1 or 2");
@@ -172,8 +176,8 @@ std::array<int16_t, 16> parseHarmonics(const std::string& text) {
   std::size_t n = 0, start = 0;
   while (true) {
     const auto comma = text.find(',', start);
-    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                            : comma - start);
+    const std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     char* end = nullptr;
     const long v = std::strtol(item.c_str(), &end, 10);
     if (item.empty() || *end != '\0' || n >= levels.size())

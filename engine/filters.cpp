@@ -59,7 +59,8 @@ void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_
   if (n > 0) output = out[n - 1];
 }
 
-void SmoothingFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
+void SmoothingFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
+                                uint16_t* out) {
   stepBlockOf(*this, n, amounts, input, out);
 }
 

@@ -64,7 +64,7 @@ class StateVariableFilter final : public Generator {
   double damping_;         // feedback of band into high, 1.4 ... 0
   double drive_ = 0.0;     // pre / 32
   bool driven_ = false;
-  int32_t lastV_ = -1;     // the last base + 2m, so unchanged modulation costs nothing
+  int32_t lastV_ = -1;  // the last base + 2m, so unchanged modulation costs nothing
 };
 
 // A fixed one-pole low-pass, pole 45055 / 65536 (a corner near 2.6 kHz), whatever its cut-off.

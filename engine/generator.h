@@ -84,10 +84,10 @@ class Generator {
   // Appends a link from source with the given depth; the stage owns it.
   void addInput(Generator* source, int16_t depth) { inputs.add(new ModLink{source, depth}); }
 
-  uint16_t output = 0;   // this frame's value after gain, offset binary
-  uint16_t control;      // what modulate derived: pitch index, cut-off, factor ...
-  uint16_t base;         // the construction-time control value
-  uint16_t gain;         // output = (raw * gain) >> 16
+  uint16_t output = 0;  // this frame's value after gain, offset binary
+  uint16_t control;     // what modulate derived: pitch index, cut-off, factor ...
+  uint16_t base;        // the construction-time control value
+  uint16_t gain;        // output = (raw * gain) >> 16
   StageList<ModLink> inputs;
 };
 

@@ -28,8 +28,7 @@ HarmonicLevels levelsFromFile(const std::string& path, const std::string& preset
     // file could not be opened (a folder, no permission) is the one worth showing.
     const int firstError = errorNumber;
     status = readOscillatorFile(nearPresetPath(path, presetPath), levels, errorNumber);
-    if (status == OscillatorFileStatus::CannotOpen && firstError != ENOENT &&
-        firstError != ENOTDIR)
+    if (status == OscillatorFileStatus::CannotOpen && firstError != ENOENT && firstError != ENOTDIR)
       errorNumber = firstError;
   }
   if (status == OscillatorFileStatus::CannotOpen)

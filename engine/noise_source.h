@@ -53,7 +53,7 @@ class NoiseSource final : public Generator {
     return h == 0 ? 1 : h;
   }
 
-  RandomSequence* random_;  // the engine's one sequence, reseeded by every render
+  RandomSequence* random_;   // the engine's one sequence, reseeded by every render
   const uint16_t* periods_;  // the shared PeriodTable
   uint16_t shift_;
   uint16_t counter_ = 0;

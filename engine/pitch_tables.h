@@ -6,7 +6,7 @@
 namespace quenor {
 
 constexpr uint16_t PITCH_TABLE_SIZE = 30000;
-constexpr uint16_t MIN_PITCH = 2;       // pitch indices are clamped to 2 ... 29996
+constexpr uint16_t MIN_PITCH = 2;  // pitch indices are clamped to 2 ... 29996
 constexpr uint16_t MAX_PITCH = 29996;
 constexpr uint16_t DETUNE_OFFSET = 20;  // the detuned second phase runs 20 pitch units higher
 

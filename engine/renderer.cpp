@@ -75,7 +75,7 @@ void Renderer::writeWaveHeader(uint32_t rate, int16_t channels, int16_t bits) {
   std::memcpy(p + 8, "WAVE", 4);
   std::memcpy(p + 12, "fmt ", 4);
   putU32(p + 16, 16);
-  waveFormat = PCMWAVEFORMAT{1, static_cast<uint16_t>(channels), rate, rate * blockAlign,
+  waveFormat = PCMWAVEFORMAT{1,          static_cast<uint16_t>(channels), rate, rate * blockAlign,
                              blockAlign, static_cast<uint16_t>(bits)};
   writeFormatRecord(p + 20, waveFormat);
   std::memcpy(p + 36, "data", 4);

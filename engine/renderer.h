@@ -14,13 +14,13 @@ namespace quenor {
 static_assert(std::endian::native == std::endian::little,
               "sample data is read and written in place as little-endian 16-bit values");
 
-constexpr uint32_t SAMPLE_BUFFER_BYTES = 3880800;          // 970,200 frames of 4 bytes
+constexpr uint32_t SAMPLE_BUFFER_BYTES = 3880800;  // 970,200 frames of 4 bytes
 constexpr uint32_t SAMPLE_BUFFER_FRAMES = SAMPLE_BUFFER_BYTES / 4;
-constexpr uint32_t MAX_RENDER_FRAMES = 485099;             // not 485100
+constexpr uint32_t MAX_RENDER_FRAMES = 485099;  // not 485100
 constexpr uint32_t WAVE_HEADER_BYTES = 44;
 constexpr uint32_t ENGINE_RATE = 44100;
-constexpr uint16_t SILENCE = 32768;                        // internal offset-binary zero
-constexpr uint16_t FULL_GAIN = 0xFFFF;                     // the callers' gain value -1
+constexpr uint16_t SILENCE = 32768;     // internal offset-binary zero
+constexpr uint16_t FULL_GAIN = 0xFFFF;  // the callers' gain value -1
 
 // Effect ids: the dialog ids of the effect radio buttons (there is no 3099).
 namespace effect {

@@ -139,7 +139,8 @@ void LfoOscillator::modulate(int16_t m) {
   }
 }
 
-void WaveOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
+void WaveOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
+                               uint16_t* out) {
   stepBlockOf(*this, n, amounts, input, out);
 }
 

@@ -24,9 +24,9 @@ constexpr unsigned ICON_EXCLAMATION = 0x0030;
 constexpr unsigned TASK_MODAL = 0x2000;
 constexpr unsigned BUTTON_MASK = 0x000F;
 
-constexpr unsigned ERROR_FLAGS = TASK_MODAL | ICON_EXCLAMATION | OK;         // 0x2030
-constexpr unsigned YES_NO_FLAGS = TASK_MODAL | ICON_QUESTION | YES_NO;       // 0x2024
-constexpr unsigned YES_NO_CANCEL_FLAGS = ICON_QUESTION | YES_NO_CANCEL;      // 0x23
+constexpr unsigned ERROR_FLAGS = TASK_MODAL | ICON_EXCLAMATION | OK;     // 0x2030
+constexpr unsigned YES_NO_FLAGS = TASK_MODAL | ICON_QUESTION | YES_NO;   // 0x2024
+constexpr unsigned YES_NO_CANCEL_FLAGS = ICON_QUESTION | YES_NO_CANCEL;  // 0x23
 
 constexpr int ID_OK = 1;
 constexpr int ID_CANCEL = 2;

@@ -133,9 +133,8 @@ void convertOutput(Renderer& r, uint32_t rate, int halvings, bool stereo, bool s
 }
 
 bool writeOutputFile(const Renderer& r, const std::string& path, bool raw) {
-  const std::span<const uint8_t> bytes =
-      raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes())
-          : std::span<const uint8_t>(r.imageBase, r.imageSize());
+  const std::span<const uint8_t> bytes = raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes())
+                                             : std::span<const uint8_t>(r.imageBase, r.imageSize());
   int error = 0;
   bool written;
   {

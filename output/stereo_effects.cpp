@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t WIDE_DELAY_FRAMES = 176;
 constexpr uint32_t DELAY_DELAY_FRAMES = 1322;
-constexpr uint32_t FLANGE_SILENT_FRAMES = 44;      // the comb's initial lag
+constexpr uint32_t FLANGE_SILENT_FRAMES = 44;  // the comb's initial lag
 constexpr uint32_t FLANGE_RIGHT_DELAY_FRAMES = 132;
 constexpr uint32_t ECHO_LEFT_DELAY_FRAMES = 11024;   // 0.250 s
 constexpr uint32_t ECHO_RIGHT_DELAY_FRAMES = 11201;  // 0.254 s
@@ -142,8 +142,8 @@ void addFlange(Renderer& r, uint32_t, int16_t, int16_t) {
       // Folds an overshoot back inside +-32767; continuous at both ends, |result| <= 32767.
       if (y < -32767.0 || y > 32767.0) y = 32767.0 * std::sin(y * std::numbers::pi / 65535.0);
       s[2 * k] = toSample(y);
-      s[2 * k + 1] = k < FLANGE_RIGHT_DELAY_FRAMES ? SILENCE
-                                                  : s[2 * (k - FLANGE_RIGHT_DELAY_FRAMES)];
+      s[2 * k + 1] =
+          k < FLANGE_RIGHT_DELAY_FRAMES ? SILENCE : s[2 * (k - FLANGE_RIGHT_DELAY_FRAMES)];
     }
     rate = rate + drift;
     pos = pos + rate;

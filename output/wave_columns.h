@@ -15,8 +15,7 @@ constexpr int WAVE_VIEW_COLUMNS = 416;
 // columns 1 ... 415 cover frames 0 up to 415 x (frames / 416). A column that covers no frame
 // (sounds of fewer than 416 frames) repeats the previous column, so short sounds draw as steps
 // instead of full-height bars. samples: interleaved left/right, sampleCount values.
-std::vector<WaveColumn> scanWaveColumns(const uint16_t* samples, uint32_t sampleCount,
-                                        int channel);
+std::vector<WaveColumn> scanWaveColumns(const uint16_t* samples, uint32_t sampleCount, int channel);
 
 // The vertical position of a value in the 32-pixel view: 32 - s * 32 / 65536, truncated.
 constexpr int waveY(uint16_t s) { return 32 - static_cast<int>(s) * 32 / 65536; }

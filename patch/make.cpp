@@ -10,12 +10,12 @@
 #include "engine/noise_source.h"
 #include "engine/sample_oscillator.h"
 #include "engine/table_oscillators.h"
+#include "notify/notifications.h"
 #include "output/boost.h"
 #include "output/conversion.h"
 #include "output/stereo_effects.h"
-#include "patch/synth.h"
-#include "notify/notifications.h"
 #include "output/wave_columns.h"
+#include "patch/synth.h"
 
 namespace quenor {
 
@@ -170,8 +170,7 @@ void Synth::buildGraph() {
     if (x == 256) x = 255;
     int32_t y = f.bandMix + 128;
     if (y == 256) y = 255;
-    auto* svf = new StateVariableFilter(f.cutoff, FULL_GAIN, f.emphasis, 255 - x, y, x,
-                                        f.preGain);
+    auto* svf = new StateVariableFilter(f.cutoff, FULL_GAIN, f.emphasis, 255 - x, y, x, f.preGain);
     r.processors.add(svf);
     if (f.envDepth != 0) svf->addInput(filterEnv, f.envDepth);
     if (lfo && f.lfoDepth != 0) svf->addInput(lfo, f.lfoDepth);

@@ -49,19 +49,19 @@ struct OscillatorSettings {
 };
 
 struct EnvelopeSettings {
-  std::array<int16_t, 5> time = {0, 400, 0, 0, 0};  // ms, 0 ... 2000
+  std::array<int16_t, 5> time = {0, 400, 0, 0, 0};   // ms, 0 ... 2000
   std::array<int16_t, 5> level = {255, 0, 0, 0, 0};  // 0 ... 255
   int16_t likeAmp = 0;  // Osc and Filters records: use the Amp envelope itself
 };
 
 struct FilterSettings {
-  int16_t cutoff = 64;      // 0 ... 255
-  int16_t envDepth = 64;    // -127 ... 127, unscaled link depth
-  int16_t emphasis = 0;     // 0 ... 256
-  int16_t lowHigh = -128;   // -128 (all low-pass) ... 128 (all high-pass)
-  int16_t bandMix = -128;   // -128 (no band-pass) ... 128
-  int16_t lfoDepth = 0;     // -127 ... 127, unscaled link depth
-  int16_t preGain = 0;      // 0 ... 255, 0 = no drive
+  int16_t cutoff = 64;     // 0 ... 255
+  int16_t envDepth = 64;   // -127 ... 127, unscaled link depth
+  int16_t emphasis = 0;    // 0 ... 256
+  int16_t lowHigh = -128;  // -128 (all low-pass) ... 128 (all high-pass)
+  int16_t bandMix = -128;  // -128 (no band-pass) ... 128
+  int16_t lfoDepth = 0;    // -127 ... 127, unscaled link depth
+  int16_t preGain = 0;     // 0 ... 255, 0 = no drive
 };
 
 // The one observer of the Patch (the synth panel), which keeps some edits in its controls.

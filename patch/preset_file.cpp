@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/byte_io.h"
-#include "patch/synth.h"
 #include "notify/notifications.h"
+#include "patch/synth.h"
 #include "soundfiles/file_io.h"
 
 namespace quenor {
@@ -37,9 +37,9 @@ std::vector<uint8_t> encodePreset(const Patch& patch) {
   w.s16(VERSION_MINOR);
   const auto block = patch.encodeRecordBlock();
   w.bytes(block.data(), block.size());
-  for (int16_t word : {patch.baseNote, patch.outputRate, patch.stereo, patch.sixteenBit,
-                       patch.filterPosition, patch.reserved, patch.effect, patch.boostAmp,
-                       patch.lengthX2, patch.optimiseAmp})
+  for (int16_t word :
+       {patch.baseNote, patch.outputRate, patch.stereo, patch.sixteenBit, patch.filterPosition,
+        patch.reserved, patch.effect, patch.boostAmp, patch.lengthX2, patch.optimiseAmp})
     w.s16(word);
   return out;
 }
@@ -77,8 +77,7 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   // The output words of a preset are read and ignored: the output settings are the user's.
   for (int i = 0; i < 3; ++i)
     if (!word(discarded)) return reading;
-  if (!word(patch.filterPosition) || !word(patch.reserved) || !word(patch.effect))
-    return reading;
+  if (!word(patch.filterPosition) || !word(patch.reserved) || !word(patch.effect)) return reading;
   if (reading.minor >= 1) {
     if (!word(patch.boostAmp) || !word(patch.lengthX2)) return reading;
   } else {

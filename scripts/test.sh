@@ -10,6 +10,9 @@ JOBS=$(nproc)
 
 bash scripts/setup-debian.sh
 
+echo "== format (clang-format --dry-run)"
+bash scripts/format.sh --check
+
 echo "== build (release)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$JOBS"

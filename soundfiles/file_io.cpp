@@ -42,7 +42,7 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
 bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber) {
   errorNumber = 0;
   // A folder given as the target would otherwise be replaced by the rename.
-  struct stat target{};
+  struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   if (exists && S_ISDIR(target.st_mode)) {
     errorNumber = EISDIR;

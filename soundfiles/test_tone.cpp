@@ -1,10 +1,10 @@
 #include "soundfiles/test_tone.h"
 
 #include "engine/harmonic_oscillator.h"
-#include "output/conversion.h"
-#include "patch/synth.h"
 #include "notify/notifications.h"
+#include "output/conversion.h"
 #include "output/wave_columns.h"
+#include "patch/synth.h"
 
 namespace quenor {
 
@@ -17,8 +17,8 @@ bool makeTestSound(Renderer& renderer, const std::array<int16_t, 16>& levels, in
   if (sum < 1) return false;
 
   renderer.clearStages();
-  renderer.sources.add(new HarmonicOscillator(TEST_TONE_PITCH, FULL_GAIN, levels, false, false,
-                                              false));
+  renderer.sources.add(
+      new HarmonicOscillator(TEST_TONE_PITCH, FULL_GAIN, levels, false, false, false));
   if (renderer.frameCapacity > TEST_TONE_FRAMES) renderer.frameCapacity = TEST_TONE_FRAMES;
   renderer.render(effect::OFF);
 

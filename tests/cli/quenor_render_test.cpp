@@ -44,7 +44,8 @@ class RenderCli : public ::testing::Test {
   void writePreset(const std::string& name, const Patch& p) {
     const auto bytes = encodePreset(p);
     std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   // The image the window's loader makes of the same preset with the given output settings.
   std::string inProcess(const std::string& name, int16_t rate, int16_t stereo, int16_t sixteen,
@@ -141,8 +142,9 @@ TEST_F(RenderCli, OutDirWritesOneFilePerPresetAndGoesOnAfterAFailure) {
 }
 
 TEST_F(RenderCli, HarmonicsTestTone) {
-  Outcome r = run("--rate 44100 --channels 1 --bits 16 --harmonics 99,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 "
-              "tone.wav");
+  Outcome r =
+      run("--rate 44100 --channels 1 --bits 16 --harmonics 99,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 "
+          "tone.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string tone = slurp(dir / "tone.wav");
   ASSERT_EQ(tone.size(), 44u + 2 * 44100);
@@ -151,8 +153,9 @@ TEST_F(RenderCli, HarmonicsTestTone) {
   EXPECT_EQ(getU32(bytes + 24), 44100u);
 
   // Levels are held to the sliders' 0 ... 99.
-  Outcome clamped = run("--rate 44100 --channels 1 --bits 16 "
-                    "--harmonics 150,-3,0,0,0,0,0,0,0,0,0,0,0,0,0,0 clamped.wav");
+  Outcome clamped =
+      run("--rate 44100 --channels 1 --bits 16 "
+          "--harmonics 150,-3,0,0,0,0,0,0,0,0,0,0,0,0,0,0 clamped.wav");
   ASSERT_EQ(clamped.status, 0);
   EXPECT_EQ(slurp(dir / "clamped.wav"), tone);
 

@@ -25,11 +25,11 @@ TEST(StateVariableFilter, CutOffIsClampedToOneTo255ComparingAsSigned) {
     uint16_t control;
   };
   const Case cases[] = {
-      {0, 0, 1},         {64, 0, 64},      {255, 0, 255},  {200, 30, 255},  // 260
-      {200, -100, 1},    {200, -150, 1},   {100, 10, 120},                  // two per unit
-      {200, 20000, 1},   // 40200 reads negative
-      {0xFFFB, 0, 1},    // a cut-off of -5 from a file
-      {300, 0, 255},     {1, -1, 1},
+      {0, 0, 1},       {64, 0, 64},    {255, 0, 255},  {200, 30, 255},  // 260
+      {200, -100, 1},  {200, -150, 1}, {100, 10, 120},                  // two per unit
+      {200, 20000, 1},                                                  // 40200 reads negative
+      {0xFFFB, 0, 1},  // a cut-off of -5 from a file
+      {300, 0, 255},   {1, -1, 1},
   };
   for (const Case& c : cases) {
     StateVariableFilter f(c.base, FULL_GAIN, 0, 255, 0, 0, 0);

@@ -22,7 +22,7 @@ TEST(NoiseSource, HoldIsThePeriodShiftedByTheOctaveChecksAtLeastOne) {
       {2400, false, false, 2, 674}, {2400, true, false, 3, 337}, {2400, false, true, 3, 337},
       {2400, true, true, 4, 168},   {29996, false, false, 2, 1}, {29996, true, false, 3, 1},
       {29996, true, true, 4, 1},    {0, false, false, 2, 2694},  // clamped to 2: 10776 >> 2
-      {65436, false, false, 2, 1},  // -100 clamps to the top
+      {65436, false, false, 2, 1},                               // -100 clamps to the top
   };
   for (const Case& c : cases) {
     NoiseSource n(c.pitch, FULL_GAIN, c.up1, c.up2, true);
@@ -99,15 +99,15 @@ TEST(Amplifier, ScalesAboutSilence) {
     uint16_t control, offset, out;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 32768, 32768},              // control 0: 32768 for any input
+      {0, 0, 0, 0, 32768, 32768},  // control 0: 32768 for any input
       {0, 0, 65535, 0, 32768, 32768},
       {0, 16384, 65535, 32768, 16384, 49151},  // half: 32767 + 16384
       {0, 16384, 0, 32768, 16384, 16384},
-      {0, 32767, 65535, 65534, 1, 65534},      // almost full
-      {0, -1, 32768, 65534, 1, 32768},         // base + 2m wraps to 65534
+      {0, 32767, 65535, 65534, 1, 65534},       // almost full
+      {0, -1, 32768, 65534, 1, 32768},          // base + 2m wraps to 65534
       {0, -16384, 40000, 32768, 16384, 36384},  // -32768 wraps to 32768
-      {0xFE00, 0, 32768, 0xFE00, 256, 32768},  // Make's construction value
-      {0, 32511, 32768, 65022, 257, 32768},    // the Amp envelope at 65024
+      {0xFE00, 0, 32768, 0xFE00, 256, 32768},   // Make's construction value
+      {0, 32511, 32768, 65022, 257, 32768},     // the Amp envelope at 65024
   };
   for (const Case& c : cases) {
     Amplifier a(c.base, FULL_GAIN);

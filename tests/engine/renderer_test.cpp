@@ -80,12 +80,12 @@ TEST_F(RendererTest, HeaderForFFramesIsByteExact) {
     EXPECT_EQ(getU32(h + 4), 4 * frames + 36);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 8), 8), "WAVEfmt ");
     EXPECT_EQ(getU32(h + 16), 16u);
-    EXPECT_EQ(getU16(h + 20), 1);           // PCM
-    EXPECT_EQ(getU16(h + 22), 2);           // channels
-    EXPECT_EQ(getU32(h + 24), 44100u);      // rate
-    EXPECT_EQ(getU32(h + 28), 176400u);     // bytes per second
-    EXPECT_EQ(getU16(h + 32), 4);           // block align
-    EXPECT_EQ(getU16(h + 34), 16);          // bits
+    EXPECT_EQ(getU16(h + 20), 1);        // PCM
+    EXPECT_EQ(getU16(h + 22), 2);        // channels
+    EXPECT_EQ(getU32(h + 24), 44100u);   // rate
+    EXPECT_EQ(getU32(h + 28), 176400u);  // bytes per second
+    EXPECT_EQ(getU16(h + 32), 4);        // block align
+    EXPECT_EQ(getU16(h + 34), 16);       // bits
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 36), 4), "data");
     EXPECT_EQ(getU32(h + 40), 4 * frames);  // dataBytes
     EXPECT_EQ(renderer.sampleCount, 2 * frames);
@@ -391,7 +391,7 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       std::vector<uint16_t> rendered;
       for (uint32_t f = 0; f < frames; ++f) rendered.push_back(left(f));
       EXPECT_EQ(rendered, expected) << "second noise " << g.secondNoise << ", backward link "
-                                << g.backwardLink << ", pre " << g.pre << ", " << frames;
+                                    << g.backwardLink << ", pre " << g.pre << ", " << frames;
       EXPECT_EQ(renderer.processors[0]->output, lastOutput);
     }
   }

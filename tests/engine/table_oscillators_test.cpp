@@ -21,8 +21,8 @@ TEST(WaveTables, PulseZeroCountIsTheCeilingOfShapeTimes4096Over100) {
   };
   // 1 -> ceil(40.96); 99 -> ceil(4055.04). Shapes from a file beyond 0 ... 100 are kept to
   // the table: all zeros, or none.
-  const Case cases[] = {{1, 41},   {50, 2048},   {99, 4056},   {100, 4096}, {0, 0},
-                        {150, 4096}, {-20, 0}, {32767, 4096}, {-32768, 0}};
+  const Case cases[] = {{1, 41},     {50, 2048}, {99, 4056},    {100, 4096}, {0, 0},
+                        {150, 4096}, {-20, 0},   {32767, 4096}, {-32768, 0}};
   for (const Case& c : cases) {
     WaveTable t;
     fillWaveTable(t, wave::PULSE, c.shape, true);
@@ -39,8 +39,8 @@ TEST(WaveTables, SawRisesFromFiftyForOscillatorsAndTheOtherWayForTheLfo) {
     bool oscillatorRule;
     bool rising;
   };
-  const Case cases[] = {{50, true, true},   {99, true, true},   {49, true, false},
-                        {1, true, false},   {49, false, true},  {1, false, true},
+  const Case cases[] = {{50, true, true},   {99, true, true},  {49, true, false},
+                        {1, true, false},   {49, false, true}, {1, false, true},
                         {50, false, false}, {99, false, false}};
   for (const Case& c : cases) {
     WaveTable t;
@@ -137,9 +137,9 @@ TEST(WaveOscillator, PitchIsClampedAsUnsigned) {
     uint16_t control;
   };
   // -100 reads as 65436: the highest pitch. 0 and 1 give the lowest.
-  const Case cases[] = {{0, -100, 29996}, {65436, 0, 29996}, {0, 0, 2},         {0, 1, 2},
-                        {0, 2, 2},        {8000, 100, 8100}, {29996, 1, 29996}, {30000, 0, 29996},
-                        {100, -200, 29996}};
+  const Case cases[] = {{0, -100, 29996},  {65436, 0, 29996}, {0, 0, 2},
+                        {0, 1, 2},         {0, 2, 2},         {8000, 100, 8100},
+                        {29996, 1, 29996}, {30000, 0, 29996}, {100, -200, 29996}};
   for (const Case& c : cases) {
     WaveOscillator osc(c.base, FULL_GAIN, wave::PULSE, 50, false, false, true);
     osc.modulate(c.m);
@@ -171,14 +171,14 @@ TEST(LfoOscillator, RateRunsTwoOctavesDownAndNegativeSumsThreeOctavesUp) {
     uint16_t step;
   };
   const Case cases[] = {
-      {1, 0, 2, 1},                        // StepTable[2] / 4 = 6 / 4
-      {0, -1, 65534, 48},                  // -2 mirrored to 2: StepTable[2] * 8
-      {0, 0, 0, 1},                        // p = 0 clamps to 2
+      {1, 0, 2, 1},        // StepTable[2] / 4 = 6 / 4
+      {0, -1, 65534, 48},  // -2 mirrored to 2: StepTable[2] * 8
+      {0, 0, 0, 1},        // p = 0 clamps to 2
       {12, 0, 24, static_cast<uint16_t>(stepFor(24) / 4)},
       {4050, 0, 8100, 653 / 4},
       {0, -4050, 57436, static_cast<uint16_t>(653 * 8)},
       {0, -10000, 45536, static_cast<uint16_t>(stepFor(20000) * 8)},  // 99456 kept to 16 bits
-      {20000, 0, 40000, static_cast<uint16_t>(stepFor(25536) * 8)},  // 40000 reads negative
+      {20000, 0, 40000, static_cast<uint16_t>(stepFor(25536) * 8)},   // 40000 reads negative
       {14998, 0, 29996, 12432 / 4},
       {15000, 0, 30000, 12432 / 4},
   };

@@ -20,8 +20,8 @@
 namespace {
 
 using namespace quenor;
-using testing::WaveSpec;
 using testing::waveBytes;
+using testing::WaveSpec;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
@@ -29,7 +29,8 @@ bool failed = false;
 
 void put(const fs::path& folder, const std::string& name, const Bytes& bytes) {
   std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
     failed = true;
@@ -134,7 +135,6 @@ WaveSpec layout(uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t 
   return w;
 }
 
-
 Bytes ramp(std::size_t n, unsigned step) {
   Bytes b(n);
   for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * step + 3);
@@ -190,8 +190,11 @@ int main(int argc, char** argv) {
   put(presets, "wrong-magic.syn", wrong);
 
   // Oscillator files: the designer's own, the odd lengths and tags, levels far out of range.
-  HarmonicLevels levels[] = {{1}, {50, 50}, {99, 0, 33, 0, 20, 0, 14, 0, 11, 0, 9, 0, 8, 0, 7, 0},
-                             {-32768, 32767, -1, 1}, {}};
+  HarmonicLevels levels[] = {{1},
+                             {50, 50},
+                             {99, 0, 33, 0, 20, 0, 14, 0, 11, 0, 9, 0, 8, 0, 7, 0},
+                             {-32768, 32767, -1, 1},
+                             {}};
   for (int i = 0; i < 5; ++i)
     put(oscs, "levels-" + std::to_string(i) + ".osc", encodeOscillatorFile(levels[i]));
   Bytes osc = encodeOscillatorFile(levels[2]);

@@ -29,8 +29,8 @@ struct Scratch {
   std::string presetPath;  // a preset in an empty folder: the fallback lookup finds nothing
   Scratch() {
     std::error_code ec;
-    const fs::path root = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
-                                                           : fs::temp_directory_path();
+    const fs::path root =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path folder = root / ("quenor-wave-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(folder / "empty", ec);
     file = (folder / "input.wav").string();
@@ -98,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int i = 0; i < 300; ++i) {
     if (i % 50 == 0) osc.modulate(static_cast<int16_t>(sweep * (i / 50)));
     mix = mix + osc.tick(0);
-    if (osc.count() > 0 && !(osc.position() >= 0 && osc.position() < osc.count()))
-      __builtin_trap();
+    if (osc.count() > 0 && !(osc.position() >= 0 && osc.position() < osc.count())) __builtin_trap();
   }
   return 0;
 }

@@ -24,8 +24,8 @@ TEST(Progress, BlocksFollowPercentOver99Over31) {
   struct Case {
     int percent, blocks;
   };
-  const Case cases[] = {{0, 0},   {1, 0},   {2, 0},    {3, 0},    {4, 1},   {7, 2},
-                        {50, 15}, {98, 30}, {99, 31},  {100, 31}, {101, 31}, {32767, 31}};
+  const Case cases[] = {{0, 0},   {1, 0},   {2, 0},   {3, 0},    {4, 1},    {7, 2},
+                        {50, 15}, {98, 30}, {99, 31}, {100, 31}, {101, 31}, {32767, 31}};
   for (const Case& c : cases) EXPECT_EQ(progressBlocks(c.percent), c.blocks) << c.percent;
 }
 
@@ -42,9 +42,9 @@ TEST(Progress, OpenStepAndClose) {
   EXPECT_EQ(box.blocksDrawn, 31);
   closeProgress(&box);
   EXPECT_EQ(statusText(), "");
-  EXPECT_EQ(sink.events, (Events{"status:Generating", "progress:0 blocks 0",
-                                 "progress:50 blocks 15", "progress:100 blocks 31",
-                                 "status:Ready"}));
+  EXPECT_EQ(sink.events,
+            (Events{"status:Generating", "progress:0 blocks 0", "progress:50 blocks 15",
+                    "progress:100 blocks 31", "status:Ready"}));
 }
 
 TEST(Progress, ALowerPercentageRestartsTheBar) {
@@ -55,9 +55,9 @@ TEST(Progress, ALowerPercentageRestartsTheBar) {
   stepProgress(&box, 20);
   stepProgress(&box, 20);  // the same percentage only keeps the bar
   EXPECT_EQ(box.blocksDrawn, 6);
-  EXPECT_EQ(sink.events, (Events{"status:Adding echo", "progress:0 blocks 0",
-                                 "progress:40 blocks 12", "progress:20 restart blocks 6",
-                                 "progress:20 blocks 6"}));
+  EXPECT_EQ(sink.events,
+            (Events{"status:Adding echo", "progress:0 blocks 0", "progress:40 blocks 12",
+                    "progress:20 restart blocks 6", "progress:20 blocks 6"}));
   EXPECT_EQ(statusText(), "Adding echo");  // the caption stays while the bar restarts
 }
 
@@ -100,8 +100,11 @@ TEST(MessageBoxes, AskYesNoIsTrueOnlyForYes) {
     int answer;
     bool result;
   };
-  const Case cases[] = {{box::ID_YES, true}, {box::ID_NO, false}, {box::ID_CANCEL, false},
-                        {box::ID_OK, false}, {0, false}};
+  const Case cases[] = {{box::ID_YES, true},
+                        {box::ID_NO, false},
+                        {box::ID_CANCEL, false},
+                        {box::ID_OK, false},
+                        {0, false}};
   for (const Case& c : cases) {
     testing::RecordingSink sink;
     sink.boxAnswers.push_back(c.answer);

@@ -108,7 +108,7 @@ TEST_F(Boost, OptAmpLeavesLoudSilentAndOneSidedSoundsAlone) {
     bool scaled;
   };
   const Case cases[] = {
-      {"peak 29556 below silence", {32767 - 29556}, 32768, true},  // gain 1.100014
+      {"peak 29556 below silence", {32767 - 29556}, 32768, true},   // gain 1.100014
       {"peak 29557 below silence", {32767 - 29557}, 32768, false},  // gain 1.099976
       {"peak 29556 above silence", {32768 + 29556}, 32767, true},
       {"peak 29557 above silence", {32768 + 29557}, 32767, false},

@@ -25,7 +25,7 @@ TEST_F(Conversion, SixteenBitStereoAt44100) {
     int16_t output;
   };
   // 32767, not 32768, is taken off: silence becomes +1 and 65535 wraps to -32768.
-  const Case cases[] = {{32768, 1},     {32767, 0},      {0, -32767}, {1, -32766},
+  const Case cases[] = {{32768, 1},     {32767, 0},      {0, -32767},   {1, -32766},
                         {65534, 32767}, {65535, -32768}, {40000, 7233}, {256, -32511}};
   const uint32_t frames = std::size(cases) / 2;
   sound.start(frames);
@@ -79,9 +79,8 @@ TEST_F(Conversion, EightBitValues) {
 TEST_F(Conversion, ElevenKMonoEightBitFromNineFrames) {
   // Two halvings, mono, bytes: floor(9 / 4) = 2 frames. Frame 8 is left unpaired by the first
   // halving and reaches no output frame.
-  const uint16_t frames[9][2] = {{1, 65535},     {2, 65534},     {65535, 0},
-                                 {65535, 1},     {1000, 2000},   {1001, 2001},
-                                 {3000, 4000},   {3003, 4002},   {0, 0}};
+  const uint16_t frames[9][2] = {{1, 65535},   {2, 65534},   {65535, 0},   {65535, 1}, {1000, 2000},
+                                 {1001, 2001}, {3000, 4000}, {3003, 4002}, {0, 0}};
   sound.start(9);
   for (uint32_t k = 0; k < 9; ++k) {
     sound.left(k) = frames[k][0];
@@ -183,8 +182,7 @@ TEST_F(Conversion, DoubleLengthFitsUpTo485094Frames) {
       seed = seed * 1103515245u + 12345u;
       sound.sample(i) = static_cast<uint16_t>(seed >> 16);
     }
-    const std::vector<uint16_t> before(sound.r.samples(),
-                                       sound.r.samples() + sound.r.sampleCount);
+    const std::vector<uint16_t> before(sound.r.samples(), sound.r.samples() + sound.r.sampleCount);
 
     EXPECT_EQ(doubleLength(sound.r), c.fits) << c.frames;
 

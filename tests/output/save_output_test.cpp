@@ -71,8 +71,9 @@ class SaveOutput : public ::testing::Test {
 
 TEST_F(SaveOutput, RefusedBeforeASoundExists) {
   EXPECT_FALSE(saveOutput(sound.r, false));
-  EXPECT_EQ(sink.boxLines(), std::vector<std::string>{
-                                 "Can't save|You must first generate a sound with the MAKE button"});
+  EXPECT_EQ(
+      sink.boxLines(),
+      std::vector<std::string>{"Can't save|You must first generate a sound with the MAKE button"});
   EXPECT_TRUE(sink.dialogs.empty());
 }
 
@@ -102,9 +103,9 @@ TEST_F(SaveOutput, ExtensionDecidesAndFilterServesNamesWithout) {
     int filterIndex;
     bool raw;
   };
-  const Case cases[] = {{"out.wav", 0, false},   {"OUT.PCM", 1, true},   {"mixed.Wav", 1, false},
-                        {"mixed.pCm", 0, true},  {"noext", 0, false},    {"noext2", 1, true},
-                        {"near.wavx", 1, true},  {"near.pcmx", 0, false}};
+  const Case cases[] = {{"out.wav", 0, false},  {"OUT.PCM", 1, true},   {"mixed.Wav", 1, false},
+                        {"mixed.pCm", 0, true}, {"noext", 0, false},    {"noext2", 1, true},
+                        {"near.wavx", 1, true}, {"near.pcmx", 0, false}};
   for (const Case& c : cases) {
     RecordingSink local;
     local.fileAnswers.push_back(FileDialogResult{(folder / c.name).string(), c.filterIndex});

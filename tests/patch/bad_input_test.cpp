@@ -40,7 +40,8 @@ Bytes readAll(const fs::path& p) {
 }
 void writeAll(const fs::path& p, const Bytes& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // A Patch whose every field differs from a fresh one's, all oscillators and the LFO muted (each
@@ -95,7 +96,6 @@ struct ReplacedLog : PatchObserver {
   void syncRequested() override {}
   void replaced(bool whole) override { seen.push_back(whole); }
 };
-
 
 // A file-size limit for the whole process, as a full disk: writes beyond `bytes` fail with EFBIG
 // (SIGXFSZ ignored). Both are restored on destruction.
@@ -234,16 +234,18 @@ TEST_F(PresetBadInput, OlderVersionsLoadAtTheirOwnLengths) {
     int16_t boost, x2, opt;
   };
   const Row rows[] = {
-      {1, 0, 983, true, 0, 0, 1},  {1, 0, 982, false, 0, 0, 0}, {1, 0, 989, true, 0, 0, 1},
-      {1, 1, 987, true, 1, 1, 1},  {1, 1, 986, false, 0, 0, 0}, {1, 1, 985, false, 0, 0, 0},
-      {1, 1, 989, true, 1, 1, 1},  {1, 2, 987, false, 0, 0, 0}, {1, 2, 989, true, 1, 1, 0},
-      {1, 2, 1500, true, 1, 1, 0}, {0, 2, 989, true, 1, 1, 0},  {-1, 2, 989, true, 1, 1, 0},
+      {1, 0, 983, true, 0, 0, 1},  {1, 0, 982, false, 0, 0, 0},
+      {1, 0, 989, true, 0, 0, 1},  {1, 1, 987, true, 1, 1, 1},
+      {1, 1, 986, false, 0, 0, 0}, {1, 1, 985, false, 0, 0, 0},
+      {1, 1, 989, true, 1, 1, 1},  {1, 2, 987, false, 0, 0, 0},
+      {1, 2, 989, true, 1, 1, 0},  {1, 2, 1500, true, 1, 1, 0},
+      {0, 2, 989, true, 1, 1, 0},  {-1, 2, 989, true, 1, 1, 0},
       {1, -1, 983, true, 0, 0, 1}, {-32768, -32768, 983, true, 0, 0, 1},
   };
   const Patch source = distinctPatch();
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.major) + "." + std::to_string(row.minor) +
-                 ", " + std::to_string(row.size) + " bytes");
+    SCOPED_TRACE(std::to_string(row.major) + "." + std::to_string(row.minor) + ", " +
+                 std::to_string(row.size) + " bytes");
     const bool loaded = load(presetImage(row.major, row.minor, row.size));
     EXPECT_EQ(loaded, row.loads);
     if (!row.loads) {

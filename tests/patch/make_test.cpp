@@ -35,10 +35,9 @@ class MakeTest : public ::testing::Test {
 };
 
 TEST(LinkDepth, SecondProductHasA64BitMantissa) {
-  const std::pair<int16_t, int16_t> rows[] = {{1, 11},     {2, 23},     {25, 300},
-                                              {100, 1200}, {120, 1439}, {499, 5987},
-                                              {500, 6000}, {-1, -11},   {-500, -6000},
-                                              {0, 0}};
+  const std::pair<int16_t, int16_t> rows[] = {{1, 11},       {2, 23},     {25, 300},   {100, 1200},
+                                              {120, 1439},   {499, 5987}, {500, 6000}, {-1, -11},
+                                              {-500, -6000}, {0, 0}};
   for (auto [v, depth] : rows) EXPECT_EQ(linkDepth(v), depth) << v;
 }
 
@@ -217,9 +216,9 @@ TEST_F(MakeTest, LongAmpEnvelopeIsCutWithOneWarning) {
   // Stages of 20 s come only from files: the render is cut, and x2 of it does not fit.
   patch.envelopes[AMP_ENVELOPE].time = {20000, 20000, 20000, 20000, 20000};
   make();
-  EXPECT_EQ(sink.boxLines(), (std::vector<std::string>{
-                                 "Warning|Length truncated!",
-                                 "Error|Buffer notSample too long to double"}));
+  EXPECT_EQ(sink.boxLines(),
+            (std::vector<std::string>{"Warning|Length truncated!",
+                                      "Error|Buffer notSample too long to double"}));
   EXPECT_EQ(r.dataBytes(), 4u * MAX_RENDER_FRAMES);
   EXPECT_EQ(r.frameCapacity, SAMPLE_BUFFER_FRAMES);
 }

@@ -18,10 +18,10 @@ TEST(Patch, FreshRecordBlockHoldsTheDefaults) {
   };
   for (const Osc& o : {Osc{0, 0, 1, 0}, Osc{220, 1, 1, 0}, Osc{440, 1, 1, 0}, Osc{660, 0, 2, 12}}) {
     SCOPED_TRACE(o.offset);
-    EXPECT_EQ(static_cast<int16_t>(getU16(&block[o.offset + 0])), 0);     // lfoDepth
-    EXPECT_EQ(getU16(&block[o.offset + 2]), 50);                           // pulseWidth
+    EXPECT_EQ(static_cast<int16_t>(getU16(&block[o.offset + 0])), 0);  // lfoDepth
+    EXPECT_EQ(getU16(&block[o.offset + 2]), 50);                       // pulseWidth
     EXPECT_EQ(static_cast<int16_t>(getU16(&block[o.offset + 4])), o.frequency);
-    EXPECT_EQ(getU16(&block[o.offset + 6]), 255);                          // amplitude
+    EXPECT_EQ(getU16(&block[o.offset + 6]), 255);  // amplitude
     EXPECT_EQ(getU16(&block[o.offset + 10]), o.mute);
     EXPECT_EQ(getU16(&block[o.offset + 18]), o.waveform);
     EXPECT_EQ(block[o.offset + 20], 'N');

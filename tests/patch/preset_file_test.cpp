@@ -20,7 +20,8 @@ std::vector<uint8_t> readAll(const fs::path& p) {
 }
 void writeAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
   std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // A preset image of a recognisable Patch with the given version, cut to `size` bytes.
@@ -93,8 +94,9 @@ TEST_F(PresetTest, SaveWritesTheLayoutAndTwiceGivesIdenticalFiles) {
 
 TEST_F(PresetTest, SaveBeforeAnyMakeIsRefused) {
   EXPECT_FALSE(synth.savePreset());
-  EXPECT_EQ(sink.boxLines(),
-            std::vector<std::string>{"Can't save|You must first generate a sound with the MAKE button"});
+  EXPECT_EQ(
+      sink.boxLines(),
+      std::vector<std::string>{"Can't save|You must first generate a sound with the MAKE button"});
   EXPECT_TRUE(sink.dialogs.empty());
 }
 
@@ -225,10 +227,9 @@ TEST_F(PresetTest, UnreadablePathsReportTheSystemError) {
   EXPECT_FALSE(synth.loadPreset(missing));
   fs::create_directory(dir / "folder.syn");
   EXPECT_FALSE(synth.loadPreset(dir / "folder.syn"));
-  EXPECT_EQ(sink.boxLines(),
-            (std::vector<std::string>{
-                "Error|No such file or directory opening " + missing.string(),
-                "Error|Is a directory opening " + (dir / "folder.syn").string()}));
+  EXPECT_EQ(sink.boxLines(), (std::vector<std::string>{
+                                 "Error|No such file or directory opening " + missing.string(),
+                                 "Error|Is a directory opening " + (dir / "folder.syn").string()}));
 }
 
 TEST_F(PresetTest, UnsavedChangesAreOfferedBeforeLoading) {

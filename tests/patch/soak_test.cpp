@@ -22,8 +22,8 @@
 #include <string>
 
 #include "engine/byte_io.h"
-#include "patch/synth.h"
 #include "notify/notifications.h"
+#include "patch/synth.h"
 #include "soundfiles/oscillator_file.h"
 #include "tests/support/temp_dir.h"
 

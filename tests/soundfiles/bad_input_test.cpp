@@ -53,7 +53,6 @@ std::vector<uint16_t> tableFor(const HarmonicLevels& levels) {
   return tableOf(HarmonicOscillator(6000, FULL_GAIN, levels, false, false, false));
 }
 
-
 // The sound files lie in the folder of the current preset, as they do when a preset and its
 // sounds travel together: the lookup beside the preset then finds the same name again.
 class SoundFileBadInput : public ::testing::Test {

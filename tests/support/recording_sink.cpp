@@ -20,8 +20,8 @@ void RecordingSink::progressShown(int percent, int blocks, bool restarted) {
                    " blocks " + std::to_string(blocks));
 }
 
-int RecordingSink::messageBox(const std::string& caption, const std::string& text,
-                              unsigned flags, const void* owner) {
+int RecordingSink::messageBox(const std::string& caption, const std::string& text, unsigned flags,
+                              const void* owner) {
   boxes.push_back({caption, text, flags});
   events.push_back("box:" + caption + "|" + text);
   if (!boxAnswers.empty()) {
