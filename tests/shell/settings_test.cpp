@@ -1,0 +1,112 @@
+// The settings file: defaults without a file, decimal integer text, the 249-character cut, and
+// the file's place in the user's configuration folder.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "shell/settings.h"
+
+using namespace quenor;
+
+class SettingsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString iniPath() const { return dir_.path() + QStringLiteral("/MORVADEL.INI"); }
+  QString iniText() const {
+    QFile file(iniPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+  }
+  void writeIni(const QByteArray& text) {
+    QFile file(iniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    QFile::remove(iniPath());
+    qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+  }
+
+  void defaultsWithoutAFile() {
+    QCOMPARE(readSettingString("PATCH", "BLANK.SYN"), std::string("BLANK.SYN"));
+    QCOMPARE(readSettingInt("OUTPUT_RATE", 302), int16_t(302));
+    QCOMPARE(readSettingString("WORK_OSC", "X"), std::string("X"));
+    QVERIFY(!QFile::exists(iniPath()));  // reading creates nothing
+  }
+
+  void integersAreDecimalTextInSectionQuenor() {
+    writeSettingInt("STEREO", 0);
+    writeSettingInt("OUTPUT_RATE", 303);
+    writeSettingInt("NEGATIVE", -12);
+    const QString text = iniText();
+    QVERIFY2(text.contains(QStringLiteral("[Quenor]")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("STEREO=0")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("OUTPUT_RATE=303")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("NEGATIVE=-12")), qPrintable(text));
+    QCOMPARE(readSettingInt("STEREO", 1), int16_t(0));
+    QCOMPARE(readSettingInt("NEGATIVE", 0), int16_t(-12));
+  }
+
+  void textRoundTrip_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("/home/ana/presets/BELL.SYN");
+    QTest::newRow("blanks") << QStringLiteral("/home/ana/my presets/door bell.syn");
+    QTest::newRow("comma and semicolon") << QStringLiteral("/tmp/a,b;c.syn");
+    QTest::newRow("equals and quote") << QStringLiteral("/tmp/x=\"1\".syn");
+    QTest::newRow("non-ASCII") << QStringLiteral("/tmp/Glöckchen.syn");
+    QTest::newRow("empty") << QString();
+  }
+  void textRoundTrip() {
+    QFETCH(QString, value);
+    writeSettingString("PATCH", value.toStdString());
+    QCOMPARE(QString::fromStdString(readSettingString("PATCH", "BLANK.SYN")), value);
+  }
+
+  void handWrittenFileIsRead() {
+    writeIni(
+        "[Quenor]\nUSE_DEFAULT=1\nPATCH=/data/a,b.syn\nFIRST_TIME=x1\nSTEREO= 0 \n"
+        "[Other]\nNUMBITS=1\n");
+    QCOMPARE(readSettingInt("USE_DEFAULT", 0), int16_t(1));
+    QCOMPARE(readSettingString("PATCH", "BLANK.SYN"), std::string("/data/a,b.syn"));
+    QCOMPARE(readSettingInt("FIRST_TIME", 0), int16_t(0));  // not a number: the default
+    QCOMPARE(readSettingInt("STEREO", 1), int16_t(0));
+    QCOMPARE(readSettingInt("NUMBITS", 0), int16_t(0));  // another section's key is not ours
+  }
+
+  void longTextIsCutTo249() {
+    const std::string longText(300, 'p');
+    writeSettingString("PATCH", longText);
+    const std::string read = readSettingString("PATCH", "");
+    QCOMPARE(read.size(), std::size_t(249));
+    QCOMPARE(read, longText.substr(0, 249));
+    QCOMPARE(readSettingString("NONE", std::string(260, 'd').c_str()).size(), std::size_t(249));
+    writeSettingString("PATCH", std::string(249, 'q'));
+    QCOMPARE(readSettingString("PATCH", "").size(), std::size_t(249));
+  }
+
+  void firstWriteCreatesTheFolder() {
+    const QString nested = dir_.path() + QStringLiteral("/fresh/config");
+    qputenv("XDG_CONFIG_HOME", nested.toLocal8Bit());
+    writeSettingInt("FIRST_TIME", 1);
+    QVERIFY(QFile::exists(nested + QStringLiteral("/MORVADEL.INI")));
+    QCOMPARE(readSettingInt("FIRST_TIME", 0), int16_t(1));
+  }
+
+  void withoutXdgTheHomeConfigFolder() {
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", dir_.path().toLocal8Bit());
+    writeSettingString("WORK_OSC", "/tmp/organ.osc");
+    const bool written = QFile::exists(dir_.path() + QStringLiteral("/.config/MORVADEL.INI"));
+    qputenv("HOME", home);
+    QVERIFY(written);
+  }
+};
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "settings_test.moc"
