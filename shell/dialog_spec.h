@@ -31,9 +31,10 @@ struct ControlSpec {
   ControlKind kind = ControlKind::Text;
   const char* text = "";
   int x = 0, y = 0, width = 0, height = 0;  // dialog units
-  int group = 0;          // radio buttons: group number, 1, 2 ...; 0 for every other kind
-  int bitmap = 0;         // BitmapLabel and Picture: the bitmap's number (":/bitmaps/<n>.png")
-  bool disabled = false;  // disabled when the dialog is created
+  int group = 0;               // radio buttons: group number, 1, 2 ...; 0 for every other kind
+  int bitmap = 0;              // BitmapLabel and Picture: the bitmap's number (":/bitmaps/<n>.png")
+  bool disabled = false;       // disabled when the dialog is created
+  bool defaultButton = false;  // PushButton: the button that Enter presses (a dialog's "OK")
 };
 
 struct DialogSpec {
@@ -43,6 +44,7 @@ struct DialogSpec {
   int fontPoints;          // 8
   int width, height;       // dialog units
   std::span<const ControlSpec> controls;
+  int left = 0, top = 0;  // modal dialogs: position in the owner's client area, dialog units
 };
 
 // The four dialogs of the program.

@@ -1,0 +1,296 @@
+// The four dialogs of the program as tables. Rows are in creation order: frames first (they lie
+// beneath the controls they group), then each area's controls. Lookup by id finds the first row
+// with the id, which matters for 117: the MUTE check box comes before the "Frq:" label that
+// shares its id. Rectangles are x, y, width, height in dialog units.
+#include <array>
+
+#include "shell/dialog_spec.h"
+
+namespace quenor::ui {
+namespace {
+
+using K = ControlKind;
+
+constexpr ControlSpec control(int id, ControlKind kind, const char* text, int x, int y, int width,
+                              int height) {
+  ControlSpec c;
+  c.id = id;
+  c.kind = kind;
+  c.text = text;
+  c.x = x;
+  c.y = y;
+  c.width = width;
+  c.height = height;
+  return c;
+}
+
+constexpr ControlSpec radio(int id, const char* text, int x, int y, int width, int height,
+                            int group) {
+  ControlSpec c = control(id, K::RadioButton, text, x, y, width, height);
+  c.group = group;
+  return c;
+}
+
+constexpr ControlSpec bitmapLabel(int id, int x, int y, int width, int height) {
+  ControlSpec c = control(id, K::BitmapLabel, "", x, y, width, height);
+  c.bitmap = id + 1000;
+  return c;
+}
+
+constexpr ControlSpec picture(int id, const char* text, int x, int y, int width, int height,
+                              int bitmap) {
+  ControlSpec c = control(id, K::Picture, text, x, y, width, height);
+  c.bitmap = bitmap;
+  return c;
+}
+
+constexpr ControlSpec disabled(ControlSpec c) {
+  c.disabled = true;
+  return c;
+}
+
+constexpr ControlSpec defaultButton(ControlSpec c) {
+  c.defaultButton = true;
+  return c;
+}
+
+// ---- DIALOG_SYNTH: the main panel, 483 x 292 ----
+
+// Radio groups of the panel.
+constexpr int OSC_PAGE_GROUP = 1;
+constexpr int WAVEFORM_GROUP = 2;
+constexpr int ENV_PAGE_GROUP = 3;
+constexpr int FILTER_POSITION_GROUP = 4;
+constexpr int EFFECT_GROUP = 5;
+constexpr int RATE_GROUP = 6;
+
+constexpr ControlSpec SYNTH_CONTROLS[] = {
+    // Frames and lines.
+    control(50, K::Frame, "", 2, 3, 154, 94),    // oscillator area
+    control(62, K::Frame, "", 158, 3, 112, 94),  // filter area
+    control(52, K::Frame, "Stage 1", 2, 119, 44, 88),
+    control(53, K::Frame, "Stage 2", 46, 119, 44, 88),
+    control(59, K::Frame, "Stage 3", 90, 119, 44, 88),
+    control(60, K::Frame, "Stage 4", 134, 119, 44, 88),
+    control(61, K::Frame, "Stage 5", 178, 119, 44, 88),
+    control(NO_ID, K::Frame, "", 228, 102, 118, 39),  // effects
+    control(NO_ID, K::Line, "", 228, 118, 118, 1),
+    control(NO_ID, K::Frame, "-= OUTPUT =-", 228, 152, 120, 54),
+
+    // Bitmap labels: 1876 ENV, 1877 OSC, 1878 EFX, 1879 SVF, 1880 GEN.
+    bitmapLabel(877, 4, 5, 14, 14),
+    bitmapLabel(876, 4, 99, 14, 8),
+    bitmapLabel(879, 160, 5, 14, 14),
+    bitmapLabel(878, 232, 107, 14, 14),
+    bitmapLabel(880, 276, 4, 18, 8),
+
+    // Oscillator area: page, waveform, file.
+    radio(101, "1", 24, 5, 16, 8, OSC_PAGE_GROUP),
+    radio(102, "2", 42, 5, 17, 8, OSC_PAGE_GROUP),
+    radio(103, "3", 60, 5, 16, 8, OSC_PAGE_GROUP),
+    radio(104, "LFO", 80, 5, 24, 8, OSC_PAGE_GROUP),
+    radio(105, "Tri", 4, 19, 24, 9, WAVEFORM_GROUP),
+    radio(106, "Saw", 32, 19, 24, 9, WAVEFORM_GROUP),
+    radio(107, "Pulse", 60, 19, 28, 9, WAVEFORM_GROUP),
+    radio(108, "Noise", 92, 19, 28, 9, WAVEFORM_GROUP),
+    radio(109, "File", 124, 19, 26, 8, WAVEFORM_GROUP),
+    disabled(control(69, K::PushButton, "Choose...", 124, 29, 30, 10)),
+    // Switches of the shown oscillator; MUTE before the "Frq:" label with the same id.
+    control(117, K::CheckBox, "MUTE", 112, 46, 32, 8),
+    control(114, K::CheckBox, "+1 oct", 112, 59, 30, 10),
+    control(115, K::CheckBox, "+2 oct", 112, 69, 30, 10),
+    control(116, K::CheckBox, "Detune", 112, 79, 34, 10),
+    // Sliders of the shown oscillator: label, bar, value text (bar id + 500).
+    control(119, K::TextRight, "Pw:", 8, 31, 20, 9),
+    control(222, K::HScrollBar, "", 30, 31, 60, 9),
+    control(722, K::Text, "", 92, 31, 18, 9),
+    control(117, K::TextRight, "Frq:", 8, 43, 20, 9),
+    control(110, K::HScrollBar, "", 30, 43, 60, 9),
+    control(610, K::Text, "", 92, 43, 16, 9),
+    control(118, K::TextRight, "Amp:", 8, 55, 20, 9),
+    control(111, K::HScrollBar, "", 30, 55, 60, 9),
+    control(611, K::Text, "", 92, 55, 18, 9),
+    control(120, K::TextRight, "Lfo:", 8, 67, 20, 9),
+    control(166, K::HScrollBar, "", 30, 67, 60, 9),
+    control(666, K::Text, "", 92, 67, 18, 9),
+    control(121, K::TextRight, "Env:", 8, 79, 20, 9),
+    control(113, K::HScrollBar, "", 30, 79, 60, 9),
+    control(613, K::Text, "", 92, 79, 18, 9),
+
+    // Envelope area: page, "Like Amp", legend.
+    radio(777, "1:Amp", 25, 99, 32, 8, ENV_PAGE_GROUP),
+    radio(778, "2:Osc", 58, 99, 28, 8, ENV_PAGE_GROUP),
+    radio(779, "3:Filters", 90, 99, 32, 8, ENV_PAGE_GROUP),
+    disabled(control(73, K::CheckBox, "Like Amp", 135, 109, 42, 8)),
+    control(NO_ID, K::Text, "T", 4, 109, 7, 8),
+    control(NO_ID, K::Text, "= Time", 13, 109, 30, 8),
+    control(NO_ID, K::Text, "L", 45, 109, 7, 8),
+    control(NO_ID, K::Text, "= Level", 55, 109, 30, 8),
+    // Stages 1..5: "T" and "L" over the time and level bars, value texts under them.
+    control(NO_ID, K::Text, "T", 4, 129, 7, 8),
+    control(NO_ID, K::Text, "L", 37, 129, 7, 8),
+    control(54, K::VScrollBar, "", 12, 131, 12, 62),
+    control(1054, K::VScrollBar, "", 26, 131, 12, 62),
+    control(554, K::TextCentre, "", 8, 197, 16, 8),
+    control(1554, K::TextCentre, "", 26, 197, 16, 8),
+    control(NO_ID, K::Text, "T", 49, 129, 7, 8),
+    control(NO_ID, K::Text, "L", 81, 129, 7, 8),
+    control(55, K::VScrollBar, "", 56, 131, 12, 62),
+    control(1055, K::VScrollBar, "", 70, 131, 12, 62),
+    control(555, K::TextCentre, "", 52, 197, 16, 8),
+    control(1555, K::TextCentre, "", 70, 197, 16, 8),
+    control(NO_ID, K::Text, "T", 92, 129, 7, 8),
+    control(NO_ID, K::Text, "L", 125, 129, 7, 8),
+    control(56, K::VScrollBar, "", 100, 131, 12, 62),
+    control(1056, K::VScrollBar, "", 114, 131, 12, 62),
+    control(556, K::TextCentre, "", 96, 197, 16, 8),
+    control(1556, K::TextCentre, "", 114, 197, 16, 8),
+    control(NO_ID, K::Text, "T", 136, 129, 7, 8),
+    control(NO_ID, K::Text, "L", 169, 129, 7, 8),
+    control(57, K::VScrollBar, "", 144, 131, 12, 62),
+    control(1057, K::VScrollBar, "", 158, 131, 12, 62),
+    control(557, K::TextCentre, "", 140, 197, 16, 8),
+    control(1557, K::TextCentre, "", 158, 197, 16, 8),
+    control(NO_ID, K::Text, "T", 180, 129, 7, 8),
+    control(NO_ID, K::Text, "L", 213, 129, 7, 8),
+    control(58, K::VScrollBar, "", 188, 131, 12, 62),
+    control(1058, K::VScrollBar, "", 202, 131, 12, 62),
+    control(558, K::TextCentre, "", 184, 197, 16, 8),
+    control(1558, K::TextCentre, "", 202, 197, 16, 8),
+
+    // Filter area: position, then label, bar and value text per slider.
+    radio(8787, "Off", 180, 4, 22, 10, FILTER_POSITION_GROUP),
+    radio(8788, "Normal", 204, 4, 34, 10, FILTER_POSITION_GROUP),
+    radio(8789, "Post", 240, 4, 26, 10, FILTER_POSITION_GROUP),
+    control(NO_ID, K::TextRight, "Pre:", 164, 19, 16, 8),
+    control(486, K::HScrollBar, "", 182, 20, 60, 9),
+    control(986, K::Text, "", 246, 21, 18, 8),
+    control(NO_ID, K::TextRight, "Cut:", 164, 30, 16, 8),
+    control(63, K::HScrollBar, "", 182, 30, 60, 9),
+    control(563, K::Text, "", 246, 30, 18, 8),
+    control(NO_ID, K::TextRight, "Emph:", 160, 41, 20, 8),
+    control(65, K::HScrollBar, "", 182, 41, 60, 9),
+    control(565, K::Text, "", 246, 41, 18, 8),
+    control(NO_ID, K::TextRight, "Env:", 164, 52, 16, 8),
+    control(64, K::HScrollBar, "", 182, 52, 60, 9),
+    control(564, K::Text, "", 246, 52, 18, 8),
+    control(NO_ID, K::TextRight, "Lfo:", 164, 63, 16, 8),
+    control(68, K::HScrollBar, "", 182, 63, 60, 9),
+    control(568, K::Text, "", 246, 63, 18, 8),
+    // Low/high and band mix: the ends of each bar named under it, its value between them.
+    control(66, K::HScrollBar, "", 162, 77, 50, 9),
+    control(67, K::HScrollBar, "", 216, 77, 50, 9),
+    control(NO_ID, K::Text, "L", 162, 86, 16, 8),
+    control(566, K::TextCentre, "", 178, 86, 20, 8),
+    control(NO_ID, K::TextRight, "H", 196, 86, 16, 8),
+    control(NO_ID, K::Text, "L/H", 218, 86, 16, 8),
+    control(567, K::TextCentre, "", 232, 86, 18, 8),
+    control(NO_ID, K::TextRight, "B", 250, 86, 16, 8),
+
+    // Generate area. Make and Help show the faces 1234/3234 and 1456/3456.
+    control(234, K::BitmapButton, "&Make", 275, 13, 42, 14),
+    control(456, K::BitmapButton, "Help", 324, 13, 12, 10),
+    control(10074, K::PushButton, "Load...", 276, 29, 28, 10),
+    control(74, K::PushButton, "Save...", 308, 29, 28, 10),
+    control(78, K::TextRight, "Base Frq =", 276, 43, 36, 8),
+    control(575, K::Text, "", 314, 43, 14, 8),
+    control(75, K::HScrollBar, "", 276, 52, 62, 10),
+    control(9052, K::CheckBox, "x2", 276, 66, 22, 10),
+    control(9051, K::CheckBox, "Boost Amp", 276, 76, 46, 10),
+    control(9053, K::CheckBox, "Opt Amp", 276, 86, 42, 10),
+
+    // Effects: one group over 3097..3104 (there is no 3099).
+    radio(3097, "Off", 258, 107, 22, 9, EFFECT_GROUP),
+    radio(3098, "Pan", 232, 129, 36, 10, EFFECT_GROUP),
+    radio(3100, "Wide", 232, 120, 32, 10, EFFECT_GROUP),
+    radio(3101, "Chorus", 304, 120, 34, 10, EFFECT_GROUP),
+    radio(3102, "Delay", 268, 120, 34, 10, EFFECT_GROUP),
+    radio(3103, "Flange", 268, 129, 32, 10, EFFECT_GROUP),
+    radio(3104, "Echo", 304, 129, 34, 10, EFFECT_GROUP),
+
+    // Output. Test shows the faces 1235/3235 (the word Play).
+    control(235, K::BitmapButton, "Test", 232, 165, 42, 14),
+    radio(301, "11025", 232, 183, 30, 7, RATE_GROUP),
+    radio(302, "22050", 266, 183, 30, 7, RATE_GROUP),
+    radio(303, "44100", 298, 183, 28, 7, RATE_GROUP),
+    control(79, K::CheckBox, "Stereo", 232, 194, 32, 8),
+    control(85, K::CheckBox, "16 bit", 266, 194, 30, 9),
+    control(84, K::PushButton, "Save...", 300, 194, 28, 10),
+};
+
+constexpr DialogSpec SYNTH = {"DIALOG_SYNTH", "", "Arial", 8, 483, 292, SYNTH_CONTROLS};
+
+// ---- DIALOG_CUSTOM: the custom oscillator designer, 208 x 90 ----
+
+constexpr int HARMONICS = 16;
+
+// Harmonic i + 1: bar 200 + i with its level text 700 + i under it, 13 units apart.
+constexpr std::array<ControlSpec, 2 * HARMONICS + 5> customControls() {
+  std::array<ControlSpec, 2 * HARMONICS + 5> c{};
+  for (int i = 0; i < HARMONICS; ++i) {
+    c[i] = control(200 + i, K::VScrollBar, "", 2 + 13 * i, 4, 9, 56);
+    c[HARMONICS + i] = control(700 + i, K::TextCentre, "00", 1 + 13 * i, 61, 12, 8);
+  }
+  c[2 * HARMONICS + 0] = control(234, K::PushButton, "MAKE", 2, 75, 40, 14);
+  c[2 * HARMONICS + 1] = control(235, K::PushButton, "Test", 48, 75, 42, 14);
+  c[2 * HARMONICS + 2] = control(104, K::PushButton, "Load..", 152, 78, 24, 10);
+  c[2 * HARMONICS + 3] = control(105, K::PushButton, "Save..", 180, 78, 24, 10);
+  c[2 * HARMONICS + 4] = control(106, K::Line, "", 0, 72, 208, 2);
+  return c;
+}
+
+constexpr auto CUSTOM_CONTROLS = customControls();
+
+constexpr DialogSpec CUSTOM = {"DIALOG_CUSTOM", "Custom Oscillator", "Arial", 8, 208, 90,
+                               CUSTOM_CONTROLS};
+
+// ---- DIALOG_INTRO: the first-run welcome box, 233 x 183 ----
+
+// 393 gets "Version %u.%u" before the box is shown; 521 shows the banner 1521, 456 the help
+// button's faces 1456/3456 (it does nothing here).
+constexpr ControlSpec INTRO_CONTROLS[] = {
+    control(104, K::Frame, "", 5, 3, 222, 44),
+    picture(521, "", 70, 6, 92, 18, 1521),
+    control(393, K::TextCentre, "", 85, 35, 62, 10),
+    control(NO_ID, K::Text, "Quenor is a sound effects generator.", 8, 54, 216, 8),
+    control(NO_ID, K::Text, "Quenor can be used for sound in the same way that a paint", 8, 62, 216,
+            8),
+    control(NO_ID, K::Text, "program is used for graphics.", 8, 70, 216, 8),
+    control(NO_ID, K::Text, "Note: Quenor does not attempt to automatically", 8, 87, 216, 8),
+    control(NO_ID, K::Text, "configure your sound card.", 8, 95, 216, 8),
+    control(NO_ID, K::Text, "Please examine the settings in the OUTPUT section, (at the", 8, 103,
+            216, 8),
+    control(NO_ID, K::Text, "lower right of the screen), and adjust accordingly.", 8, 111, 216, 8),
+    control(NO_ID, K::Text, "Use the", 9, 130, 26, 8),
+    control(456, K::BitmapButton, "", 34, 128, 14, 14),
+    control(105, K::Text, "button in the GEN section for help.", 49, 130, 114, 8),
+    control(103, K::Line, "", 0, 144, 233, 2),
+    defaultButton(control(1, K::PushButton, "OK", 98, 152, 36, 22)),
+    // 80 x 26: the text wraps over three lines.
+    control(NO_ID, K::Text, "(After pressing OK, this message will never be shown again)", 137, 152,
+            80, 26),
+};
+
+constexpr DialogSpec INTRO = {"DIALOG_INTRO", "Welcome", "Arial", 8, 233, 183,
+                              INTRO_CONTROLS, 63,        33};
+
+// ---- DIALOG_ABOUT: the About box, 171 x 82 ----
+
+constexpr ControlSpec ABOUT_CONTROLS[] = {
+    picture(521, "Quenor", 40, 5, 90, 18, 1521),
+    control(393, K::TextCentre, "", 45, 35, 81, 8),
+    control(103, K::Line, "", 0, 50, 171, 2),
+    defaultButton(control(1, K::PushButton, "OK", 68, 56, 36, 22)),
+};
+
+constexpr DialogSpec ABOUT = {
+    "DIALOG_ABOUT", "About Quenor", "Arial", 8, 171, 82, ABOUT_CONTROLS, 89, 64};
+
+}  // namespace
+
+const DialogSpec& dialogSynth() { return SYNTH; }
+const DialogSpec& dialogCustom() { return CUSTOM; }
+const DialogSpec& dialogIntro() { return INTRO; }
+const DialogSpec& dialogAbout() { return ABOUT; }
+
+}  // namespace quenor::ui
