@@ -1,0 +1,244 @@
+#include "shell/dialog_builder.h"
+
+#include <algorithm>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWidget>
+
+#include "shell/bitmap_button.h"
+
+namespace quenor::ui {
+
+namespace {
+
+// Rounded a * b / c, the way the dialog unit conversion has always rounded.
+int mulDiv(int a, int b, int c) {
+  const long long product = static_cast<long long>(a) * b;
+  const long long half = c / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+const char* kindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Frame: return "frame";
+    case ControlKind::Line: return "line";
+    case ControlKind::Text:
+    case ControlKind::TextRight:
+    case ControlKind::TextCentre: return "text";
+    case ControlKind::BitmapLabel: return "bitmapLabel";
+    case ControlKind::Picture: return "picture";
+    case ControlKind::BitmapButton: return "bitmapButton";
+    case ControlKind::PushButton: return "pushButton";
+    case ControlKind::CheckBox: return "checkBox";
+    case ControlKind::RadioButton: return "radioButton";
+    case ControlKind::HScrollBar: return "hScrollBar";
+    case ControlKind::VScrollBar: return "vScrollBar";
+  }
+  return "control";
+}
+
+QLabel* makeText(const ControlSpec& c, Qt::Alignment horizontal, QWidget* form) {
+  auto* label = new QLabel(QString::fromUtf8(c.text), form);
+  label->setAlignment(horizontal | Qt::AlignTop);
+  label->setTextFormat(Qt::PlainText);
+  label->setContentsMargins(0, 0, 0, 0);
+  return label;
+}
+
+// A picture at its own size from the control's top-left corner, as the old button library drew
+// its bitmap controls; the table's rectangle only places it.
+QLabel* makePicture(const ControlSpec& c, QWidget* form, QRect& geometry) {
+  auto* label = new QLabel(form);
+  const QString name = QString::number(c.bitmap);
+  const QIcon icon = bitmapIcon(name);
+  const QSize size = bitmapSize(name);
+  if (!icon.isNull() && !size.isEmpty()) {
+    label->setPixmap(icon.pixmap(size, form->devicePixelRatioF()));
+    geometry.setSize(size);
+  } else {
+    label->setText(bitmapWord(c.bitmap));
+    label->setAlignment(Qt::AlignCenter);
+  }
+  return label;
+}
+
+QWidget* makeWidget(const ControlSpec& c, QWidget* form, QRect& geometry) {
+  const QString text = QString::fromUtf8(c.text);
+  switch (c.kind) {
+    case ControlKind::Frame: {
+      if (text.isEmpty()) {
+        auto* frame = new QFrame(form);
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return frame;
+      }
+      return new QGroupBox(text, form);
+    }
+    case ControlKind::Line: {
+      auto* line = new QFrame(form);
+      line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+      // A one-unit line is thinner than the two pixels a sunken line needs.
+      geometry.setHeight(std::max(geometry.height(), 2));
+      return line;
+    }
+    case ControlKind::Text: return makeText(c, Qt::AlignLeft, form);
+    case ControlKind::TextRight: return makeText(c, Qt::AlignRight, form);
+    case ControlKind::TextCentre: return makeText(c, Qt::AlignHCenter, form);
+    case ControlKind::BitmapLabel:
+    case ControlKind::Picture: return makePicture(c, form, geometry);
+    case ControlKind::BitmapButton: {
+      auto* button = new BitmapButton(c.id, form);
+      button->setText(text);
+      if (button->hasFaces()) geometry.setSize(button->sizeHint());
+      return button;
+    }
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(text, form);
+      button->setAutoDefault(c.defaultButton);
+      button->setDefault(c.defaultButton);
+      return button;
+    }
+    case ControlKind::CheckBox: return new QCheckBox(text, form);
+    case ControlKind::RadioButton: return new QRadioButton(text, form);
+    case ControlKind::HScrollBar: return new QScrollBar(Qt::Horizontal, form);
+    case ControlKind::VScrollBar: return new QScrollBar(Qt::Vertical, form);
+  }
+  return new QWidget(form);
+}
+
+QString accessibleNameOf(const ControlSpec& c) {
+  switch (c.kind) {
+    case ControlKind::BitmapLabel:
+    case ControlKind::Picture: {
+      const QString word = bitmapWord(c.bitmap);
+      return word.isEmpty() ? plainText(c.text) : word;
+    }
+    case ControlKind::BitmapButton: {
+      const QString word = bitmapWord(c.id + 1000);
+      return word.isEmpty() ? plainText(c.text) : word;
+    }
+    default: return plainText(c.text);
+  }
+}
+
+}  // namespace
+
+QFont dialogFont(const DialogSpec& spec) {
+  QFont font(QString::fromUtf8(spec.fontFamily));
+  // Points to pixels at the 96 dpi of the logical screen, rounded as the system rounds them.
+  font.setPixelSize(mulDiv(spec.fontPoints, 96, 72));
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+DialogUnits::DialogUnits(const QFont& font) {
+  const QFontMetrics metrics(font);
+  baseWidth_ = metrics.averageCharWidth();
+  baseHeight_ = metrics.height();
+}
+
+int DialogUnits::x(int units) const { return mulDiv(units, baseWidth_, 4); }
+int DialogUnits::y(int units) const { return mulDiv(units, baseHeight_, 8); }
+
+QRect DialogUnits::rect(int left, int top, int width, int height) const {
+  return QRect(x(left), y(top), x(width), y(height));
+}
+
+QString bitmapWord(int bitmap) {
+  switch (bitmap) {
+    case 1234:
+    case 3234: return QStringLiteral("Make");
+    case 1235:
+    case 3235: return QStringLiteral("Play");
+    case 1456:
+    case 3456: return QStringLiteral("Help");
+    case 1876: return QStringLiteral("ENV");
+    case 1877: return QStringLiteral("OSC");
+    case 1878: return QStringLiteral("EFX");
+    case 1879: return QStringLiteral("SVF");
+    case 1880: return QStringLiteral("GEN");
+    case 1521: return QStringLiteral("Quenor");
+    default: return {};
+  }
+}
+
+QString plainText(const char* text) {
+  const QString in = QString::fromUtf8(text);
+  QString out;
+  out.reserve(in.size());
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    if (in[i] == u'&') {
+      if (i + 1 < in.size() && in[i + 1] == u'&') out += u'&';
+      ++i;
+      if (i < in.size() && in[i] != u'&') out += in[i];
+      continue;
+    }
+    out += in[i];
+  }
+  return out;
+}
+
+QButtonGroup* BuiltDialog::groupOf(int buttonId) const {
+  for (QButtonGroup* group : groups_)
+    if (group->button(buttonId)) return group;
+  return nullptr;
+}
+
+BuiltDialog buildDialog(const DialogSpec& spec, QWidget* form) {
+  const QFont font = dialogFont(spec);
+  form->setFont(font);
+  QPalette palette = form->palette();
+  palette.setColor(QPalette::Window, QColor(DIALOG_GREY, DIALOG_GREY, DIALOG_GREY));
+  palette.setColor(QPalette::Button, QColor(DIALOG_GREY, DIALOG_GREY, DIALOG_GREY));
+  form->setPalette(palette);
+  form->setAutoFillBackground(true);
+  form->setObjectName(QString::fromUtf8(spec.name));
+
+  BuiltDialog built{DialogUnits(font)};
+  form->setFixedSize(built.units_.x(spec.width), built.units_.y(spec.height));
+  built.commands_ = new QButtonGroup(form);
+  built.commands_->setExclusive(false);
+
+  int index = 0;
+  for (const ControlSpec& c : spec.controls) {
+    QRect geometry = built.units_.rect(c.x, c.y, c.width, c.height);
+    QWidget* widget = makeWidget(c, form, geometry);
+    widget->setGeometry(geometry);
+    // A text's name is its live text (a value text changes); every other control gets a fixed one.
+    if (c.kind != ControlKind::Text && c.kind != ControlKind::TextRight &&
+        c.kind != ControlKind::TextCentre)
+      widget->setAccessibleName(accessibleNameOf(c));
+    widget->setObjectName(c.id == NO_ID ? QStringLiteral("%1%2").arg(kindName(c.kind)).arg(index)
+                                        : QStringLiteral("id%1").arg(c.id));
+    if (c.disabled) widget->setEnabled(false);
+
+    if (c.kind == ControlKind::RadioButton) {
+      QButtonGroup*& group = built.groups_[c.group];
+      if (!group) {
+        group = new QButtonGroup(form);
+        group->setExclusive(true);
+        group->setObjectName(QStringLiteral("group%1").arg(c.group));
+      }
+      group->addButton(static_cast<QAbstractButton*>(widget), c.id);
+    } else if (c.id != NO_ID &&
+               (c.kind == ControlKind::CheckBox || c.kind == ControlKind::PushButton ||
+                c.kind == ControlKind::BitmapButton)) {
+      if (!built.commands_->button(c.id))
+        built.commands_->addButton(static_cast<QAbstractButton*>(widget), c.id);
+    }
+    if (c.id != NO_ID && !built.byId_.contains(c.id)) built.byId_.insert(c.id, widget);
+    built.widgets_.push_back(widget);
+    ++index;
+  }
+  return built;
+}
+
+}  // namespace quenor::ui

@@ -1,0 +1,86 @@
+// Turns a dialog table into Qt widgets on a form: one widget per control, in table order, placed
+// in dialog units converted from the dialog's font, found afterwards by dialog id.
+#pragma once
+
+#include <QFont>
+#include <QMap>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+#include "shell/dialog_spec.h"
+
+class QButtonGroup;
+class QWidget;
+
+namespace quenor::ui {
+
+// The dialog's light grey, RGB (192, 192, 192).
+constexpr int DIALOG_GREY = 192;
+
+// The dialog font: the family at the size in points, as pixels at 96 dpi (8 points: 11 pixels).
+QFont dialogFont(const DialogSpec& spec);
+
+// Dialog units -> pixels: x by the font's average character width / 4, y by its height / 8,
+// each rounded to the nearest pixel.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font);
+  DialogUnits(int baseWidth, int baseHeight) : baseWidth_(baseWidth), baseHeight_(baseHeight) {}
+  int x(int units) const;
+  int y(int units) const;
+  QRect rect(int x, int y, int width, int height) const;
+  int baseWidth() const { return baseWidth_; }
+  int baseHeight() const { return baseHeight_; }
+
+ private:
+  int baseWidth_;
+  int baseHeight_;
+};
+
+// The word a bitmap shows (1234 "Make", 1235 "Play", 1456 "Help", 1877 "OSC" ...), for the
+// accessible name of a picture; empty for a bitmap without a word.
+QString bitmapWord(int bitmap);
+
+// A control's text without its "&" mnemonic marks ("&&" stays one "&").
+QString plainText(const char* text);
+
+// The widgets of one built dialog. The widgets belong to the form; this only finds them.
+class BuiltDialog {
+ public:
+  // The first control with the id (a later control with the same id is not found by it).
+  QWidget* control(int id) const { return byId_.value(id, nullptr); }
+  template <class T>
+  T* find(int id) const {
+    return qobject_cast<T*>(control(id));
+  }
+  // The radio group that holds the button with this id; null when it is no radio button.
+  QButtonGroup* groupOf(int buttonId) const;
+  // Every check box, push button and bitmap button with an id, in one non-exclusive group whose
+  // button ids are the dialog ids: its idClicked is the dialog's command signal.
+  QButtonGroup* commands() const { return commands_; }
+  // Radio groups by their group number.
+  QButtonGroup* radioGroup(int number) const { return groups_.value(number, nullptr); }
+  QList<QButtonGroup*> radioGroups() const { return groups_.values(); }
+  // Every widget in table order (controls without an id included).
+  const QVector<QWidget*>& widgets() const { return widgets_; }
+  const DialogUnits& units() const { return units_; }
+
+ private:
+  friend BuiltDialog buildDialog(const DialogSpec& spec, QWidget* form);
+  explicit BuiltDialog(DialogUnits units) : units_(units) {}
+
+  DialogUnits units_;
+  QMap<int, QWidget*> byId_;
+  QMap<int, QButtonGroup*> groups_;
+  QButtonGroup* commands_ = nullptr;
+  QVector<QWidget*> widgets_;
+};
+
+// Builds the controls of spec as children of form, sets the form's font, grey background and
+// fixed size (the dialog's size in units), and names every control for accessibility: its
+// text without "&", or for a picture the word it shows. Object names are "id<N>" for controls
+// with an id and "<kind><index>" for the others.
+BuiltDialog buildDialog(const DialogSpec& spec, QWidget* form);
+
+}  // namespace quenor::ui

@@ -1,0 +1,86 @@
+// A scroll bar paired with the static text that shows its value: a signed number with a unit, or
+// a note name and octave. The slider keeps the value itself, rewrites the text on every move of
+// the thumb (dragging included) and marks the Patch changed when the user moves it; a value the
+// program sets never counts as a change.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QScrollBar;
+
+namespace quenor {
+class Patch;
+}
+
+namespace quenor::ui {
+
+class LabeledSlider : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Kind {
+    Parameter,  // the panel's sliders, either orientation: "%+05d %s", marks changes
+    Harmonic,   // the designer's vertical sliders: "%+03d %s", never marks changes
+    Note,       // the base note, horizontal, 0 ... 96: "C#2", marks changes
+  };
+
+  // bar: the form's scroll bar (not owned); valueText: the form's text whose id is the bar's
+  // id + 500 (not owned, may be null); patch: what a user move marks changed (may be null).
+  // The bar's range becomes 0 ... end - start.
+  LabeledSlider(Kind kind, QScrollBar* bar, QLabel* valueText, int16_t start, int16_t end,
+                std::string unit, Patch* patch);
+  // The note slider: range 0 ... 96, page step 12, no unit.
+  static std::unique_ptr<LabeledSlider> noteSlider(QScrollBar* bar, QLabel* valueText,
+                                                   Patch* patch);
+
+  // Puts the thumb at the value (horizontal: v - start; vertical: end - v, so the top is the
+  // highest value), clamped to the bar, and shows it. Marks nothing.
+  void setValue(int value);
+  // The stored value + start; a value set outside the range comes back clamped.
+  int16_t value() const { return static_cast<int16_t>(stored_ + start_); }
+
+  // Page step for a span end - start: 16 for the byte-sized spans 127, 128, 254, 255 and 256,
+  // 50 for a multiple of 100, else a tenth of the span.
+  static int pageStepFor(int span);
+
+  Kind kind() const { return kind_; }
+  QScrollBar* bar() const { return bar_; }
+  QString text() const { return text_; }
+  int16_t start() const { return start_; }
+  int16_t end() const { return end_; }
+
+  // The note's name for a position: "C 0", "C#2", "B 7".
+  static QString noteText(int position);
+
+ signals:
+  // A user's scroll action moved (or tried to move) the thumb; the text is already rewritten.
+  void userMoved(int value);
+
+ private:
+  void onAction(int action);
+  void onReleased();
+  // The kind's response to a scroll event of the bar's orientation; false when it ignores it.
+  bool respond(int position);
+  void verticalUpdate(int position);
+  void horizontalUpdate(int position);
+  void noteUpdate(int position);
+  void show(const char* text);
+  void userScrolled(int position);
+
+  Kind kind_;
+  QScrollBar* bar_;
+  QLabel* valueText_;
+  int16_t start_;
+  int16_t end_;
+  std::string unit_;
+  Patch* patch_;
+  int16_t stored_ = 0;
+  QString text_;
+};
+
+}  // namespace quenor::ui
