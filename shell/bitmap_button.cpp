@@ -49,8 +49,8 @@ void BitmapButton::paintEvent(QPaintEvent*) {
     return;
   }
   const QIcon& face = isDown() ? down_ : up_;
-  const QPixmap pixmap = face.pixmap(faceSize_, devicePixelRatioF(),
-                                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  const QPixmap pixmap =
+      face.pixmap(faceSize_, devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
   painter.drawPixmap(QPoint(0, 0), pixmap);
   if (hasFocus()) {
     // A dotted focus frame inside the face's bevel, as the keyboard user expects.

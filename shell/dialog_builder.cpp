@@ -29,19 +29,30 @@ int mulDiv(int a, int b, int c) {
 
 const char* kindName(ControlKind kind) {
   switch (kind) {
-    case ControlKind::Frame: return "frame";
-    case ControlKind::Line: return "line";
+    case ControlKind::Frame:
+      return "frame";
+    case ControlKind::Line:
+      return "line";
     case ControlKind::Text:
     case ControlKind::TextRight:
-    case ControlKind::TextCentre: return "text";
-    case ControlKind::BitmapLabel: return "bitmapLabel";
-    case ControlKind::Picture: return "picture";
-    case ControlKind::BitmapButton: return "bitmapButton";
-    case ControlKind::PushButton: return "pushButton";
-    case ControlKind::CheckBox: return "checkBox";
-    case ControlKind::RadioButton: return "radioButton";
-    case ControlKind::HScrollBar: return "hScrollBar";
-    case ControlKind::VScrollBar: return "vScrollBar";
+    case ControlKind::TextCentre:
+      return "text";
+    case ControlKind::BitmapLabel:
+      return "bitmapLabel";
+    case ControlKind::Picture:
+      return "picture";
+    case ControlKind::BitmapButton:
+      return "bitmapButton";
+    case ControlKind::PushButton:
+      return "pushButton";
+    case ControlKind::CheckBox:
+      return "checkBox";
+    case ControlKind::RadioButton:
+      return "radioButton";
+    case ControlKind::HScrollBar:
+      return "hScrollBar";
+    case ControlKind::VScrollBar:
+      return "vScrollBar";
   }
   return "control";
 }
@@ -89,11 +100,15 @@ QWidget* makeWidget(const ControlSpec& c, QWidget* form, QRect& geometry) {
       geometry.setHeight(std::max(geometry.height(), 2));
       return line;
     }
-    case ControlKind::Text: return makeText(c, Qt::AlignLeft, form);
-    case ControlKind::TextRight: return makeText(c, Qt::AlignRight, form);
-    case ControlKind::TextCentre: return makeText(c, Qt::AlignHCenter, form);
+    case ControlKind::Text:
+      return makeText(c, Qt::AlignLeft, form);
+    case ControlKind::TextRight:
+      return makeText(c, Qt::AlignRight, form);
+    case ControlKind::TextCentre:
+      return makeText(c, Qt::AlignHCenter, form);
     case ControlKind::BitmapLabel:
-    case ControlKind::Picture: return makePicture(c, form, geometry);
+    case ControlKind::Picture:
+      return makePicture(c, form, geometry);
     case ControlKind::BitmapButton: {
       auto* button = new BitmapButton(c.id, form);
       button->setText(text);
@@ -106,10 +121,14 @@ QWidget* makeWidget(const ControlSpec& c, QWidget* form, QRect& geometry) {
       button->setDefault(c.defaultButton);
       return button;
     }
-    case ControlKind::CheckBox: return new QCheckBox(text, form);
-    case ControlKind::RadioButton: return new QRadioButton(text, form);
-    case ControlKind::HScrollBar: return new QScrollBar(Qt::Horizontal, form);
-    case ControlKind::VScrollBar: return new QScrollBar(Qt::Vertical, form);
+    case ControlKind::CheckBox:
+      return new QCheckBox(text, form);
+    case ControlKind::RadioButton:
+      return new QRadioButton(text, form);
+    case ControlKind::HScrollBar:
+      return new QScrollBar(Qt::Horizontal, form);
+    case ControlKind::VScrollBar:
+      return new QScrollBar(Qt::Vertical, form);
   }
   return new QWidget(form);
 }
@@ -125,7 +144,8 @@ QString accessibleNameOf(const ControlSpec& c) {
       const QString word = bitmapWord(c.id + 1000);
       return word.isEmpty() ? plainText(c.text) : word;
     }
-    default: return plainText(c.text);
+    default:
+      return plainText(c.text);
   }
 }
 
@@ -155,18 +175,28 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const {
 QString bitmapWord(int bitmap) {
   switch (bitmap) {
     case 1234:
-    case 3234: return QStringLiteral("Make");
+    case 3234:
+      return QStringLiteral("Make");
     case 1235:
-    case 3235: return QStringLiteral("Play");
+    case 3235:
+      return QStringLiteral("Play");
     case 1456:
-    case 3456: return QStringLiteral("Help");
-    case 1876: return QStringLiteral("ENV");
-    case 1877: return QStringLiteral("OSC");
-    case 1878: return QStringLiteral("EFX");
-    case 1879: return QStringLiteral("SVF");
-    case 1880: return QStringLiteral("GEN");
-    case 1521: return QStringLiteral("Quenor");
-    default: return {};
+    case 3456:
+      return QStringLiteral("Help");
+    case 1876:
+      return QStringLiteral("ENV");
+    case 1877:
+      return QStringLiteral("OSC");
+    case 1878:
+      return QStringLiteral("EFX");
+    case 1879:
+      return QStringLiteral("SVF");
+    case 1880:
+      return QStringLiteral("GEN");
+    case 1521:
+      return QStringLiteral("Quenor");
+    default:
+      return {};
   }
 }
 

@@ -52,8 +52,8 @@ LabeledSlider::LabeledSlider(Kind kind, QScrollBar* bar, QLabel* valueText, int1
 
 std::unique_ptr<LabeledSlider> LabeledSlider::noteSlider(QScrollBar* bar, QLabel* valueText,
                                                          Patch* patch) {
-  return std::make_unique<LabeledSlider>(Kind::Note, bar, valueText, int16_t{0},
-                                         int16_t{NOTE_LAST}, std::string(), patch);
+  return std::make_unique<LabeledSlider>(Kind::Note, bar, valueText, int16_t{0}, int16_t{NOTE_LAST},
+                                         std::string(), patch);
 }
 
 int LabeledSlider::pageStepFor(int span) {
@@ -62,8 +62,10 @@ int LabeledSlider::pageStepFor(int span) {
     case 128:
     case 254:
     case 255:
-    case 256: return 16;
-    default: break;
+    case 256:
+      return 16;
+    default:
+      break;
   }
   if (span % 100 == 0) return 50;
   return span / 10;

@@ -22,17 +22,16 @@ namespace {
 
 // One scroll bar and its value text on a form, sized like the panel's.
 struct SliderForm {
-  SliderForm(Kind kind, Qt::Orientation orientation, int16_t start, int16_t end,
-             const char* unit) {
+  SliderForm(Kind kind, Qt::Orientation orientation, int16_t start, int16_t end, const char* unit) {
     bar = new QScrollBar(orientation, &form);
     text = new QLabel(QStringLiteral("00"), &form);
     bar->setGeometry(orientation == Qt::Horizontal ? QRect(0, 0, 150, 15) : QRect(0, 0, 15, 150));
     text->setGeometry(0, 160, 80, 15);
     form.resize(200, 200);
     form.show();
-    slider = kind == Kind::Note ? LabeledSlider::noteSlider(bar, text, &patch)
-                                : std::make_unique<LabeledSlider>(kind, bar, text, start, end,
-                                                                  unit, &patch);
+    slider = kind == Kind::Note
+                 ? LabeledSlider::noteSlider(bar, text, &patch)
+                 : std::make_unique<LabeledSlider>(kind, bar, text, start, end, unit, &patch);
   }
   bool marked() const { return patch.unsavedChanges == 1 && patch.changedSinceMake == 1; }
 
@@ -69,19 +68,19 @@ void LabeledSliderTest::pageStepRule_data() {
   QTest::addColumn<int>("span");
   QTest::addColumn<int>("page");
   for (auto [span, page] : std::initializer_list<std::pair<int, int>>{{98, 9},
-                                                                    {99, 9},
-                                                                    {127, 16},
-                                                                    {128, 16},
-                                                                    {254, 16},
-                                                                    {255, 16},
-                                                                    {256, 16},
-                                                                    {1000, 50},
-                                                                    {2000, 50},
-                                                                    {4800, 50},
-                                                                    {0, 50},
-                                                                    {200, 50},
-                                                                    {257, 25},
-                                                                    {15, 1}})
+                                                                      {99, 9},
+                                                                      {127, 16},
+                                                                      {128, 16},
+                                                                      {254, 16},
+                                                                      {255, 16},
+                                                                      {256, 16},
+                                                                      {1000, 50},
+                                                                      {2000, 50},
+                                                                      {4800, 50},
+                                                                      {0, 50},
+                                                                      {200, 50},
+                                                                      {257, 25},
+                                                                      {15, 1}})
     QTest::addRow("span %d", span) << span << page;
 }
 
@@ -108,29 +107,28 @@ void LabeledSliderTest::textsAndThumbs_data() {
   QTest::addColumn<int>("page");
 
   const auto H = Qt::Horizontal, V = Qt::Vertical;
-  QTest::newRow("lfo depth at creation and 0")
-      << Kind::Parameter << H << -500 << 500 << "" << "-0500 " << 0 << "+0000 " << 500 << 50;
-  QTest::newRow("frequency at its right end")
-      << Kind::Parameter << H << -2400 << 2400 << "khz" << "-2400 khz" << 2400 << "+2400 khz"
-      << 4800 << 50;
-  QTest::newRow("pulse width at its left end")
-      << Kind::Parameter << H << 1 << 99 << "%" << "+0001 %" << 1 << "+0001 %" << 0 << 9;
-  QTest::newRow("stage time at the top")
-      << Kind::Parameter << V << 0 << 2000 << "" << "+0000 " << 2000 << "+2000 " << 0 << 50;
-  QTest::newRow("stage time at the bottom")
-      << Kind::Parameter << V << 0 << 2000 << "" << "+0000 " << 0 << "+0000 " << 2000 << 50;
-  QTest::newRow("stage time 500") << Kind::Parameter << V << 0 << 2000 << "" << "+0000 " << 500
-                                  << "+0500 " << 1500 << 50;
-  QTest::newRow("harmonic at the top")
-      << Kind::Harmonic << V << 0 << 99 << "" << "00" << 99 << "+99 " << 0 << 9;
-  QTest::newRow("harmonic at the bottom")
-      << Kind::Harmonic << V << 0 << 99 << "" << "00" << 0 << "+00 " << 99 << 9;
-  QTest::newRow("level 128") << Kind::Parameter << V << 0 << 255 << "" << "+0000 " << 128
-                             << "+0128 " << 127 << 16;
-  QTest::newRow("low/high -128")
-      << Kind::Parameter << H << -128 << 128 << "" << "-0128 " << -128 << "-0128 " << 0 << 16;
-  QTest::newRow("note C4") << Kind::Note << H << 0 << 96 << "" << "C 0" << 48 << "C 4" << 48
-                           << 12;
+  QTest::newRow("lfo depth at creation and 0") << Kind::Parameter << H << -500 << 500 << ""
+                                               << "-0500 " << 0 << "+0000 " << 500 << 50;
+  QTest::newRow("frequency at its right end") << Kind::Parameter << H << -2400 << 2400 << "khz"
+                                              << "-2400 khz" << 2400 << "+2400 khz" << 4800 << 50;
+  QTest::newRow("pulse width at its left end") << Kind::Parameter << H << 1 << 99 << "%"
+                                               << "+0001 %" << 1 << "+0001 %" << 0 << 9;
+  QTest::newRow("stage time at the top") << Kind::Parameter << V << 0 << 2000 << ""
+                                         << "+0000 " << 2000 << "+2000 " << 0 << 50;
+  QTest::newRow("stage time at the bottom") << Kind::Parameter << V << 0 << 2000 << ""
+                                            << "+0000 " << 0 << "+0000 " << 2000 << 50;
+  QTest::newRow("stage time 500") << Kind::Parameter << V << 0 << 2000 << ""
+                                  << "+0000 " << 500 << "+0500 " << 1500 << 50;
+  QTest::newRow("harmonic at the top") << Kind::Harmonic << V << 0 << 99 << ""
+                                       << "00" << 99 << "+99 " << 0 << 9;
+  QTest::newRow("harmonic at the bottom") << Kind::Harmonic << V << 0 << 99 << ""
+                                          << "00" << 0 << "+00 " << 99 << 9;
+  QTest::newRow("level 128") << Kind::Parameter << V << 0 << 255 << ""
+                             << "+0000 " << 128 << "+0128 " << 127 << 16;
+  QTest::newRow("low/high -128") << Kind::Parameter << H << -128 << 128 << ""
+                                 << "-0128 " << -128 << "-0128 " << 0 << 16;
+  QTest::newRow("note C4") << Kind::Note << H << 0 << 96 << ""
+                           << "C 0" << 48 << "C 4" << 48 << 12;
 }
 
 void LabeledSliderTest::textsAndThumbs() {
@@ -204,10 +202,10 @@ void LabeledSliderTest::arrowAtTheEndMarks_data() {
   QTest::addColumn<Kind>("kind");
   QTest::addColumn<Qt::Orientation>("orientation");
   QTest::addColumn<int>("end");
-  QTest::newRow("parameter, right arrow at the right end") << Kind::Parameter << Qt::Horizontal
-                                                           << 500;
-  QTest::newRow("vertical parameter, up arrow at the top") << Kind::Parameter << Qt::Vertical
-                                                           << 2000;
+  QTest::newRow("parameter, right arrow at the right end")
+      << Kind::Parameter << Qt::Horizontal << 500;
+  QTest::newRow("vertical parameter, up arrow at the top")
+      << Kind::Parameter << Qt::Vertical << 2000;
   QTest::newRow("note, right arrow at C8") << Kind::Note << Qt::Horizontal << 96;
 }
 
