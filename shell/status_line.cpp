@@ -1,0 +1,71 @@
+#include "shell/status_line.h"
+
+#include <QPainter>
+
+#include "notify/notifications.h"
+
+namespace quenor::ui {
+
+namespace {
+const QColor BLUE(0, 0, 255);
+const QColor CYAN(0, 255, 255);
+}  // namespace
+
+StatusLine::StatusLine(QWidget* parent)
+    : QWidget(parent), background_(QStringLiteral("BITMAP_SBGK")) {
+  setObjectName(QStringLiteral("StatusLine"));
+  setGeometry(460, 36, 160, 32);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // "Arial", 12 pixels high, normal weight; Liberation Sans stands in with the same metrics.
+  font_.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font_.setPixelSize(12);
+  font_.setWeight(QFont::Normal);
+  // Plain pixels, as the outline trick needs: cyan lettering with a one-pixel blue edge.
+  font_.setStyleStrategy(QFont::NoAntialias);
+  show();
+  update();
+}
+
+void StatusLine::setText(const QString& text) {
+  text_ = text;
+  blocks_ = 0;
+  repaint();
+}
+
+void StatusLine::showBlocks(int blocks, bool restarted) {
+  blocks = std::clamp(blocks, 0, PROGRESS_BLOCKS);
+  if (restarted || blocks < blocks_) {
+    blocks_ = 0;
+    repaint();
+  }
+  if (blocks <= blocks_) return;
+  const QRect added = blockRect(blocks_).united(blockRect(blocks - 1));
+  blocks_ = blocks;
+  repaint(added);
+}
+
+void StatusLine::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QPixmap& background = background_.forRatio(devicePixelRatioF());
+  if (background.isNull()) {
+    painter.fillRect(rect(), QColor(192, 192, 192));
+  } else {
+    painter.drawPixmap(QPoint(0, 0), background);
+  }
+  if (text_.isEmpty()) text_ = QStringLiteral("Ready");
+  painter.setFont(font_);
+  const auto drawAt = [&](int x, int y, const QColor& colour) {
+    painter.setPen(colour);
+    painter.drawText(QRect(x, y, width(), height()), Qt::AlignLeft | Qt::AlignTop, text_);
+  };
+  drawAt(3, 1, BLUE);
+  drawAt(5, 3, BLUE);
+  drawAt(4, 2, CYAN);
+  for (int i = 0; i < blocks_; ++i) {
+    const QRect block = blockRect(i);
+    painter.fillRect(block, BLUE);
+    painter.fillRect(block.adjusted(1, 1, -1, -1), CYAN);
+  }
+}
+
+}  // namespace quenor::ui

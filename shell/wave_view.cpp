@@ -1,0 +1,91 @@
+#include "shell/wave_view.h"
+
+#include <QPainter>
+#include <cstdlib>
+
+namespace quenor::ui {
+
+namespace {
+constexpr QRgb BLACK = 0xFF000000;
+constexpr QRgb DARK_GREY = 0xFF808080;
+constexpr QRgb LIGHT_GREY = 0xFFC0C0C0;
+constexpr QRgb WHITE = 0xFFFFFFFF;
+constexpr QRgb BLUE = 0xFF0000FF;
+constexpr QRgb MAGENTA = 0xFFFF00FF;
+constexpr QRgb RED = 0xFFFF0000;
+}  // namespace
+
+WaveView::WaveView(QWidget* parent, int offset, const QString& labelBitmap)
+    : QWidget(parent),
+      image_(WAVE_IMAGE_WIDTH, WAVE_IMAGE_HEIGHT, QImage::Format_RGB32),
+      label_(labelBitmap) {
+  setGeometry(8, offset + 3, WAVE_IMAGE_WIDTH + 32, WAVE_IMAGE_HEIGHT);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  clearImage();
+  drawBorder();
+  show();
+}
+
+void WaveView::clearImage() { image_.fill(BLACK); }
+
+void WaveView::plot(int x, int y, QRgb colour) {
+  if (x < 0 || y < 0 || x >= WAVE_IMAGE_WIDTH || y >= WAVE_IMAGE_HEIGHT) return;
+  image_.setPixel(x, y, colour);
+}
+
+void WaveView::line(int x0, int y0, int x1, int y1, QRgb colour) {
+  // Bresenham from the first point, stopping before the second.
+  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int error = dx - dy;
+  int x = x0, y = y0;
+  while (x != x1 || y != y1) {
+    plot(x, y, colour);
+    const int twice = 2 * error;
+    if (twice > -dy) error -= dy, x += sx;
+    if (twice < dx) error += dx, y += sy;
+  }
+}
+
+void WaveView::drawBorder() {
+  constexpr int R = WAVE_IMAGE_WIDTH - 1, B = WAVE_IMAGE_HEIGHT - 1;
+  line(0, 0, WAVE_IMAGE_WIDTH, 0, DARK_GREY);   // top row
+  line(0, 0, 0, WAVE_IMAGE_HEIGHT, DARK_GREY);  // left column
+  line(R, B, R, 0, WHITE);                      // right column, (415, 0) left out
+  line(R, B, 0, B, WHITE);                      // bottom row, (0, 31) left out
+  plot(R, 0, LIGHT_GREY);
+  plot(0, B, LIGHT_GREY);
+}
+
+void WaveView::drawWave(const std::vector<WaveColumn>& columns) {
+  WaitScope wait;
+  clearImage();
+  if (!columns.empty()) {
+    int previousX = 0, previousY = waveRow(columns[0].mid);
+    const int count = std::min<int>(WAVE_IMAGE_WIDTH, static_cast<int>(columns.size()));
+    for (int x = 1; x < count; ++x) {
+      const WaveColumn& c = columns[x];
+      const bool fullScale = c.low == 0 || c.high == 65535;
+      line(x, waveRow(c.low), x, waveRow(c.high), fullScale ? RED : BLUE);
+      const int y = waveRow(c.mid);
+      line(previousX, previousY, x, y, fullScale ? RED : MAGENTA);
+      previousX = x;
+      previousY = y;
+    }
+  }
+  drawBorder();
+}
+
+void WaveView::paintEvent(QPaintEvent*) {
+  // Two plain copies; on a HiDPI screen the image's pixels are doubled, not smoothed.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRect(0, 0, WAVE_IMAGE_WIDTH, WAVE_IMAGE_HEIGHT), image_);
+  if (label_.isNull()) {
+    painter.fillRect(QRect(WAVE_IMAGE_WIDTH, 0, 32, WAVE_IMAGE_HEIGHT), QColor(LIGHT_GREY));
+  } else {
+    painter.drawPixmap(QPoint(WAVE_IMAGE_WIDTH, 0), label_.forRatio(devicePixelRatioF()));
+  }
+}
+
+}  // namespace quenor::ui

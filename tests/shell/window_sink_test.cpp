@@ -1,0 +1,240 @@
+// The window's notifications: message boxes with the flags' icons, buttons, answers and
+// modality; the nested wait cursor; the file dialogs as the core asks for them; the caption.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "notify/notifications.h"
+#include "shell/window_sink.h"
+
+using namespace quenor;
+using namespace quenor::ui;
+
+namespace {
+
+// Runs `look` on the modal window the next call opens, once it is up.
+void whenModalOpens(std::function<void(QWidget*)> look) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, look]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    look(modal);
+  });
+  timer->start();
+}
+
+struct SeenBox {
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  Qt::WindowModality modality = Qt::NonModal;
+  QWidget* parent = nullptr;
+};
+
+}  // namespace
+
+class WindowSinkTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QWidget window_;
+  QWidget asker_;
+  WindowSink* sink_ = nullptr;
+  SeenBox seen_;
+
+  SeenBox* armBox(const QString& press) {
+    seen_ = SeenBox();
+    whenModalOpens([this, press](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      seen_.caption = box->windowTitle();
+      seen_.text = box->text();
+      seen_.icon = box->icon();
+      seen_.modality = box->windowModality();
+      seen_.parent = box->parentWidget();
+      for (QAbstractButton* b : box->buttons()) seen_.buttons << b->text().remove(QLatin1Char('&'));
+      seen_.buttons.sort();  // the order on screen is the desktop style's
+      if (press.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text().remove(QLatin1Char('&')) == press) {
+          QTest::mouseClick(b, Qt::LeftButton);
+          return;
+        }
+      }
+      box->reject();
+      QFAIL(qPrintable(QStringLiteral("no button ") + press));
+    });
+    return &seen_;
+  }
+
+ private slots:
+  void init() {
+    resetNotificationState();
+    window_.show();
+    asker_.show();
+    sink_ = new WindowSink(&window_, nullptr, nullptr, nullptr);
+  }
+  void cleanup() { delete sink_; }
+
+  void errorBoxIsATaskModalWarningWithOk() {
+    armBox(QStringLiteral("OK"));
+    const int result = errorBox("Can't play", "Error %d playing %s", 3, "sound");
+    QCOMPARE(result, box::ID_OK);
+    QCOMPARE(seen_.caption, QStringLiteral("Can't play"));
+    QCOMPARE(seen_.text, QStringLiteral("Error 3 playing sound"));
+    QCOMPARE(seen_.icon, QMessageBox::Warning);
+    QCOMPARE(seen_.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(seen_.modality, Qt::ApplicationModal);
+    QCOMPARE(sink_->errorBoxesShown(), 1);
+  }
+
+  void askYesNoAnswers_data() {
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << QStringLiteral("Yes") << true;
+    QTest::newRow("No") << QStringLiteral("No") << false;
+    QTest::newRow("Escape") << QString() << false;
+  }
+  void askYesNoAnswers() {
+    QFETCH(QString, press);
+    QFETCH(bool, yes);
+    armBox(press);
+    QCOMPARE(askYesNo("Load %s?", "another"), yes);
+    QCOMPARE(seen_.caption, QStringLiteral("Question"));
+    QCOMPARE(seen_.text, QStringLiteral("Load another?"));
+    QCOMPARE(seen_.icon, QMessageBox::Question);
+    QCOMPARE(seen_.buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen_.modality, Qt::ApplicationModal);
+    QCOMPARE(sink_->errorBoxesShown(), 0);
+  }
+
+  void askYesNoCancelIsOwnedByTheAskingWindow_data() {
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("id");
+    QTest::newRow("Yes") << QStringLiteral("Yes") << 6;
+    QTest::newRow("No") << QStringLiteral("No") << 7;
+    QTest::newRow("Cancel") << QStringLiteral("Cancel") << 2;
+    QTest::newRow("Escape") << QString() << 2;
+  }
+  void askYesNoCancelIsOwnedByTheAskingWindow() {
+    QFETCH(QString, press);
+    QFETCH(int, id);
+    armBox(press);
+    QCOMPARE(askYesNoCancel(&asker_, "There are unsaved changes. Save now?"), id);
+    QCOMPARE(seen_.text, QStringLiteral("There are unsaved changes. Save now?"));
+    QCOMPARE(seen_.buttons,
+             (QStringList{QStringLiteral("Cancel"), QStringLiteral("No"), QStringLiteral("Yes")}));
+    QCOMPARE(seen_.parent, &asker_);
+    QCOMPARE(seen_.modality, Qt::WindowModal);
+  }
+
+  void longTextsAreCut() {
+    armBox(QStringLiteral("OK"));
+    errorBox("Error", "%s", std::string(300, 'x').c_str());
+    QCOMPARE(seen_.text.size(), 127);
+  }
+
+  void waitCursorNests() {
+    QVERIFY(!QApplication::overrideCursor());
+    beginWait();
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    beginWait();
+    endWait();
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    endWait();
+    QVERIFY(!QApplication::overrideCursor());
+    endWait();  // unmatched: changes nothing
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(waitDepth(), int16_t(0));
+  }
+
+  void captionGoesToTheWindow() {
+    setCaption("Quenor - [/tmp/BELL.SYN]");
+    QCOMPARE(window_.windowTitle(), QStringLiteral("Quenor - [/tmp/BELL.SYN]"));
+  }
+
+  void saveDialogAsTheCoreAsks_data() {
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("shownName");
+    QTest::newRow("wildcard leaves the name empty") << QStringLiteral("*.WAV") << QString();
+    QTest::newRow("a name is offered") << QStringLiteral("BELL.SYN") << QStringLiteral("BELL.SYN");
+  }
+  void saveDialogAsTheCoreAsks() {
+    QFETCH(QString, initial);
+    QFETCH(QString, shownName);
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("door.wav")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.caption = "Save Output As";
+    request.filters = {{"Windows .WAV file (*.WAV)", "*.WAV"}, {"Raw PCM (*.PCM)", "*.PCM"}};
+    request.initialName = initial.toStdString();
+    request.defaultExtension = "WAV";
+
+    QString caption, nameShown;
+    QStringList filters;
+    int boxesInside = -1;
+    whenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      caption = dialog->windowTitle();
+      filters = dialog->nameFilters();
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      nameShown = name->text();
+      dialog->setDirectory(dir.path());
+      name->setText(QStringLiteral("door"));  // exists as door.wav: no question follows
+      QTest::keyClick(name, Qt::Key_Return);
+      QTimer::singleShot(200, [&boxesInside]() {
+        boxesInside = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) ? 1 : 0;
+        if (boxesInside) QApplication::activeModalWidget()->close();
+      });
+    });
+    const auto chosen = chooseFile(request);
+    QVERIFY(chosen);
+    QCOMPARE(caption, QStringLiteral("Save Output As"));
+    QCOMPARE(filters.size(), 2);
+    QVERIFY2(filters[0].startsWith(QStringLiteral("Windows .WAV file (*.WAV)")),
+             qPrintable(filters[0]));
+    QVERIFY2(filters[0].contains(QStringLiteral("*.wav")), qPrintable(filters[0]));
+    QCOMPARE(nameShown, shownName);
+    QCOMPARE(QString::fromStdString(chosen->path), dir.filePath(QStringLiteral("door.wav")));
+    QCOMPARE(chosen->filterIndex, 0);
+    QTest::qWait(250);
+    QCOMPARE(boxesInside, 0);
+  }
+
+  void openDialogCancelledGivesNothing() {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.caption = "Load Preset";
+    request.filters = {{"Synth Preset (*.syn)", "*.syn"}};
+    request.initialName = "*.SYN";
+    QString caption;
+    whenModalOpens([&caption](QWidget* modal) {
+      caption = modal->windowTitle();
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    QVERIFY(!chooseFile(request));
+    QCOMPARE(caption, QStringLiteral("Load Preset"));
+  }
+};
+
+QTEST_MAIN(WindowSinkTest)
+#include "window_sink_test.moc"
