@@ -1,0 +1,128 @@
+// The main panel: every control of the Patch, the Make, Test and Save buttons, the preset
+// buttons and the Help button. It owns the Synth (the Patch and its Renderer) and copies between
+// its controls and the Patch at page changes, at Make and after a preset load; between those
+// moments its controls alone hold the edits of the shown pages.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "patch/synth.h"
+#include "shell/dialog_builder.h"
+
+class QAbstractButton;
+class QScrollBar;
+
+namespace quenor::ui {
+
+class LabeledSlider;
+
+// Dialog ids of the panel's controls that the program addresses.
+namespace synthid {
+constexpr int OSC_PAGE_FIRST = 101, OSC_PAGE_LFO = 104;  // "1", "2", "3", "LFO"
+constexpr int WAVE_TRI = 105, WAVE_SAW = 106, WAVE_PULSE = 107, WAVE_NOISE = 108, WAVE_FILE = 109;
+constexpr int CHOOSE = 69;
+constexpr int OSC_LFO_DEPTH = 166, OSC_PULSE_WIDTH = 222, OSC_FREQUENCY = 110;
+constexpr int OSC_AMPLITUDE = 111, OSC_ENV_DEPTH = 113;
+constexpr int MUTE = 117, OCTAVE_UP = 114, TWO_OCTAVES_UP = 115, DETUNE = 116;
+constexpr int ENV_PAGE_FIRST = 777, ENV_PAGE_LAST = 779;  // "1:Amp", "2:Osc", "3:Filters"
+constexpr int LIKE_AMP = 73;
+constexpr int STAGE_TIME_FIRST = 54;     // 54 ... 58
+constexpr int STAGE_LEVEL_FIRST = 1054;  // 1054 ... 1058
+constexpr int FILTER_OFF = 8787, FILTER_NORMAL = 8788, FILTER_POST = 8789;
+constexpr int FILTER_PRE = 486, FILTER_CUTOFF = 63, FILTER_EMPHASIS = 65;
+constexpr int FILTER_ENV_DEPTH = 64, FILTER_LFO_DEPTH = 68;
+constexpr int FILTER_LOW_HIGH = 66, FILTER_BAND_MIX = 67;
+constexpr int MAKE = 234, HELP = 456, PRESET_LOAD = 10074, PRESET_SAVE = 74;
+constexpr int BASE_NOTE = 75;
+constexpr int LENGTH_X2 = 9052, BOOST_AMP = 9051, OPT_AMP = 9053;
+constexpr int EFFECT_OFF = 3097, EFFECT_LAST = 3104;
+constexpr int TEST = 235;
+constexpr int RATE_11025 = 301, RATE_22050 = 302, RATE_44100 = 303;
+constexpr int STEREO = 79, SIXTEEN_BIT = 85, OUTPUT_SAVE = 84;
+constexpr int VALUE_TEXT_OFFSET = 500;  // a value text's id: its scroll bar's id + 500
+}  // namespace synthid
+
+class SynthPanel : public QWidget, public PatchObserver {
+  Q_OBJECT
+
+ public:
+  // buffer: the program's SampleBuffer, SAMPLE_BUFFER_BYTES long, kept for the panel's life.
+  // The output settings come from the settings file.
+  SynthPanel(uint8_t* buffer, QWidget* parent = nullptr);
+  ~SynthPanel() override;
+
+  Synth& synth() { return synth_; }
+  Patch& patch() { return synth_.patch; }
+  const BuiltDialog& controls() const { return ui_; }
+  QWidget* control(int id) const { return ui_.control(id); }
+  LabeledSlider* slider(int barId) const;
+
+  // Every radio group's value becomes its selected button's id; the patch-level words take the
+  // note slider, the rate, filter-position and effect groups and the five switches.
+  void takeControlValues();
+  // Copies between the controls and record i (oscillators 0 ... 3, envelopes 0 ... 2).
+  void storeOscillatorPage(int i);
+  void showOscillatorPage(int i);
+  void storeEnvelopePage(int j);
+  void showEnvelopePage(int j);
+  void storeFilter();
+  void showFilter();
+  // The File waveform's open dialog; "NA" is offered as "*.WAV".
+  void chooseFile();
+
+  // The command dispatcher: id of the clicked control and the notification code (0 a click).
+  // True when it handled the id.
+  bool onCommand(int id, int code = 0);
+
+  // Plays the current image; check: refuse before the first Make. The designer's Test calls it
+  // without the check.
+  void playOutput(bool check);
+
+  int shownOscPage() const { return shownOscPage_; }
+  int shownEnvPage() const { return shownEnvPage_; }
+  int shownWaveform() const { return shownWaveform_; }
+  const std::string& fileName() const { return fileName_; }
+
+  // PatchObserver.
+  void syncRequested() override;
+  void replaced(bool whole) override;
+
+ signals:
+  // The Help button: the main window shows the Help menu under it.
+  void helpRequested(int id);
+
+ private:
+  void createSliders();
+  void wire();
+  void onClicked(int id);
+  void setChecked(int id, bool on);
+  bool isChecked(int id) const;
+  void setSlider(int id, int value);
+  int sliderValue(int id) const;
+  // Selects the buttons of the radio groups from their values.
+  void pushRadioValues();
+  int selectedId(int anyButtonOfGroup, int fallback) const;
+  void applyOscillatorRules();
+  void applyEnvelopeRules();
+  void nameSliders();
+  void loadPresetFromPanel();
+
+  Synth synth_;
+  BuiltDialog ui_;
+  std::map<int, std::unique_ptr<LabeledSlider>> sliders_;
+
+  // Radio group values: each keeps its value until takeControlValues.
+  int shownOscPage_ = synthid::OSC_PAGE_FIRST;
+  int shownEnvPage_ = synthid::ENV_PAGE_FIRST;
+  int shownWaveform_ = synthid::WAVE_SAW;
+  int filterPosition_ = synthid::FILTER_NORMAL;
+  int effect_ = synthid::EFFECT_OFF;
+  int outputRate_ = synthid::RATE_22050;
+  std::string fileName_ = "NA";
+};
+
+}  // namespace quenor::ui

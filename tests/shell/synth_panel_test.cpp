@@ -1,0 +1,583 @@
+// The synth panel driven through its real widgets: pages that keep their edits, the enabling
+// rules, the File waveform's dialog, the dispatcher's change marks, the preset and output
+// buttons, the save-before-load question, and a Make that matches quenor-render byte for byte.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "engine/renderer.h"
+#include "patch/synth.h"
+#include "shell/labeled_slider.h"
+#include "shell/settings.h"
+#include "shell/synth_panel.h"
+#include "tests/shell/support/widget_driver.h"
+#include "tests/support/recording_sink.h"
+
+using namespace quenor;
+using namespace quenor::ui::synthid;
+using quenor::testing::clickButton;
+using quenor::testing::clickScrollBar;
+using quenor::testing::RecordingSink;
+using quenor::ui::LabeledSlider;
+using quenor::ui::SynthPanel;
+
+namespace {
+
+std::vector<uint8_t> fileBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const QString& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> imageBytes(const Renderer& r) {
+  return {r.imageBase, r.imageBase + r.imageSize()};
+}
+
+FileDialogResult chosen(const QString& path) { return FileDialogResult{path.toStdString(), 0}; }
+
+QString accessibleName(QWidget* widget) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+  return face ? face->text(QAccessible::Name) : QString();
+}
+
+bool madeSound(const RecordingSink& sink) {
+  for (const auto& e : sink.events)
+    if (e == "status:Generating") return true;
+  return false;
+}
+
+// One panel on its own buffer, with a recording sink installed for its life.
+struct PanelRig {
+  PanelRig() : panel(buffer.bytes()) { panel.show(); }
+  QAbstractButton* button(int id) const {
+    auto* b = qobject_cast<QAbstractButton*>(panel.control(id));
+    if (!b) qFatal("no button %d", id);
+    return b;
+  }
+  QScrollBar* bar(int id) const { return qobject_cast<QScrollBar*>(panel.control(id)); }
+  QString text(int id) const { return qobject_cast<QLabel*>(panel.control(id))->text(); }
+  void click(int id) { clickButton(button(id)); }
+  // One click on the arrow towards higher values.
+  void raise(int barId) {
+    QScrollBar* b = bar(barId);
+    clickScrollBar(b, b->orientation() == Qt::Horizontal ? QStyle::SC_ScrollBarAddLine
+                                                         : QStyle::SC_ScrollBarSubLine);
+  }
+  int value(int barId) const { return panel.slider(barId)->value(); }
+  bool enabled(int id) const { return panel.control(id)->isEnabled(); }
+  bool checked(int id) const { return button(id)->isChecked(); }
+  bool stagesEnabled() const {
+    int on = 0;
+    for (int s = 0; s < 5; ++s)
+      on += enabled(STAGE_TIME_FIRST + s) + enabled(STAGE_LEVEL_FIRST + s);
+    if (on != 0 && on != 10) qFatal("stage sliders half enabled");
+    return on == 10;
+  }
+
+  RecordingSink sink;
+  SampleBuffer buffer;
+  SynthPanel panel;
+};
+
+}  // namespace
+
+class SynthPanelTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void startsWithTheDefaults();
+  void outputSettingsReadAtCreation();
+  void editsKeptAcrossOscillatorPages();
+  void makeUsesEditsOfTheShownPage();
+  void lfoPageDisablesLfoAndAmp();
+  void likeAmpDisablesTheStageSliders();
+  void fileWithNaOffersWavAndKeepsItWhenCancelled();
+  void chooseKeepsTheFileWaveform();
+  void choosingFollowsTheShownWaveform();
+  void loadPuttingLikeAmpOnTheShownPageKeepsStagesDisabled();
+  void switchesAndRadiosMarkWithoutMake();
+  void dispatcherTable_data();
+  void dispatcherTable();
+  void helpGoesToTheMainWindow();
+  void loadKeepsTheOutputSettings();
+  void shortPresetShowsOnlyNoteAndSwitches();
+  void failedSaveBeforeLoadStopsTheLoad();
+  void cancelledSaveBeforeLoadStillLoads();
+  void refusedSaveBeforeLoadStopsTheLoad();
+  void outputSaveWritesTheImage();
+  void slidersNamedByLabelAndPage();
+  void makeMatchesQuenorRender_data();
+  void makeMatchesQuenorRender();
+
+ private:
+  QTemporaryDir config_;
+  QTemporaryDir files_;
+};
+
+void SynthPanelTest::initTestCase() {
+  QVERIFY(config_.isValid() && files_.isValid());
+  qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+}
+
+void SynthPanelTest::init() { QFile::remove(QString::fromStdString(settingsFilePath())); }
+
+void SynthPanelTest::startsWithTheDefaults() {
+  PanelRig rig;
+  QVERIFY(rig.checked(101) && rig.checked(WAVE_SAW) && rig.checked(777));
+  QVERIFY(rig.checked(FILTER_NORMAL) && rig.checked(EFFECT_OFF) && rig.checked(RATE_22050));
+  QVERIFY(rig.checked(STEREO) && !rig.checked(SIXTEEN_BIT) && rig.checked(OPT_AMP));
+  QVERIFY(!rig.checked(BOOST_AMP) && !rig.checked(LENGTH_X2) && !rig.checked(MUTE));
+  QCOMPARE(rig.text(575), QStringLiteral("C 4"));
+  QCOMPARE(rig.text(722), QStringLiteral("+0050 %"));
+  QCOMPARE(rig.text(611), QStringLiteral("+0255 "));
+  QCOMPARE(rig.text(555), QStringLiteral("+0400 "));
+  QCOMPARE(rig.text(1554), QStringLiteral("+0255 "));
+  QCOMPARE(rig.text(563), QStringLiteral("+0064 "));
+  QCOMPARE(rig.text(566), QStringLiteral("-0128 "));
+  QVERIFY(!rig.enabled(CHOOSE) && !rig.enabled(LIKE_AMP) && rig.stagesEnabled());
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
+  QCOMPARE(int(rig.panel.patch().changedSinceMake), 0);
+  QCOMPARE(int(rig.panel.patch().reserved), 1);
+}
+
+void SynthPanelTest::outputSettingsReadAtCreation() {
+  writeSettingInt("OUTPUT_RATE", RATE_44100);
+  writeSettingInt("STEREO", 0);
+  writeSettingInt("NUMBITS", 1);
+  PanelRig rig;
+  QVERIFY(rig.checked(RATE_44100) && !rig.checked(STEREO) && rig.checked(SIXTEEN_BIT));
+  rig.panel.takeControlValues();
+  QCOMPARE(int(rig.panel.patch().outputRate), int(RATE_44100));
+  QCOMPARE(int(rig.panel.patch().stereo), 0);
+  QCOMPARE(int(rig.panel.patch().sixteenBit), 1);
+}
+
+void SynthPanelTest::editsKeptAcrossOscillatorPages() {
+  PanelRig rig;
+  for (int i = 0; i < 3; ++i) rig.raise(OSC_FREQUENCY);
+  rig.click(OCTAVE_UP);
+  rig.click(WAVE_PULSE);
+  QCOMPARE(rig.text(610), QStringLiteral("+0003 khz"));
+
+  rig.click(102);
+  QCOMPARE(rig.text(610), QStringLiteral("+0000 khz"));
+  QVERIFY(!rig.checked(OCTAVE_UP) && rig.checked(MUTE) && rig.checked(WAVE_SAW));
+  QCOMPARE(rig.panel.patch().oscillators[0].frequency, int16_t{3});
+  QCOMPARE(rig.panel.patch().oscillators[0].waveform, int16_t{0});
+
+  rig.click(101);
+  QCOMPARE(rig.text(610), QStringLiteral("+0003 khz"));
+  QVERIFY(rig.checked(OCTAVE_UP) && !rig.checked(MUTE) && rig.checked(WAVE_PULSE));
+  QCOMPARE(rig.panel.shownOscPage(), 101);
+}
+
+void SynthPanelTest::makeUsesEditsOfTheShownPage() {
+  PanelRig rig;
+  rig.raise(OSC_FREQUENCY);
+  rig.raise(FILTER_CUTOFF);
+  rig.raise(STAGE_TIME_FIRST + 1);
+  rig.click(MAKE);
+  const Patch& p = rig.panel.patch();
+  QCOMPARE(p.oscillators[0].frequency, int16_t{1});
+  QCOMPARE(p.filter.cutoff, int16_t{65});
+  QCOMPARE(p.envelopes[0].time[1], int16_t{401});
+  QVERIFY(rig.panel.synth().soundMade);
+  QCOMPARE(int(p.changedSinceMake), 0);
+
+  // The same Patch made by the core alone gives the same image.
+  SampleBuffer other;
+  Synth core(other.bytes());
+  core.patch.oscillators[0].frequency = 1;
+  core.patch.filter.cutoff = 65;
+  core.patch.envelopes[0].time[1] = 401;
+  core.make();
+  QVERIFY(imageBytes(core.renderer) == imageBytes(rig.panel.synth().renderer));
+}
+
+void SynthPanelTest::lfoPageDisablesLfoAndAmp() {
+  PanelRig rig;
+  rig.click(OSC_PAGE_LFO);
+  QVERIFY(!rig.enabled(OSC_LFO_DEPTH) && !rig.enabled(OSC_AMPLITUDE));
+  QVERIFY(rig.enabled(OSC_FREQUENCY) && rig.enabled(OSC_PULSE_WIDTH));
+  QCOMPARE(rig.text(610), QStringLiteral("+0012 khz"));  // the LFO's rate
+  QVERIFY(rig.checked(WAVE_TRI));
+  rig.click(103);
+  QVERIFY(rig.enabled(OSC_LFO_DEPTH) && rig.enabled(OSC_AMPLITUDE));
+}
+
+void SynthPanelTest::likeAmpDisablesTheStageSliders() {
+  PanelRig rig;
+  rig.click(778);  // the Osc envelope uses the Amp envelope by default
+  QVERIFY(rig.enabled(LIKE_AMP) && rig.checked(LIKE_AMP));
+  QVERIFY(!rig.stagesEnabled());
+  rig.click(LIKE_AMP);
+  QVERIFY(rig.stagesEnabled());
+  QCOMPARE(rig.panel.patch().envelopes[1].likeAmp, int16_t{0});
+  rig.click(LIKE_AMP);
+  QVERIFY(!rig.stagesEnabled());
+  rig.click(777);
+  QVERIFY(!rig.enabled(LIKE_AMP) && !rig.checked(LIKE_AMP));
+  QVERIFY(rig.stagesEnabled());
+  QCOMPARE(rig.text(555), QStringLiteral("+0400 "));
+}
+
+void SynthPanelTest::fileWithNaOffersWavAndKeepsItWhenCancelled() {
+  PanelRig rig;
+  rig.click(WAVE_FILE);
+  QCOMPARE(rig.sink.dialogs.size(), std::size_t{1});
+  const FileDialogRequest& request = rig.sink.dialogs[0];
+  QCOMPARE(request.mode, FileDialogRequest::Mode::Open);
+  QCOMPARE(request.caption, std::string("Specify .WAV"));
+  QCOMPARE(request.initialName, std::string("*.WAV"));
+  QCOMPARE(request.defaultExtension, std::string("WAV"));
+  QCOMPARE(request.filters.size(), std::size_t{2});
+  QCOMPARE(request.filters[0].description, std::string("Oscillator (*.OSC)"));
+  QCOMPARE(request.filters[0].pattern, std::string("*.OSC *.osc"));
+  QCOMPARE(request.filters[1].description, std::string("Windows .WAV file"));
+  QCOMPARE(request.filters[1].pattern, std::string("*.WAV *.wav"));
+  QCOMPARE(rig.panel.fileName(), std::string("*.WAV"));
+  QVERIFY(rig.enabled(CHOOSE));
+
+  rig.click(MAKE);
+  QCOMPARE(rig.panel.patch().oscillators[0].path(), std::string("*.WAV"));
+  QCOMPARE(rig.panel.patch().oscillators[0].waveform, int16_t{4});
+  // The WAV source reports that it cannot read "*.WAV".
+  bool reported = false;
+  for (const auto& b : rig.sink.boxes) reported |= b.text.find("*.WAV") != std::string::npos;
+  QVERIFY(reported);
+}
+
+void SynthPanelTest::chooseKeepsTheFileWaveform() {
+  PanelRig rig;
+  rig.sink.fileAnswers.push_back(chosen(QStringLiteral("/sounds/first.wav")));
+  rig.click(WAVE_FILE);
+  rig.sink.fileAnswers.push_back(chosen(QStringLiteral("/sounds/BELL.OSC")));
+  rig.click(CHOOSE);
+  QCOMPARE(rig.sink.dialogs[1].initialName, std::string("/sounds/first.wav"));
+  QCOMPARE(rig.sink.dialogs[1].defaultExtension, std::string("wav"));
+  QCOMPARE(rig.panel.fileName(), std::string("/sounds/BELL.OSC"));
+  QVERIFY(rig.checked(WAVE_FILE));
+  rig.panel.syncRequested();
+  QCOMPARE(rig.panel.patch().oscillators[0].waveform, int16_t{4});
+  QCOMPARE(rig.panel.patch().oscillators[0].path(), std::string("/sounds/BELL.OSC"));
+}
+
+void SynthPanelTest::choosingFollowsTheShownWaveform() {
+  PanelRig rig;
+  rig.sink.fileAnswers.push_back(chosen(QStringLiteral("/sounds/a.wav")));
+  rig.click(WAVE_FILE);
+  QVERIFY(rig.enabled(CHOOSE));
+  rig.click(102);  // a Saw page
+  QVERIFY(!rig.enabled(CHOOSE));
+  rig.click(101);
+  QVERIFY(rig.enabled(CHOOSE) && rig.checked(WAVE_FILE));
+  rig.click(WAVE_NOISE);
+  QVERIFY(!rig.enabled(CHOOSE));
+}
+
+void SynthPanelTest::loadPuttingLikeAmpOnTheShownPageKeepsStagesDisabled() {
+  PanelRig rig;
+  rig.click(778);
+  rig.click(LIKE_AMP);  // own stages now
+  QVERIFY(rig.stagesEnabled());
+
+  Patch preset;
+  preset.envelopes[1].likeAmp = 1;
+  preset.envelopes[1].time = {5, 6, 7, 8, 9};
+  const QString path = files_.filePath(QStringLiteral("likeamp.syn"));
+  writeBytes(path, encodePreset(preset));
+  rig.sink.boxAnswers.push_back(box::ID_NO);  // unsaved changes: do not save
+  rig.sink.fileAnswers.push_back(chosen(path));
+  rig.click(PRESET_LOAD);
+
+  QVERIFY(rig.checked(LIKE_AMP) && rig.enabled(LIKE_AMP));
+  QVERIFY(!rig.stagesEnabled());
+  QCOMPARE(rig.text(558), QStringLiteral("+0009 "));
+  QCOMPARE(rig.panel.shownEnvPage(), 778);
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
+  QCOMPARE(int(rig.panel.patch().changedSinceMake), 0);
+}
+
+void SynthPanelTest::switchesAndRadiosMarkWithoutMake() {
+  for (int id : {3100, 3104, FILTER_POST, FILTER_OFF, RATE_11025, RATE_44100, STEREO, SIXTEEN_BIT,
+                 BOOST_AMP, MUTE, DETUNE}) {
+    PanelRig rig;
+    rig.click(id);
+    QVERIFY2(rig.panel.patch().unsavedChanges == 1, qPrintable(QString::number(id)));
+    QVERIFY2(rig.panel.patch().changedSinceMake == 1, qPrintable(QString::number(id)));
+    QVERIFY2(!rig.panel.synth().soundMade && !madeSound(rig.sink), qPrintable(QString::number(id)));
+  }
+  // The radio's value follows only at the next taking of the control values.
+  PanelRig rig;
+  rig.click(3101);
+  QCOMPARE(int(rig.panel.patch().effect), 3097);
+  rig.click(MAKE);
+  QCOMPARE(int(rig.panel.patch().effect), 3101);
+}
+
+void SynthPanelTest::dispatcherTable_data() {
+  QTest::addColumn<int>("id");
+  QTest::addColumn<bool>("marks");
+  QTest::addColumn<bool>("handled");
+  QTest::addColumn<QString>("box");  // "caption|text" of a box it shows, if any
+  const QString cantSave =
+      QStringLiteral("Can't save|You must first generate a sound with the MAKE button");
+  QTest::newRow("Stereo") << 79 << true << true << "";
+  QTest::newRow("16 bit") << 85 << true << true << "";
+  QTest::newRow("rate 303") << 303 << true << true << "";
+  QTest::newRow("+1 oct") << 114 << true << false << "";
+  QTest::newRow("MUTE") << 117 << true << false << "";
+  QTest::newRow("Chorus") << 3101 << true << false << "";
+  QTest::newRow("Post") << 8789 << true << false << "";
+  QTest::newRow("Boost Amp") << 9051 << true << false << "";
+  QTest::newRow("Saw") << 106 << true << true << "";
+  QTest::newRow("unknown id") << 4242 << true << false << "";
+  QTest::newRow("page 2") << 102 << false << true << "";
+  QTest::newRow("Osc envelope") << 778 << false << true << "";
+  QTest::newRow("Help") << 456 << false << true << "";
+  QTest::newRow("output Save before Make") << 84 << false << true << cantSave;
+  QTest::newRow("preset Save before Make") << 74 << false << true << cantSave;
+  QTest::newRow("Test before Make")
+      << 235 << false << true << "Can't play|You must first generate a sound with the MAKE button";
+}
+
+void SynthPanelTest::dispatcherTable() {
+  QFETCH(int, id);
+  QFETCH(bool, marks);
+  QFETCH(bool, handled);
+  QFETCH(QString, box);
+  PanelRig rig;
+  QCOMPARE(rig.panel.onCommand(id, 1), false);  // only clicks count
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
+  QCOMPARE(rig.panel.onCommand(id, 0), handled);
+  QCOMPARE(rig.panel.patch().unsavedChanges == 1, marks);
+  QCOMPARE(rig.panel.patch().changedSinceMake == 1, marks);
+  const auto lines = rig.sink.boxLines();
+  if (box.isEmpty())
+    QVERIFY(lines.empty());
+  else
+    QVERIFY(lines.size() == 1 && QString::fromStdString(lines[0]) == box);
+}
+
+void SynthPanelTest::helpGoesToTheMainWindow() {
+  PanelRig rig;
+  QSignalSpy spy(&rig.panel, &SynthPanel::helpRequested);
+  rig.click(HELP);
+  QCOMPARE(spy.size(), 1);
+  QCOMPARE(spy[0][0].toInt(), HELP);
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
+}
+
+void SynthPanelTest::loadKeepsTheOutputSettings() {
+  PanelRig rig;
+  rig.click(RATE_44100);
+  rig.click(SIXTEEN_BIT);
+  Patch preset;
+  preset.outputRate = RATE_11025;
+  preset.sixteenBit = 0;
+  preset.stereo = 0;
+  preset.effect = 3103;
+  preset.filterPosition = FILTER_POST;
+  preset.baseNote = 25;
+  preset.boostAmp = 1;
+  const QString path = files_.filePath(QStringLiteral("rates.syn"));
+  writeBytes(path, encodePreset(preset));
+  rig.sink.boxAnswers.push_back(box::ID_NO);
+  rig.sink.fileAnswers.push_back(chosen(path));
+  rig.click(PRESET_LOAD);
+  QVERIFY(rig.checked(RATE_44100) && rig.checked(SIXTEEN_BIT) && rig.checked(STEREO));
+  QVERIFY(rig.checked(3103) && rig.checked(FILTER_POST) && rig.checked(BOOST_AMP));
+  QCOMPARE(rig.text(575), QStringLiteral("C#2"));
+  QCOMPARE(int(rig.panel.synth().renderer.waveFormat.nSamplesPerSec), 44100);
+  QCOMPARE(int(rig.panel.synth().renderer.waveFormat.wBitsPerSample), 16);
+}
+
+void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
+  PanelRig rig;
+  Patch preset;
+  preset.baseNote = 60;
+  preset.filter.cutoff = 200;
+  preset.oscillators[0].frequency = 77;
+  preset.effect = 3104;
+  auto bytes = encodePreset(preset);
+  bytes.resize(975);  // ends inside the output words, after baseNote
+  const QString path = files_.filePath(QStringLiteral("short.syn"));
+  writeBytes(path, bytes);
+  rig.sink.fileAnswers.push_back(chosen(path));
+  rig.click(PRESET_LOAD);
+  QCOMPARE(rig.text(575), QStringLiteral("C 5"));
+  QCOMPARE(rig.text(563), QStringLiteral("+0064 "));  // the filter shown as it was
+  QCOMPARE(rig.text(610), QStringLiteral("+0000 khz"));
+  QVERIFY(rig.checked(EFFECT_OFF));
+  QCOMPARE(rig.panel.patch().filter.cutoff, int16_t{200});  // though the Patch has it
+  QVERIFY(!madeSound(rig.sink));
+}
+
+void SynthPanelTest::failedSaveBeforeLoadStopsTheLoad() {
+  PanelRig rig;
+  rig.click(MAKE);
+  rig.raise(OSC_FREQUENCY);
+  Patch other;
+  other.oscillators[0].frequency = 500;
+  const QString preset = files_.filePath(QStringLiteral("other.syn"));
+  writeBytes(preset, encodePreset(other));
+
+  rig.sink.boxAnswers = {box::ID_YES, box::ID_NO};  // save now; no Make first
+  rig.sink.fileAnswers.push_back(chosen(files_.filePath(QStringLiteral("no/such/dir/x.syn"))));
+  rig.sink.fileAnswers.push_back(chosen(preset));
+  rig.click(PRESET_LOAD);
+
+  const auto lines = rig.sink.boxLines();
+  QVERIFY(!lines.empty() && lines.back().rfind("Error|", 0) == 0);
+  QCOMPARE(rig.sink.dialogs.size(), std::size_t{1});  // no load dialog after the failure
+  QCOMPARE(rig.text(610), QStringLiteral("+0001 khz"));
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 1);
+}
+
+void SynthPanelTest::cancelledSaveBeforeLoadStillLoads() {
+  PanelRig rig;
+  rig.click(MAKE);
+  rig.raise(OSC_FREQUENCY);
+  Patch other;
+  other.oscillators[0].frequency = 500;
+  const QString preset = files_.filePath(QStringLiteral("other2.syn"));
+  writeBytes(preset, encodePreset(other));
+
+  rig.sink.boxAnswers = {box::ID_YES};
+  rig.sink.fileAnswers.push_back(std::nullopt);  // the save dialog cancelled
+  rig.sink.fileAnswers.push_back(chosen(preset));
+  rig.click(PRESET_LOAD);
+
+  QCOMPARE(rig.sink.dialogs.size(), std::size_t{2});
+  QCOMPARE(rig.sink.dialogs[1].caption, std::string("Load Preset"));
+  QCOMPARE(rig.sink.boxLines().size(), std::size_t{1});  // the question once, no second one
+  QCOMPARE(rig.text(610), QStringLiteral("+0500 khz"));
+  QCOMPARE(rig.panel.patch().presetPath, preset.toStdString());
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
+}
+
+void SynthPanelTest::refusedSaveBeforeLoadStopsTheLoad() {
+  PanelRig rig;  // no Make yet: the save is refused with "Can't save"
+  rig.raise(OSC_FREQUENCY);
+  rig.sink.boxAnswers = {box::ID_YES};
+  rig.click(PRESET_LOAD);
+  const auto lines = rig.sink.boxLines();
+  QCOMPARE(lines.size(), std::size_t{2});
+  QVERIFY(lines[1].rfind("Can't save|", 0) == 0);
+  QVERIFY(rig.sink.dialogs.empty());
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 1);
+
+  // Cancelling the load dialog after answering No keeps the mark too.
+  rig.sink.boxAnswers = {box::ID_NO};
+  rig.click(PRESET_LOAD);
+  QCOMPARE(rig.sink.dialogs.size(), std::size_t{1});
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 1);
+}
+
+void SynthPanelTest::outputSaveWritesTheImage() {
+  PanelRig rig;
+  rig.click(MAKE);
+  const QString path = files_.filePath(QStringLiteral("made.wav"));
+  rig.sink.fileAnswers.push_back(chosen(path));
+  rig.click(OUTPUT_SAVE);
+  QVERIFY(fileBytes(path) == imageBytes(rig.panel.synth().renderer));
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
+}
+
+void SynthPanelTest::slidersNamedByLabelAndPage() {
+  PanelRig rig;
+  QCOMPARE(accessibleName(rig.bar(OSC_FREQUENCY)), QStringLiteral("Osc 1 Frq"));
+  QCOMPARE(accessibleName(rig.bar(STAGE_TIME_FIRST)), QStringLiteral("Amp Env Stage 1 Time"));
+  QCOMPARE(accessibleName(rig.bar(BASE_NOTE)), QStringLiteral("Base Frq"));
+  QCOMPARE(accessibleName(rig.bar(FILTER_CUTOFF)), QStringLiteral("Filter Cut"));
+  rig.click(OSC_PAGE_LFO);
+  rig.click(779);
+  QCOMPARE(accessibleName(rig.bar(OSC_FREQUENCY)), QStringLiteral("LFO Frq"));
+  QCOMPARE(accessibleName(rig.bar(STAGE_LEVEL_FIRST + 4)),
+           QStringLiteral("Filters Env Stage 5 Level"));
+  QCOMPARE(accessibleName(rig.panel.control(MAKE)), QStringLiteral("Make"));
+  QCOMPARE(accessibleName(rig.panel.control(TEST)), QStringLiteral("Play"));
+}
+
+void SynthPanelTest::makeMatchesQuenorRender_data() {
+  QTest::addColumn<int>("rate");
+  QTest::addColumn<bool>("stereo");
+  QTest::addColumn<bool>("sixteen");
+  QTest::newRow("22050 stereo 8 bit") << int(RATE_22050) << true << false;
+  QTest::newRow("44100 stereo 16 bit") << int(RATE_44100) << true << true;
+  QTest::newRow("11025 mono 8 bit") << int(RATE_11025) << false << false;
+}
+
+void SynthPanelTest::makeMatchesQuenorRender() {
+  QFETCH(int, rate);
+  QFETCH(bool, stereo);
+  QFETCH(bool, sixteen);
+  writeSettingInt("OUTPUT_RATE", static_cast<int16_t>(rate));
+  writeSettingInt("STEREO", stereo);
+  writeSettingInt("NUMBITS", sixteen);
+
+  // A preset saved by the core with a little of everything.
+  Patch preset;
+  preset.oscillators[0].waveform = 0;
+  preset.oscillators[0].pulseWidth = 30;
+  preset.oscillators[1].mute = 0;
+  preset.oscillators[1].frequency = 700;
+  preset.oscillators[1].lfoDepth = 40;
+  preset.oscillators[3].frequency = -300;
+  preset.envelopes[0].time = {10, 300, 200, 0, 0};
+  preset.envelopes[0].level = {255, 120, 0, 0, 0};
+  preset.filter.cutoff = 90;
+  preset.filter.emphasis = 100;
+  preset.effect = 3101;
+  preset.lengthX2 = 1;
+  preset.baseNote = 40;
+  const QString path = files_.filePath(QStringLiteral("render-%1.syn").arg(rate));
+  writeBytes(path, encodePreset(preset));
+
+  const QString out = files_.filePath(QStringLiteral("render-%1.wav").arg(rate));
+  const QString renderer = QStringLiteral(QUENOR_BINARY_DIR "/quenor-render");
+  QProcess process;
+  process.start(renderer, {QStringLiteral("-q"), QStringLiteral("--rate"),
+                           QString::number(rate == RATE_11025   ? 11025
+                                           : rate == RATE_22050 ? 22050
+                                                                : 44100),
+                           QStringLiteral("--channels"), stereo ? "2" : "1",
+                           QStringLiteral("--bits"), sixteen ? "16" : "8", path, out});
+  QVERIFY2(process.waitForStarted(), qPrintable(renderer));
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    QFAIL("quenor-render did not finish");
+  }
+  QCOMPARE(process.exitCode(), 0);
+  const std::vector<uint8_t> rendered = fileBytes(out);
+  QVERIFY(rendered.size() > 44);
+
+  PanelRig rig;
+  rig.sink.fileAnswers.push_back(chosen(path));
+  rig.click(PRESET_LOAD);
+  QVERIFY(imageBytes(rig.panel.synth().renderer) == rendered);
+  // And a Make from the panel's controls, after the load showed them, gives the same again.
+  rig.click(MAKE);
+  QVERIFY(imageBytes(rig.panel.synth().renderer) == rendered);
+}
+
+QTEST_MAIN(SynthPanelTest)
+#include "synth_panel_test.moc"
