@@ -1,13 +1,4 @@
-// The window program: start-up, the event loop, shutdown.
-#include <QApplication>
+// The window program. Everything from start-up to shutdown is in shell/app.cpp.
+#include "shell/app.h"
 
-#include "shell/main_window.h"
-#include "shell/window_sink.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  quenor::ui::MainWindow window;
-  quenor::ui::WindowSink sink(&window, window.statusLine(), window.upperView(), window.lowerView());
-  window.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return quenor::ui::runProgram(argc, argv); }

@@ -1,0 +1,169 @@
+#include "shell/app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <new>
+
+#include "notify/notifications.h"
+#include "shell/help_menu.h"
+#include "shell/main_window.h"
+#include "shell/program_dialog.h"
+#include "shell/settings.h"
+#include "shell/synth_panel.h"
+#include "shell/window_sink.h"
+
+namespace quenor::ui {
+
+namespace {
+
+QString directory;
+
+// ---- The sound output, until the audio layer joins the window: one device, no start sound.
+int waveOutputDevices() { return 1; }
+void playSoundFileAsync(const QString& path) { (void)path; }
+
+}  // namespace
+
+StartupPreset chooseStartupPreset(const QStringList& arguments) {
+  StartupPreset choice;
+  if (!arguments.isEmpty()) {
+    // Leading blanks are skipped; the rest of the first argument is the name as given.
+    QString word = arguments.front();
+    qsizetype start = 0;
+    while (start < word.size() && word[start] == QLatin1Char(' ')) ++start;
+    word = word.mid(start);
+    if (word.trimmed().isEmpty()) return choice;  // blanks only: nothing, and no setting applies
+    choice.load = true;
+    choice.path = word.toStdString();
+    return choice;
+  }
+  choice.path = readSettingString("PATCH", "BLANK.SYN");
+  if (readSettingInt("USE_DEFAULT", 0) != 0) {
+    choice.load = true;
+  } else {
+    choice.namesPath = true;
+  }
+  return choice;
+}
+
+QString findProgramDirectory(const QString& executableFolder) {
+  const QDir folder(executableFolder);
+  const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../share/quenor")));
+  if (!QFileInfo::exists(folder.filePath(QLatin1String(REFERENCE_FILE))) &&
+      QFileInfo::exists(installed + QLatin1Char('/') + QLatin1String(REFERENCE_FILE)))
+    return installed + QLatin1Char('/');
+  return QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
+}
+
+const QString& programDirectory() { return directory; }
+
+Program::Program(const QStringList& arguments) : arguments_(arguments) {}
+
+Program::~Program() {
+  if (window_) window_->setCloseRequest(nullptr);
+  delete panel_;
+  panel_ = nullptr;
+  buffer_.reset();
+  if (help_) help_->closeHelp();
+  help_.reset();
+  sink_.reset();
+  window_.reset();  // the panes go with it: status pane, banner, upper view, lower view
+}
+
+bool Program::start() {
+  // 2. A machine without a way to play sound cannot do what the program is for.
+  if (waveOutputDevices() == 0) {
+    errorBox("Quenor", "This application requires a waveform output device");
+    return false;
+  }
+  // 3. Where the documents and the start sound are.
+  directory = findProgramDirectory(QCoreApplication::applicationDirPath());
+  // 4. Not waited for; a missing file plays nothing.
+  playSoundFileAsync(directory + QLatin1String(START_SOUND));
+
+  // 5 to 7. The window with its icon, caption and panes.
+  window_ = std::make_unique<MainWindow>();
+  sink_ = std::make_unique<WindowSink>(window_.get(), window_->statusLine(), window_->upperView(),
+                                       window_->lowerView());
+  window_->move(0, 0);
+  window_->show();
+
+  // 8. The one buffer every sound is rendered in, for the whole run.
+  buffer_.reset(new (std::nothrow) SampleBuffer);
+  if (!buffer_) {
+    errorBox("ERROR", "Can't allocate the needed %luk buffer",
+             static_cast<unsigned long>(SAMPLE_BUFFER_BYTES / 1024));
+    window_.reset();
+    return false;
+  }
+
+  // 9. The panel at (8, 71); the window grows to show it whole.
+  panel_ = new SynthPanel(buffer_->bytes(), window_->client());
+  window_->placePanel(panel_);
+  help_ = std::make_unique<HelpCommands>(window_.get(), directory);
+  wire();
+
+  // 10 to 12.
+  loadStartupPreset();
+  if (readSettingInt("FIRST_TIME", 0) == 0) {
+    runIntroBox(window_.get());
+    writeSettingInt("FIRST_TIME", 1);
+  }
+  panel_->patch().unsavedChanges = 0;
+  panel_->patch().changedSinceMake = 1;
+  setStatus("");
+  return true;
+}
+
+void Program::loadStartupPreset() {
+  const StartupPreset choice = chooseStartupPreset(arguments_);
+  if (choice.load) {
+    panel_->synth().loadPreset(choice.path);  // reports its own failure; start-up goes on
+  } else if (choice.namesPath) {
+    panel_->patch().presetPath = choice.path;
+  }
+}
+
+// Every path from the window to the commands, in one place.
+void Program::wire() {
+  QObject::connect(panel_, &SynthPanel::helpRequested, help_.get(), &HelpCommands::showHelpMenu);
+  window_->setCloseRequest([this]() {
+    if (!closeRequest()) return false;
+    QCoreApplication::quit();  // the loop ends with the main window, whatever else is open
+    return true;
+  });
+}
+
+bool Program::closeRequest() {
+  Patch& patch = panel_->patch();
+  if (patch.unsavedChanges) {
+    const int answer = askYesNoCancel(window_.get(), "There are unsaved changes. Save now?");
+    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_YES) {
+      // A save that failed with its box shown keeps the window open with the edits: closing
+      // now would lose them. A cancelled dialog closes, as the user chose.
+      const int errorsBefore = sink_->errorBoxesShown();
+      if (!panel_->synth().savePreset() && sink_->errorBoxesShown() > errorsBefore) return false;
+    }
+  }
+  panel_->takeControlValues();
+  if (!patch.presetPath.empty()) writeSettingString("PATCH", patch.presetPath);
+  writeSettingInt("OUTPUT_RATE", patch.outputRate);
+  writeSettingInt("STEREO", patch.stereo);
+  writeSettingInt("NUMBITS", patch.sixteenBit);
+  return true;
+}
+
+int runProgram(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quenor"));
+  QApplication::setDesktopFileName(QStringLiteral("quenor"));
+  QStringList arguments = QCoreApplication::arguments();
+  arguments.removeFirst();
+  Program program(arguments);
+  if (!program.start()) return 0;
+  return application.exec();
+}
+
+}  // namespace quenor::ui

@@ -1,0 +1,38 @@
+#include "shell/documents.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <cerrno>
+#include <csignal>
+
+#include "shell/settings.h"
+
+namespace quenor::ui {
+
+QString documentViewerCommand() {
+  const QString fromEnvironment = qEnvironmentVariable(DOC_VIEWER_ENV).trimmed();
+  if (!fromEnvironment.isEmpty()) return fromEnvironment;
+  const QString fromSettings =
+      QString::fromStdString(readSettingString(DOC_VIEWER_KEY, "")).trimmed();
+  if (!fromSettings.isEmpty()) return fromSettings;
+  return QStringLiteral("xdg-open");
+}
+
+bool processRunning(qint64 pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+qint64 startDocumentViewer(const QString& document, QString& commandLine) {
+  const QString command = documentViewerCommand();
+  commandLine = command + QLatin1Char(' ') + document;
+  QStringList arguments = QProcess::splitCommand(command);
+  if (arguments.isEmpty() || !QFileInfo(document).isFile()) return 0;
+  const QString program = arguments.takeFirst();
+  arguments << document;
+  qint64 pid = 0;
+  if (!QProcess::startDetached(program, arguments, QString(), &pid)) return 0;
+  return pid;
+}
+
+}  // namespace quenor::ui

@@ -1,0 +1,26 @@
+// Documents shown outside the program: the desktop's document viewer is started as a program of
+// its own with the document's full path, and the program remembers what it started.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quenor::ui {
+
+// Environment variable and setting that name the viewer command ("xdg-open" when neither is
+// set). The command may carry arguments of its own; the document's path is added as the last.
+constexpr const char* DOC_VIEWER_ENV = "QUENOR_DOC_VIEWER";
+constexpr const char* DOC_VIEWER_KEY = "DOC_VIEWER";
+
+// The viewer command in force: the environment variable, else the setting, else "xdg-open".
+QString documentViewerCommand();
+
+// True while the process of that id (a viewer started earlier) is still running.
+bool processRunning(qint64 pid);
+
+// Starts the viewer on the document. The command line shown in messages is `commandLine`.
+// Returns the new process's id, or 0 when it could not be started (the document missing
+// included). No shell is involved: the path is one argument whatever its characters.
+qint64 startDocumentViewer(const QString& document, QString& commandLine);
+
+}  // namespace quenor::ui

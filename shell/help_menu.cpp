@@ -1,0 +1,93 @@
+#include "shell/help_menu.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QWidget>
+
+#include "notify/notifications.h"
+#include "shell/documents.h"
+#include "shell/help_window.h"
+#include "shell/program_dialog.h"
+
+namespace quenor::ui {
+
+HelpCommands::HelpCommands(QWidget* owner, const QString& programDirectory)
+    : owner_(owner), directory_(programDirectory) {}
+
+HelpCommands::~HelpCommands() { closeHelp(); }
+
+void HelpCommands::showHelpMenu() {
+  QMenu menu(owner_);
+  menu.setObjectName(QStringLiteral("helpMenu"));
+  const auto item = [&menu](const char* text, int id) {
+    menu.addAction(QString::fromUtf8(text))->setData(id);
+  };
+  item("About", helpid::ABOUT);
+  menu.addSeparator();
+  item("&Parameter Reference", helpid::REFERENCE);
+  item("&Introduction", helpid::INTRODUCTION);
+  item("&How to", helpid::HOW_TO);
+  menu.addSeparator();
+  item("&Make a custom oscillator...", helpid::CUSTOM_OSCILLATOR);
+
+  QWidget* client = owner_;
+  if (auto* window = qobject_cast<QMainWindow*>(owner_.data()); window && window->centralWidget())
+    client = window->centralWidget();
+  const QPoint at = client ? client->mapToGlobal(QPoint(HELP_MENU_X, HELP_MENU_Y))
+                           : QPoint(HELP_MENU_X, HELP_MENU_Y);
+  if (QAction* chosen = menu.exec(at)) runHelpCommand(chosen->data().toInt());
+}
+
+void HelpCommands::runHelpCommand(int id) {
+  switch (id) {
+    case helpid::ABOUT:
+      runAboutBox(owner_);
+      break;
+    case helpid::REFERENCE:
+      showReference();
+      break;
+    case helpid::INTRODUCTION:
+      showDocument(INTRODUCTION_FILE,
+                   "I show an instance of the \"Intro\" file already active somewhere. Load "
+                   "another?",
+                   introductionStart_);
+      break;
+    case helpid::HOW_TO:
+      showDocument(HOW_TO_FILE,
+                   "I show an instance of the \"How to\" file already active somewhere. Load "
+                   "another?",
+                   howToStart_);
+      break;
+    case helpid::CUSTOM_OSCILLATOR:
+      if (customOscillator) customOscillator();
+      break;
+    default:
+      break;
+  }
+}
+
+void HelpCommands::showReference() {
+  if (!help_) help_ = new HelpWindow(directory_ + QLatin1String(REFERENCE_FILE));
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
+
+void HelpCommands::closeHelp() {
+  if (help_) {
+    help_->close();
+    delete help_;
+  }
+}
+
+void HelpCommands::showDocument(const char* file, const char* question, qint64& lastStart) {
+  if (lastStart != 0 && processRunning(lastStart)) {
+    if (!askYesNo("%s", question)) return;
+  }
+  QString commandLine;
+  lastStart = startDocumentViewer(directory_ + QLatin1String(file), commandLine);
+  if (lastStart == 0)
+    errorBox("Error", "Unable to execute %s", commandLine.toLocal8Bit().constData());
+}
+
+}  // namespace quenor::ui

@@ -1,0 +1,54 @@
+#include "shell/program_dialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+
+#include "shell/main_window.h"
+
+namespace quenor::ui {
+
+namespace {
+constexpr int ID_VERSION_TEXT = 393;
+}  // namespace
+
+ProgramDialog::ProgramDialog(const DialogSpec& spec, QWidget* owner)
+    : QDialog(owner), built_(buildDialog(spec, this)) {
+  setObjectName(QString::fromUtf8(spec.name));
+  setWindowTitle(QString::fromUtf8(spec.caption));
+  setModal(true);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  if (built_.commands()) {
+    connect(built_.commands(), &QButtonGroup::idClicked, this, &ProgramDialog::onCommand);
+  }
+  if (owner) {
+    // The table's position is in dialog units from the owner's client area.
+    const QWidget* client = owner;
+    if (auto* window = qobject_cast<const QMainWindow*>(owner); window && window->centralWidget())
+      client = window->centralWidget();
+    const QPoint offset(built_.units().x(spec.left), built_.units().y(spec.top));
+    move(client->mapToGlobal(offset));
+  }
+}
+
+void ProgramDialog::setControlText(int id, const QString& text) {
+  if (auto* label = built_.find<QLabel>(id)) label->setText(text);
+}
+
+void ProgramDialog::onCommand(int id) {
+  if (id == ID_OK_BUTTON) accept();
+}
+
+void runIntroBox(QWidget* owner) {
+  ProgramDialog intro(dialogIntro(), owner);
+  intro.setControlText(ID_VERSION_TEXT, QStringLiteral("Version ") + versionText());
+  intro.exec();
+}
+
+void runAboutBox(QWidget* owner) {
+  ProgramDialog about(dialogAbout(), owner);
+  about.setControlText(ID_VERSION_TEXT, QStringLiteral("Version ") + versionText());
+  about.exec();
+}
+
+}  // namespace quenor::ui

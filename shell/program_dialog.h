@@ -1,0 +1,35 @@
+// The program's modal dialogs (the welcome box, the About box, the oscillator designer): a light
+// grey dialog built from its table, placed at the table's position in the owner's client area,
+// closed by its OK button (id 1) or the window's close button.
+#pragma once
+
+#include <QDialog>
+
+#include "shell/dialog_builder.h"
+#include "shell/dialog_spec.h"
+
+namespace quenor::ui {
+
+constexpr int ID_OK_BUTTON = 1;
+
+class ProgramDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ProgramDialog(const DialogSpec& spec, QWidget* owner);
+
+  const BuiltDialog& controls() const { return built_; }
+  QWidget* control(int id) const { return built_.control(id); }
+  // Sets the text of a static text control (393 takes the version text).
+  void setControlText(int id, const QString& text);
+
+ private:
+  void onCommand(int id);
+
+  BuiltDialog built_;
+};
+
+// The welcome box and the About box, with "Version 1.2" in their control 393.
+void runIntroBox(QWidget* owner);
+void runAboutBox(QWidget* owner);
+
+}  // namespace quenor::ui
