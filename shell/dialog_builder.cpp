@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -25,6 +27,37 @@ int mulDiv(int a, int b, int c) {
   const long long product = static_cast<long long>(a) * b;
   const long long half = c / 2;
   return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+// Check boxes and radio buttons with the small indicator and narrow gap of the dialogs they come
+// from, so that their texts fit the narrow rectangles of the tables.
+class DialogButtonStyle final : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        return 11;
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+        return 3;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
+
+QStyle* dialogButtonStyle() {
+  // Owned by the application, so that it outlives every widget that draws with it.
+  static QStyle* style = [] {
+    auto* s = new DialogButtonStyle;
+    s->setParent(qApp);
+    return s;
+  }();
+  return style;
 }
 
 const char* kindName(ControlKind kind) {
@@ -121,10 +154,16 @@ QWidget* makeWidget(const ControlSpec& c, QWidget* form, QRect& geometry) {
       button->setDefault(c.defaultButton);
       return button;
     }
-    case ControlKind::CheckBox:
-      return new QCheckBox(text, form);
-    case ControlKind::RadioButton:
-      return new QRadioButton(text, form);
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(text, form);
+      box->setStyle(dialogButtonStyle());
+      return box;
+    }
+    case ControlKind::RadioButton: {
+      auto* radio = new QRadioButton(text, form);
+      radio->setStyle(dialogButtonStyle());
+      return radio;
+    }
     case ControlKind::HScrollBar:
       return new QScrollBar(Qt::Horizontal, form);
     case ControlKind::VScrollBar:
@@ -146,6 +185,56 @@ QString accessibleNameOf(const ControlSpec& c) {
     }
     default:
       return plainText(c.text);
+  }
+}
+
+bool isText(ControlKind kind) {
+  return kind == ControlKind::Text || kind == ControlKind::TextRight ||
+         kind == ControlKind::TextCentre;
+}
+
+bool isFrame(ControlKind kind) { return kind == ControlKind::Frame || kind == ControlKind::Line; }
+
+// The tables' rectangles are tight for this font: "+0050 %" is wider than its 18 units, "Emph:"
+// than its 20. A text, check box or radio button may therefore use the free space beside its
+// rectangle on its own row (up to the next control, the edge of the frame around it or of the
+// form) in the direction its alignment lets the text run; it never covers another control.
+void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets, QRect form) {
+  QVector<QRect> table;
+  table.reserve(widgets.size());
+  for (QWidget* w : widgets) table.push_back(w->geometry());
+
+  for (qsizetype i = 0; i < widgets.size(); ++i) {
+    const ControlKind kind = spec.controls[static_cast<std::size_t>(i)].kind;
+    const bool button = kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
+    if (!isText(kind) && !button) continue;
+    const QRect r = table[i];
+    int leftFree = form.left(), rightFree = form.right() + 1;
+    for (qsizetype j = 0; j < widgets.size(); ++j) {
+      const QRect g = table[j];
+      if (j == i || g.top() > r.bottom() || g.bottom() < r.top()) continue;
+      const bool frame = isFrame(spec.controls[static_cast<std::size_t>(j)].kind);
+      if (frame && g.contains(r)) {
+        leftFree = std::max(leftFree, g.left() + 2);
+        rightFree = std::min(rightFree, g.right() - 1);
+      } else if (g.left() >= r.right() + 1) {
+        rightFree = std::min(rightFree, g.left());
+      } else if (g.right() + 1 <= r.left()) {
+        leftFree = std::max(leftFree, g.right() + 1);
+      }
+    }
+    QRect grown = r;
+    if (kind == ControlKind::TextRight) {
+      grown.setLeft(std::min(r.left(), leftFree));
+    } else if (kind == ControlKind::TextCentre) {
+      const int spare = std::max(0, std::min(r.left() - leftFree, rightFree - (r.right() + 1)));
+      grown.adjust(-spare, 0, spare, 0);
+    } else {
+      grown.setRight(std::max(r.right(), rightFree - 1));
+    }
+    widgets[i]->setGeometry(grown);
+    // The grown part is only room for the text: clicks go to what lies beneath a text.
+    if (isText(kind)) widgets[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 }
 
@@ -228,6 +317,9 @@ BuiltDialog buildDialog(const DialogSpec& spec, QWidget* form) {
   QPalette palette = form->palette();
   palette.setColor(QPalette::Window, QColor(DIALOG_GREY, DIALOG_GREY, DIALOG_GREY));
   palette.setColor(QPalette::Button, QColor(DIALOG_GREY, DIALOG_GREY, DIALOG_GREY));
+  // Grey text of disabled controls, dark enough to read on the grey ground.
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    palette.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
   form->setPalette(palette);
   form->setAutoFillBackground(true);
   form->setObjectName(QString::fromUtf8(spec.name));
@@ -268,6 +360,7 @@ BuiltDialog buildDialog(const DialogSpec& spec, QWidget* form) {
     built.widgets_.push_back(widget);
     ++index;
   }
+  growIntoFreeSpace(spec, built.widgets_, form->rect());
   return built;
 }
 

@@ -64,6 +64,8 @@ constexpr std::array SMALL_CONTROLS = {
     row(50, K::Frame, "Title", 0, 60, 60, 20),
     row(51, K::Line, "", 0, 85, 60, 1),
     row(540, K::TextCentre, "", 4, 90, 16, 8),
+    row(60, K::Text, "+0050 %", 100, 50, 10, 8),
+    row(61, K::CheckBox, "X", 130, 50, 20, 8),
 };
 
 const DialogSpec& smallDialog() {
@@ -94,6 +96,7 @@ class DialogBuilderTest : public QObject {
   void namesForEveryControl();
   void plainTextDropsMnemonics_data();
   void plainTextDropsMnemonics();
+  void textsGrowIntoFreeSpaceOnly();
   void greyBackground();
   void synthPanelSizeAndEveryIdFound();
 };
@@ -244,6 +247,23 @@ void DialogBuilderTest::plainTextDropsMnemonics() {
   QFETCH(QString, text);
   QFETCH(QString, plain);
   QCOMPARE(plainText(text.toUtf8().constData()), plain);
+}
+
+void DialogBuilderTest::textsGrowIntoFreeSpaceOnly() {
+  QWidget form;
+  const BuiltDialog built = buildDialog(smallDialog(), &form);
+  const DialogUnits& du = built.units();
+  QWidget* text = built.control(60);
+  QWidget* box = built.control(61);
+  QCOMPARE(text->x(), du.x(100));
+  QCOMPARE(text->geometry().right() + 1, box->x());     // up to the check box, not over it
+  QCOMPARE(box->geometry().right() + 1, form.width());  // the check box up to the form's edge
+  QVERIFY(text->testAttribute(Qt::WA_TransparentForMouseEvents));
+  QVERIFY(!box->testAttribute(Qt::WA_TransparentForMouseEvents));
+  // A centred text grows evenly on both sides, here as far as the form's left edge allows.
+  const QRect centred = built.control(540)->geometry();
+  QCOMPARE(centred.left(), 0);
+  QCOMPARE(centred.center().x(), du.rect(4, 90, 16, 8).center().x());
 }
 
 void DialogBuilderTest::greyBackground() {
