@@ -1,5 +1,6 @@
 #include "shell/documents.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <cerrno>
@@ -20,7 +21,14 @@ QString documentViewerCommand() {
 
 bool processRunning(qint64 pid) {
   if (pid <= 0) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  // An ended program that nobody has reaped yet still answers; its state in /proc says "Z".
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray fields = stat.readAll();
+  const qsizetype nameEnd = fields.lastIndexOf(')');
+  return nameEnd < 0 || nameEnd + 2 >= fields.size() ||
+         (fields[nameEnd + 2] != 'Z' && fields[nameEnd + 2] != 'X');
 }
 
 qint64 startDocumentViewer(const QString& document, QString& commandLine) {

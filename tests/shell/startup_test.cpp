@@ -1,0 +1,349 @@
+// Start-up and closing of the real program object: the start-up preset's choice, the welcome
+// box on the first run only, the state start-up ends in, and the closing question's answers
+// with the settings written back. Dialogs are answered by clicking their real buttons.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <functional>
+
+#include "notify/notifications.h"
+#include "patch/synth.h"
+#include "shell/app.h"
+#include "shell/main_window.h"
+#include "shell/program_dialog.h"
+#include "shell/settings.h"
+#include "shell/status_line.h"
+#include "shell/synth_panel.h"
+
+using namespace quenor;
+using namespace quenor::ui;
+
+namespace {
+
+// Answers the modal windows that open, one action each, in order. What each one was is kept.
+class ModalScript : public QObject {
+ public:
+  using Action = std::function<void(QWidget*)>;
+  explicit ModalScript(std::deque<Action> actions) : actions_(std::move(actions)) {
+    timer_.setInterval(10);
+    connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
+    timer_.start();
+  }
+  QStringList seen;  // "Question|There are unsaved changes. Save now?", "dialog|Save Preset As"
+  bool done() const { return actions_.empty(); }
+
+ private:
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == last_ || actions_.empty()) return;
+    last_ = modal;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen << box->windowTitle() + QLatin1Char('|') + box->text();
+    } else {
+      seen << QStringLiteral("dialog|") + modal->windowTitle();
+    }
+    Action action = std::move(actions_.front());
+    actions_.pop_front();
+    action(modal);
+  }
+  QTimer timer_;
+  std::deque<Action> actions_;
+  QPointer<QWidget> last_;
+};
+
+ModalScript::Action press(const QString& text) {
+  return [text](QWidget* modal) {
+    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+      if (b->text().remove(QLatin1Char('&')) == text && b->isVisible()) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+      }
+    }
+    QFAIL(qPrintable(QStringLiteral("no button ") + text));
+  };
+}
+
+ModalScript::Action typeFileName(const QString& path) {
+  return [path](QWidget* modal) {
+    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    // Typed as a user types: into the focused field, which replaces the offered name.
+    modal->activateWindow();
+    name->setFocus();
+    QVERIFY(QTest::qWaitFor([name]() { return name->hasFocus(); }));
+    name->selectAll();
+    QTest::keyClicks(name, path);
+    QTest::keyClick(name, Qt::Key_Return);
+  };
+}
+
+ModalScript::Action cancelDialog() {
+  return [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); };
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString presetFile_;
+
+  QString ini() const {
+    QFile file(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  // A fresh settings file; FIRST_TIME=1 keeps the welcome box away unless a test wants it.
+  void settings(const QByteArray& body) {
+    QFile file(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Quenor]\n" + body);
+  }
+  // Clicks the x2 switch on the panel: a user's change.
+  void userChange(Program& program) {
+    auto* x2 = qobject_cast<QAbstractButton*>(program.panel()->control(synthid::LENGTH_X2));
+    QVERIFY(x2);
+    QTest::mouseClick(x2, Qt::LeftButton);
+    QVERIFY(program.panel()->patch().unsavedChanges);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    // A preset of the default Patch, with a blank in its path.
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("my presets")));
+    presetFile_ = dir_.filePath(QStringLiteral("my presets/bell.syn"));
+    QFile file(presetFile_);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::vector<uint8_t> bytes = encodePreset(Patch());
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  }
+  void init() { resetNotificationState(); }
+
+  void presetChoice_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("settingsBody");
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<bool>("namesPath");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("first argument")
+        << QStringList{QStringLiteral("/p/BELL.SYN"), QStringLiteral("-x")}
+        << QByteArray("USE_DEFAULT=1\n") << true << false << QStringLiteral("/p/BELL.SYN");
+    QTest::newRow("leading blanks skipped")
+        << QStringList{QStringLiteral("  /p/BELL.SYN")} << QByteArray() << true << false
+        << QStringLiteral("/p/BELL.SYN");
+    QTest::newRow("quoted path with blanks")
+        << QStringList{QStringLiteral("/my presets/a b.syn")} << QByteArray() << true << false
+        << QStringLiteral("/my presets/a b.syn");
+    QTest::newRow("blanks only: nothing, no setting")
+        << QStringList{QStringLiteral("   ")} << QByteArray("USE_DEFAULT=1\nPATCH=/x.syn\n")
+        << false << false << QString();
+    QTest::newRow("USE_DEFAULT loads PATCH")
+        << QStringList() << QByteArray("USE_DEFAULT=1\nPATCH=/x.syn\n") << true << false
+        << QStringLiteral("/x.syn");
+    QTest::newRow("USE_DEFAULT with the default name")
+        << QStringList() << QByteArray("USE_DEFAULT=2\n") << true << false
+        << QStringLiteral("BLANK.SYN");
+    QTest::newRow("otherwise PATCH only named") << QStringList() << QByteArray("PATCH=/x.syn\n")
+                                                << false << true << QStringLiteral("/x.syn");
+    QTest::newRow("no settings at all")
+        << QStringList() << QByteArray() << false << true << QStringLiteral("BLANK.SYN");
+  }
+  void presetChoice() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, settingsBody);
+    QFETCH(bool, load);
+    QFETCH(bool, namesPath);
+    QFETCH(QString, path);
+    settings(settingsBody);
+    const StartupPreset choice = chooseStartupPreset(arguments);
+    QCOMPARE(choice.load, load);
+    QCOMPARE(choice.namesPath, namesPath);
+    QCOMPARE(QString::fromStdString(choice.path), path);
+  }
+
+  void programDirectoryInBuildTreeOrInstalled() {
+    QTemporaryDir tree;
+    QVERIFY(QDir(tree.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(tree.path()).mkpath(QStringLiteral("share/quenor")));
+    QFile reference(tree.filePath(QStringLiteral("share/quenor/reference.html")));
+    QVERIFY(reference.open(QIODevice::WriteOnly));
+    reference.close();
+    QCOMPARE(findProgramDirectory(tree.filePath(QStringLiteral("bin"))),
+             tree.filePath(QStringLiteral("share/quenor")) + QLatin1Char('/'));
+    // Documents beside the program win: the build tree.
+    QFile beside(tree.filePath(QStringLiteral("bin/reference.html")));
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    QCOMPARE(findProgramDirectory(tree.filePath(QStringLiteral("bin"))),
+             tree.filePath(QStringLiteral("bin")) + QLatin1Char('/'));
+  }
+
+  void presetOnTheCommandLineIsLoadedWithoutQuestions() {
+    settings("FIRST_TIME=1\n");
+    ModalScript script({});
+    Program program({presetFile_});
+    QVERIFY(program.start());
+    QCOMPARE(script.seen, QStringList());
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor - [%1]").arg(presetFile_));
+    QVERIFY(program.panel()->synth().soundMade);
+    QCOMPARE(program.panel()->patch().presetPath, presetFile_.toStdString());
+    QCOMPARE(program.panel()->patch().unsavedChanges, int16_t(0));
+    QCOMPARE(program.panel()->patch().changedSinceMake, int16_t(1));
+    QCOMPARE(program.window()->statusLine()->text(), QStringLiteral("Ready"));
+    QCOMPARE(program.panel()->pos(), QPoint(8, 71));
+    QVERIFY(!QApplication::overrideCursor());
+  }
+
+  void unreadablePresetIsReportedAndStartUpGoesOn() {
+    settings("FIRST_TIME=1\n");
+    ModalScript script({press(QStringLiteral("OK"))});
+    Program program({dir_.filePath(QStringLiteral("missing.syn"))});
+    QVERIFY(program.start());
+    QCOMPARE(script.seen.size(), 1);
+    QVERIFY2(script.seen[0].startsWith(QStringLiteral("Error|")), qPrintable(script.seen[0]));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QVERIFY(program.window()->isVisible());
+  }
+
+  void closingRightAfterStartAsksNothingAndWritesTheSettings() {
+    settings("FIRST_TIME=1\nPATCH=/never/loaded.syn\nOUTPUT_RATE=301\nSTEREO=0\nNUMBITS=1\n");
+    ModalScript script({});
+    Program program({});
+    QVERIFY(program.start());
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QVERIFY(!program.panel()->synth().soundMade);
+    settings("FIRST_TIME=1\n");  // what closing writes shows alone
+    QVERIFY(program.window()->close());
+    QCOMPARE(script.seen, QStringList());
+    QCOMPARE(readSettingString("PATCH", ""), std::string("/never/loaded.syn"));
+    QCOMPARE(readSettingInt("OUTPUT_RATE", 0), int16_t(301));
+    QCOMPARE(readSettingInt("STEREO", 1), int16_t(0));
+    QCOMPARE(readSettingInt("NUMBITS", 0), int16_t(1));
+  }
+
+  void blankCommandLineWritesNoPatch() {
+    settings("FIRST_TIME=1\nUSE_DEFAULT=1\n");
+    Program program({QStringLiteral("  ")});
+    QVERIFY(program.start());
+    QVERIFY(program.panel()->patch().presetPath.empty());
+    QVERIFY(program.window()->close());
+    QVERIFY2(!ini().contains(QStringLiteral("PATCH=")), qPrintable(ini()));
+    QVERIFY(ini().contains(QStringLiteral("OUTPUT_RATE=302")));
+  }
+
+  void welcomeBoxOnTheFirstRunOnly() {
+    settings("");
+    QString version;
+    ModalScript script({[&version](QWidget* modal) {
+      auto* dialog = qobject_cast<ProgramDialog*>(modal);
+      QVERIFY(dialog);
+      version = qobject_cast<QLabel*>(dialog->control(393))->text();
+      press(QStringLiteral("OK"))(modal);
+    }});
+    {
+      Program program({});
+      QVERIFY(program.start());
+    }
+    QCOMPARE(script.seen, QStringList{QStringLiteral("dialog|Welcome")});
+    QCOMPARE(version, QStringLiteral("Version 1.2"));
+    QCOMPARE(readSettingInt("FIRST_TIME", 0), int16_t(1));
+    ModalScript again({press(QStringLiteral("OK"))});
+    Program second({});
+    QVERIFY(second.start());
+    QCOMPARE(again.seen, QStringList());
+  }
+
+  void closingQuestionCancelKeepsEverything() {
+    settings("FIRST_TIME=1\n");
+    Program program({presetFile_});
+    QVERIFY(program.start());
+    userChange(program);
+    ModalScript script({press(QStringLiteral("Cancel"))});
+    QVERIFY(!program.window()->close());
+    QCOMPARE(script.seen,
+             QStringList{QStringLiteral("Question|There are unsaved changes. Save now?")});
+    QVERIFY(program.window()->isVisible());
+    QVERIFY(program.panel()->patch().unsavedChanges);
+    QVERIFY(!ini().contains(QStringLiteral("OUTPUT_RATE")));
+  }
+
+  void closingQuestionNoClosesWithoutSaving() {
+    settings("FIRST_TIME=1\n");
+    const QByteArray before = [this]() {
+      QFile f(presetFile_);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Program program({presetFile_});
+    QVERIFY(program.start());
+    userChange(program);
+    ModalScript script({press(QStringLiteral("No"))});
+    QVERIFY(program.window()->close());
+    QCOMPARE(script.seen.size(), 1);
+    QFile after(presetFile_);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QCOMPARE(readSettingString("PATCH", ""), presetFile_.toStdString());
+  }
+
+  void closingQuestionYesSavesThenCloses() {
+    settings("FIRST_TIME=1\n");
+    const QString target = dir_.filePath(QStringLiteral("saved.syn"));
+    Program program({presetFile_});
+    QVERIFY(program.start());
+    userChange(program);
+    ModalScript script(
+        {press(QStringLiteral("Yes")), typeFileName(target), press(QStringLiteral("No"))});
+    QVERIFY(program.window()->close());
+    QCOMPARE(script.seen,
+             (QStringList{QStringLiteral("Question|There are unsaved changes. Save now?"),
+                          QStringLiteral("dialog|Save Preset As"),
+                          QStringLiteral("Question|Changes have been made since you generated. "
+                                         "Make now?")}));
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.size(), qint64(PRESET_FILE_BYTES));
+    QCOMPARE(saved.read(1 + 5).mid(0, 5), QByteArray("SYNTH"));
+    QCOMPARE(readSettingString("PATCH", ""), target.toStdString());
+  }
+
+  void closingQuestionYesWithAFailedSaveKeepsTheWindow() {
+    settings("FIRST_TIME=1\n");
+    const QString unwritable = dir_.filePath(QStringLiteral("no such folder/x.syn"));
+    Program program({presetFile_});
+    QVERIFY(program.start());
+    userChange(program);
+    ModalScript script({press(QStringLiteral("Yes")), typeFileName(unwritable),
+                        press(QStringLiteral("No")), press(QStringLiteral("OK"))});
+    const bool closed = program.window()->close();
+    QVERIFY2(!closed, qPrintable(script.seen.join(QLatin1Char('\n'))));
+    QCOMPARE(script.seen.size(), 4);
+    QVERIFY2(script.seen[3].startsWith(QStringLiteral("Error|")), qPrintable(script.seen[3]));
+    QVERIFY(program.window()->isVisible());
+    QVERIFY(program.panel()->patch().unsavedChanges);
+  }
+
+  void closingQuestionYesWithACancelledDialogCloses() {
+    settings("FIRST_TIME=1\n");
+    Program program({presetFile_});
+    QVERIFY(program.start());
+    userChange(program);
+    ModalScript script({press(QStringLiteral("Yes")), cancelDialog()});
+    QVERIFY(program.window()->close());
+    QCOMPARE(script.seen.size(), 2);
+    QVERIFY(ini().contains(QStringLiteral("OUTPUT_RATE=")));
+  }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
