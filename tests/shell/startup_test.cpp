@@ -112,7 +112,7 @@ class StartupTest : public QObject {
   void userChange(Program& program) {
     auto* x2 = qobject_cast<QAbstractButton*>(program.panel()->control(synthid::LENGTH_X2));
     QVERIFY(x2);
-    QTest::mouseClick(x2, Qt::LeftButton);
+    QTest::mouseClick(x2, Qt::LeftButton, {}, QPoint(6, x2->height() / 2));  // on its box
     QVERIFY(program.panel()->patch().unsavedChanges);
   }
 
