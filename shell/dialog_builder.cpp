@@ -198,7 +198,8 @@ bool isFrame(ControlKind kind) { return kind == ControlKind::Frame || kind == Co
 // The tables' rectangles are tight for this font: "+0050 %" is wider than its 18 units, "Emph:"
 // than its 20. A text, check box or radio button may therefore use the free space beside its
 // rectangle on its own row (up to the next control, the edge of the frame around it or of the
-// form) in the direction its alignment lets the text run; it never covers another control.
+// form) in the direction its alignment lets the text run, a button only as far as its text
+// needs; none ever covers another control.
 void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets, QRect form) {
   QVector<QRect> table;
   table.reserve(widgets.size());
@@ -229,6 +230,10 @@ void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets,
     } else if (kind == ControlKind::TextCentre) {
       const int spare = std::max(0, std::min(r.left() - leftFree, rightFree - (r.right() + 1)));
       grown.adjust(-spare, 0, spare, 0);
+    } else if (button) {
+      // A button takes only the width its text needs, so its middle stays on the text.
+      const int needed = r.left() + widgets[i]->sizeHint().width() - 1;
+      grown.setRight(std::max(r.right(), std::min(rightFree - 1, needed)));
     } else {
       grown.setRight(std::max(r.right(), rightFree - 1));
     }

@@ -256,8 +256,12 @@ void DialogBuilderTest::textsGrowIntoFreeSpaceOnly() {
   QWidget* text = built.control(60);
   QWidget* box = built.control(61);
   QCOMPARE(text->x(), du.x(100));
-  QCOMPARE(text->geometry().right() + 1, box->x());     // up to the check box, not over it
-  QCOMPARE(box->geometry().right() + 1, form.width());  // the check box up to the form's edge
+  QCOMPARE(text->geometry().right() + 1, box->x());  // up to the check box, not over it
+  // The check box only as wide as its text needs, so that a click in its middle hits it.
+  QCOMPARE(box->width(), std::max(du.x(20), box->sizeHint().width()));
+  form.show();
+  QTest::mouseClick(box, Qt::LeftButton);
+  QVERIFY(qobject_cast<QCheckBox*>(box)->isChecked());
   QVERIFY(text->testAttribute(Qt::WA_TransparentForMouseEvents));
   QVERIFY(!box->testAttribute(Qt::WA_TransparentForMouseEvents));
   // A centred text grows evenly on both sides, here as far as the form's left edge allows.
