@@ -1,0 +1,781 @@
+#include "patch/randomize.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+
+#include "engine/amplifier.h"
+#include "engine/renderer.h"
+#include "engine/table_oscillators.h"
+#include "patch/synth.h"
+
+namespace quenor {
+
+// ---- Dice ----
+
+uint64_t Dice::next() {
+  state_ += 0x9E3779B97F4A7C15u;
+  uint64_t z = state_;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+int32_t Dice::between(int32_t low, int32_t high) {
+  // Multiply-and-shift with rejection of the few low products that would favour some values.
+  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
+  const uint64_t threshold = (0 - span) % span;
+  for (;;) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(next()) * span;
+    if (static_cast<uint64_t>(product) >= threshold)
+      return static_cast<int32_t>(low + static_cast<int64_t>(product >> 64));
+  }
+}
+
+// ---- Kinds ----
+
+namespace {
+
+constexpr std::string_view KIND_NAMES[] = {"coin",    "laser", "explosion", "jump",
+                                           "powerup", "hit",   "blip",      "any"};
+
+}  // namespace
+
+std::string_view soundKindName(SoundKind kind) { return KIND_NAMES[static_cast<int>(kind)]; }
+
+std::optional<SoundKind> soundKindNamed(std::string_view name) {
+  std::string lower;
+  for (char ch : name) {
+    if (ch != '-') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  for (SoundKind kind : SOUND_KINDS) {
+    if (soundKindName(kind) == lower) return kind;
+  }
+  return std::nullopt;
+}
+
+// ---- Lockable values ----
+
+namespace {
+
+// Calls f with a reference to the field behind v (int16_t, or uint16_t for the amplitude).
+template <class P, class F>
+void visitField(P& p, Lockable v, F&& f) {
+  int i = v.index;
+  if (i < 4 * OSC_PARAMS) {
+    auto& o = p.oscillators[i / OSC_PARAMS];
+    switch (static_cast<OscParam>(i % OSC_PARAMS)) {
+      case OscParam::LfoDepth:
+        return f(o.lfoDepth);
+      case OscParam::PulseWidth:
+        return f(o.pulseWidth);
+      case OscParam::Frequency:
+        return f(o.frequency);
+      case OscParam::Amplitude:
+        return f(o.amplitude);
+      case OscParam::EnvDepth:
+        return f(o.envDepth);
+      case OscParam::Mute:
+        return f(o.mute);
+      case OscParam::OctaveUp:
+        return f(o.octaveUp);
+      case OscParam::TwoOctavesUp:
+        return f(o.twoOctavesUp);
+      case OscParam::Detune:
+        return f(o.detune);
+      case OscParam::Waveform:
+        return f(o.waveform);
+    }
+    return;
+  }
+  i -= 4 * OSC_PARAMS;
+  if (i < 3 * ENV_PARAMS) {
+    auto& e = p.envelopes[i / ENV_PARAMS];
+    const int k = i % ENV_PARAMS;
+    if (k < 5) return f(e.time[k]);
+    if (k < 10) return f(e.level[k - 5]);
+    return f(e.likeAmp);
+  }
+  i -= 3 * ENV_PARAMS;
+  if (i < FILTER_PARAMS) {
+    auto& flt = p.filter;
+    switch (static_cast<FilterParam>(i)) {
+      case FilterParam::Cutoff:
+        return f(flt.cutoff);
+      case FilterParam::EnvDepth:
+        return f(flt.envDepth);
+      case FilterParam::Emphasis:
+        return f(flt.emphasis);
+      case FilterParam::LowHigh:
+        return f(flt.lowHigh);
+      case FilterParam::BandMix:
+        return f(flt.bandMix);
+      case FilterParam::LfoDepth:
+        return f(flt.lfoDepth);
+      case FilterParam::PreGain:
+        return f(flt.preGain);
+    }
+    return;
+  }
+  i -= FILTER_PARAMS;
+  switch (static_cast<WordParam>(i)) {
+    case WordParam::BaseNote:
+      return f(p.baseNote);
+    case WordParam::FilterPosition:
+      return f(p.filterPosition);
+    case WordParam::Effect:
+      return f(p.effect);
+    case WordParam::BoostAmp:
+      return f(p.boostAmp);
+    case WordParam::LengthX2:
+      return f(p.lengthX2);
+    case WordParam::OptimiseAmp:
+      return f(p.optimiseAmp);
+  }
+}
+
+bool isWaveform(Lockable v) {
+  return v.index < 4 * OSC_PARAMS && v.index % OSC_PARAMS == static_cast<int>(OscParam::Waveform);
+}
+
+// The slider range of a numeric value; switches and radio choices are no numbers.
+struct NumberRange {
+  bool number = false;
+  int32_t low = 0, high = 0;
+};
+
+NumberRange rangeOf(Lockable v) {
+  int i = v.index;
+  if (i < 4 * OSC_PARAMS) {
+    switch (static_cast<OscParam>(i % OSC_PARAMS)) {
+      case OscParam::LfoDepth:
+      case OscParam::EnvDepth:
+        return {true, -500, 500};
+      case OscParam::PulseWidth:
+        return {true, 1, 99};
+      case OscParam::Frequency:
+        return {true, -2400, 2400};
+      case OscParam::Amplitude:
+        return {true, 0, 255};
+      default:
+        return {};
+    }
+  }
+  i -= 4 * OSC_PARAMS;
+  if (i < 3 * ENV_PARAMS) {
+    const int k = i % ENV_PARAMS;
+    if (k < 5) return {true, 0, 2000};
+    if (k < 10) return {true, 0, 255};
+    return {};
+  }
+  i -= 3 * ENV_PARAMS;
+  if (i < FILTER_PARAMS) {
+    switch (static_cast<FilterParam>(i)) {
+      case FilterParam::Cutoff:
+      case FilterParam::PreGain:
+        return {true, 0, 255};
+      case FilterParam::Emphasis:
+        return {true, 0, 256};
+      case FilterParam::LowHigh:
+      case FilterParam::BandMix:
+        return {true, -128, 128};
+      case FilterParam::EnvDepth:
+      case FilterParam::LfoDepth:
+        return {true, -127, 127};
+    }
+  }
+  i -= FILTER_PARAMS;
+  if (static_cast<WordParam>(i) == WordParam::BaseNote) return {true, 0, 96};
+  return {};
+}
+
+bool isEnvelopeTime(Lockable v) {
+  const int i = v.index - 4 * OSC_PARAMS;
+  return i >= 0 && i < 3 * ENV_PARAMS && i % ENV_PARAMS < 5;
+}
+
+void setLockableValue(Patch& p, Lockable v, int32_t value) {
+  visitField(p, v, [value](auto& field) {
+    field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+  });
+}
+
+}  // namespace
+
+int32_t lockableValue(const Patch& patch, Lockable v) {
+  int32_t value = 0;
+  visitField(patch, v, [&value](const auto& field) { value = field; });
+  return value;
+}
+
+void copyLockable(Patch& to, const Patch& from, Lockable v) {
+  setLockableValue(to, v, lockableValue(from, v));
+  if (isWaveform(v)) {
+    const int record = v.index / OSC_PARAMS;
+    to.oscillators[record].filePath = from.oscillators[record].filePath;
+  }
+}
+
+std::optional<Lockable> lockableForControl(int dialogId, int shownOscPage, int shownEnvPage) {
+  const int osc = shownOscPage - 101;
+  const int env = shownEnvPage - 777;
+  auto oscParam = [&](OscParam p) -> std::optional<Lockable> {
+    if (osc < 0 || osc > 3) return std::nullopt;
+    return oscLockable(osc, p);
+  };
+  auto envParam = [&](EnvParam p) -> std::optional<Lockable> {
+    if (env < 0 || env > 2) return std::nullopt;
+    return envLockable(env, p);
+  };
+  auto byId = [&](int id) -> std::optional<Lockable> {
+    switch (id) {
+      case 166:
+        return oscParam(OscParam::LfoDepth);
+      case 222:
+        return oscParam(OscParam::PulseWidth);
+      case 110:
+        return oscParam(OscParam::Frequency);
+      case 111:
+        return oscParam(OscParam::Amplitude);
+      case 113:
+        return oscParam(OscParam::EnvDepth);
+      case 117:
+        return oscParam(OscParam::Mute);
+      case 114:
+        return oscParam(OscParam::OctaveUp);
+      case 115:
+        return oscParam(OscParam::TwoOctavesUp);
+      case 116:
+        return oscParam(OscParam::Detune);
+      case 69:
+      case 105:
+      case 106:
+      case 107:
+      case 108:
+      case 109:
+        return oscParam(OscParam::Waveform);
+      case 73:
+        return envParam(EnvParam::LikeAmp);
+      case 63:
+        return filterLockable(FilterParam::Cutoff);
+      case 64:
+        return filterLockable(FilterParam::EnvDepth);
+      case 65:
+        return filterLockable(FilterParam::Emphasis);
+      case 66:
+        return filterLockable(FilterParam::LowHigh);
+      case 67:
+        return filterLockable(FilterParam::BandMix);
+      case 68:
+        return filterLockable(FilterParam::LfoDepth);
+      case 486:
+        return filterLockable(FilterParam::PreGain);
+      case 75:
+        return wordLockable(WordParam::BaseNote);
+      case 8787:
+      case 8788:
+      case 8789:
+        return wordLockable(WordParam::FilterPosition);
+      case 3097:
+      case 3098:
+      case 3100:
+      case 3101:
+      case 3102:
+      case 3103:
+      case 3104:
+        return wordLockable(WordParam::Effect);
+      case 9051:
+        return wordLockable(WordParam::BoostAmp);
+      case 9052:
+        return wordLockable(WordParam::LengthX2);
+      case 9053:
+        return wordLockable(WordParam::OptimiseAmp);
+      default:
+        break;
+    }
+    if (id >= 54 && id <= 58) return envParam(static_cast<EnvParam>(id - 54));
+    if (id >= 1054 && id <= 1058)
+      return envParam(static_cast<EnvParam>(static_cast<int>(EnvParam::Level1) + id - 1054));
+    return std::nullopt;
+  };
+  if (auto direct = byId(dialogId)) return direct;
+  // A value text stands for its bar (bar id + 500). Only bars have one.
+  if (auto bar = byId(dialogId - 500); bar && rangeOf(*bar).number) return bar;
+  return std::nullopt;
+}
+
+// ---- Randomize ----
+
+namespace {
+
+constexpr int OSC1 = 0, OSC2 = 1, OSC3 = 2;
+
+// The sound parameters of a fresh Patch; file paths stay.
+void resetSound(Patch& p) {
+  const Patch fresh;
+  for (int k = 0; k < 4; ++k) {
+    const auto path = p.oscillators[k].filePath;
+    p.oscillators[k] = fresh.oscillators[k];
+    p.oscillators[k].filePath = path;
+  }
+  p.envelopes = fresh.envelopes;
+  p.filter = fresh.filter;
+  p.baseNote = fresh.baseNote;
+  p.filterPosition = fresh.filterPosition;
+  p.effect = fresh.effect;
+  p.boostAmp = fresh.boostAmp;
+  p.lengthX2 = fresh.lengthX2;
+  p.optimiseAmp = fresh.optimiseAmp;
+}
+
+// Draws the parameters of one kind into a reset Patch.
+class KindDraw {
+ public:
+  KindDraw(Patch& p, Dice& d) : p_(p), d_(d) {}
+
+  void draw(SoundKind kind) {
+    switch (kind) {
+      case SoundKind::Coin:
+        return coin();
+      case SoundKind::Laser:
+        return laser();
+      case SoundKind::Explosion:
+        return explosion();
+      case SoundKind::Jump:
+        return jump();
+      case SoundKind::PowerUp:
+        return powerUp();
+      case SoundKind::Hit:
+        return hit();
+      case SoundKind::Blip:
+        return blip();
+      case SoundKind::Any:
+        return any();
+    }
+  }
+
+ private:
+  Patch& p_;
+  Dice& d_;
+
+  int16_t n(int low, int high) { return static_cast<int16_t>(d_.between(low, high)); }
+  bool chance(int percent) { return d_.chance(percent); }
+  template <std::size_t N>
+  int16_t pick(const int16_t (&values)[N]) {
+    return values[d_.between(0, static_cast<int32_t>(N) - 1)];
+  }
+
+  OscillatorSettings& osc(int k) { return p_.oscillators[k]; }
+  EnvelopeSettings& ampEnv() { return p_.envelopes[AMP_ENVELOPE]; }
+  EnvelopeSettings& oscEnv() { return p_.envelopes[OSC_ENVELOPE]; }
+  EnvelopeSettings& filterEnv() { return p_.envelopes[FILTER_ENVELOPE]; }
+
+  static void stages(EnvelopeSettings& e, std::array<int16_t, 5> time,
+                     std::array<int16_t, 5> level) {
+    e.time = time;
+    e.level = level;
+    e.likeAmp = 0;
+  }
+  // Full level after `attack` ms, down to `holdLevel` (1 ... 255) over `hold` ms, then to
+  // silence over `release` ms: the sound lasts attack + hold + release.
+  void amp(int attack, int hold, int holdLevel, int release) {
+    stages(ampEnv(),
+           {static_cast<int16_t>(attack), static_cast<int16_t>(hold), static_cast<int16_t>(release),
+            0, 0},
+           {255, static_cast<int16_t>(holdLevel), 0, 0, 0});
+  }
+  // Pitch envelopes for the oscillators' "Env:" depth (12 cents a unit at full level; the
+  // envelope's output is its level squared, so a ramp moves slowly near 0 and fast near 255).
+  void pitchFall(int ms) {
+    stages(oscEnv(), {0, static_cast<int16_t>(ms), 0, 0, 0}, {255, 0, 0, 0, 0});
+  }
+  void pitchRise(int ms) {
+    stages(oscEnv(), {static_cast<int16_t>(ms), 0, 0, 0, 0}, {255, 255, 255, 255, 255});
+  }
+  void pitchStep(int ms) {
+    stages(oscEnv(), {0, static_cast<int16_t>(ms), 0, 0, 0}, {0, 0, 255, 255, 255});
+  }
+
+  void voice(int k, int16_t waveform, int16_t pulseWidth, int16_t amplitude) {
+    OscillatorSettings& o = osc(k);
+    o.mute = 0;
+    o.waveform = waveform;
+    o.pulseWidth = pulseWidth;
+    o.amplitude = static_cast<uint16_t>(amplitude);
+  }
+  int16_t tonalWaveform(int pulsePercent, int sawPercent) {
+    const int r = n(0, 99);
+    if (r < pulsePercent) return wave::PULSE;
+    if (r < pulsePercent + sawPercent) return wave::SAW;
+    return wave::TRI;
+  }
+  int16_t shapeFor(int16_t waveform) {
+    if (waveform == wave::PULSE) return n(12, 50);
+    if (waveform == wave::TRI) return n(50, 99);  // triangle to sine
+    return n(50, 99);                             // rising saw
+  }
+  // A second voice that follows the first one's pitch links an interval away.
+  void doubleVoice(int k, int16_t waveform, int16_t interval, int16_t amplitude) {
+    voice(k, waveform, shapeFor(waveform), amplitude);
+    osc(k).frequency = interval;
+    osc(k).envDepth = osc(OSC1).envDepth;
+    osc(k).lfoDepth = osc(OSC1).lfoDepth;
+  }
+  void lfo(int16_t rate, int16_t waveform) {
+    OscillatorSettings& l = osc(LFO);
+    l.mute = 0;
+    l.frequency = rate;  // 1200 runs at about 4 Hz, each 600 more doubles it
+    l.waveform = waveform;
+    l.pulseWidth = 50;
+  }
+  void filterOff() { p_.filterPosition = filterpos::OFF; }
+  // Low-pass at cutoff (about 27 Hz a unit), opened by the Filters envelope (2 units of cutoff
+  // a unit of depth at full level).
+  void lowPass(int cutoff, int emphasis, int envDepth, bool likeAmp) {
+    p_.filterPosition = filterpos::NORMAL;
+    p_.filter.cutoff = static_cast<int16_t>(cutoff);
+    p_.filter.emphasis = static_cast<int16_t>(emphasis);
+    p_.filter.envDepth = static_cast<int16_t>(envDepth);
+    p_.filter.lowHigh = -128;
+    p_.filter.bandMix = -128;
+    filterEnv().likeAmp = likeAmp ? 1 : 0;
+  }
+  void effectAmong(int offPercent, std::initializer_list<int16_t> others) {
+    if (chance(offPercent)) return;
+    const int k = n(0, static_cast<int>(others.size()) - 1);
+    p_.effect = others.begin()[k];
+  }
+
+  void coin() {
+    p_.baseNote = n(60, 84);
+    const int16_t w = tonalWaveform(65, 25);
+    voice(OSC1, w, w == wave::PULSE ? n(25, 50) : shapeFor(w), 255);
+    osc(OSC1).detune = chance(20);
+    const int step = n(40, 110);
+    pitchStep(step);
+    const int16_t intervals[] = {33, 42, 58, 75, 100};  // third, fourth, fifth, sixth, octave
+    osc(OSC1).envDepth = pick(intervals);
+    amp(0, step + n(20, 80), n(190, 255), n(120, 400));
+    if (chance(30)) doubleVoice(OSC2, w, chance(50) ? 1200 : 1204, n(60, 140));
+    if (chance(70)) {
+      filterOff();
+    } else {
+      lowPass(n(150, 255), n(0, 60), 0, true);
+    }
+    effectAmong(80, {effect::ECHO, effect::DELAY});
+  }
+
+  void laser() {
+    p_.baseNote = n(44, 76);
+    const int16_t w = tonalWaveform(40, 40);
+    voice(OSC1, w, w == wave::PULSE ? n(10, 50) : shapeFor(w), 255);
+    pitchFall(n(80, 300));
+    osc(OSC1).envDepth = n(80, 300);
+    if (chance(30)) {
+      lfo(n(1800, 2300), chance(50) ? wave::TRI : wave::PULSE);
+      osc(OSC1).lfoDepth = n(5, 20);
+    }
+    amp(0, n(40, 150), n(170, 255), n(50, 200));
+    if (chance(30)) doubleVoice(OSC2, w, chance(60) ? n(-20, 20) : 1200, n(80, 200));
+    if (chance(50)) {
+      filterOff();
+    } else {
+      lowPass(n(120, 255), n(0, 150), n(0, 60), true);
+    }
+    effectAmong(60, {effect::ECHO, effect::ECHO, effect::DELAY, effect::FLANGE, effect::CHORUS});
+  }
+
+  void explosion() {
+    p_.baseNote = n(12, 48);
+    voice(OSC1, wave::NOISE, 50, 255);
+    osc(OSC1).frequency = n(-1200, 1200);
+    osc(OSC1).detune = chance(50);  // held values: a rougher noise
+    osc(OSC1).octaveUp = chance(30);
+    pitchFall(n(200, 800));
+    osc(OSC1).envDepth = n(20, 150);
+    const int attack = n(0, 20);
+    const int body = n(100, 400);
+    const int16_t bodyLevel = n(120, 210);
+    const int tail = n(300, 1200);
+    stages(ampEnv(),
+           {static_cast<int16_t>(attack), static_cast<int16_t>(body), static_cast<int16_t>(tail), 0,
+            0},
+           {255, bodyLevel, 0, 0, 0});
+    lowPass(n(30, 120), n(0, 80), n(40, 127), true);
+    p_.filter.bandMix = n(-128, -60);
+    if (chance(40)) p_.filter.preGain = n(20, 120);
+    if (chance(40)) {
+      const bool rumble = chance(50);
+      voice(OSC2, rumble ? wave::SAW : wave::NOISE, 50, n(80, 200));
+      osc(OSC2).frequency = rumble ? n(-2400, -1200) : n(-600, 600);
+      osc(OSC2).envDepth = osc(OSC1).envDepth;
+    }
+    if (chance(20)) {
+      lfo(n(600, 1500), wave::TRI);
+      p_.filter.lfoDepth = n(10, 60);
+    }
+    effectAmong(50, {effect::ECHO, effect::WIDE, effect::DELAY});
+  }
+
+  void jump() {
+    p_.baseNote = n(36, 60);
+    const int16_t w = tonalWaveform(60, 15);
+    voice(OSC1, w, w == wave::PULSE ? n(30, 50) : shapeFor(w), 255);
+    osc(OSC1).detune = chance(25);
+    pitchRise(n(100, 300));
+    osc(OSC1).envDepth = n(50, 150);
+    amp(0, n(60, 200), n(150, 255), n(80, 250));
+    if (chance(60)) {
+      filterOff();
+    } else {
+      lowPass(n(100, 255), n(0, 80), 0, true);
+    }
+    effectAmong(85, {effect::ECHO, effect::CHORUS});
+  }
+
+  void powerUp() {
+    p_.baseNote = n(36, 60);
+    const int16_t w = tonalWaveform(34, 33);
+    voice(OSC1, w, w == wave::PULSE ? n(20, 50) : shapeFor(w), 255);
+    pitchRise(n(300, 700));
+    osc(OSC1).envDepth = n(80, 200);
+    if (chance(60)) {
+      lfo(n(1400, 2100), wave::PULSE);  // a trill
+      osc(OSC1).lfoDepth = n(20, 60);
+    } else if (chance(50)) {
+      lfo(n(1600, 2000), wave::TRI);  // a vibrato
+      osc(OSC1).lfoDepth = n(3, 10);
+    }
+    amp(n(10, 40), n(250, 600), n(200, 255), n(100, 300));
+    if (chance(40)) doubleVoice(OSC2, w, chance(50) ? 1200 : 700, n(60, 150));
+    if (chance(50)) {
+      filterOff();
+    } else {
+      lowPass(n(120, 255), n(0, 120), n(0, 60), true);
+    }
+    effectAmong(50, {effect::CHORUS, effect::FLANGE, effect::ECHO});
+  }
+
+  void hit() {
+    p_.baseNote = n(24, 52);
+    const int r = n(0, 99);
+    const int16_t w = r < 50 ? wave::NOISE : r < 80 ? wave::SAW : wave::PULSE;
+    voice(OSC1, w, w == wave::PULSE ? n(20, 50) : 50, 255);
+    pitchFall(n(60, 200));
+    osc(OSC1).envDepth = n(30, 120);
+    amp(0, n(30, 100), n(100, 200), n(40, 160));
+    if (chance(50)) {
+      const int16_t other = w == wave::NOISE ? wave::SAW : wave::NOISE;
+      voice(OSC2, other, 50, n(80, 200));
+      osc(OSC2).frequency = n(-600, 600);
+      osc(OSC2).envDepth = osc(OSC1).envDepth;
+    }
+    if (chance(60)) {
+      lowPass(n(60, 200), n(0, 100), n(20, 100), true);
+    } else {
+      filterOff();
+    }
+  }
+
+  void blip() {
+    p_.baseNote = n(54, 84);
+    const int16_t w = tonalWaveform(50, 20);
+    voice(OSC1, w, w == wave::PULSE ? n(40, 50) : shapeFor(w), 255);
+    if (chance(30)) {
+      const int step = n(20, 40);
+      pitchStep(step);
+      osc(OSC1).envDepth = n(20, 60);
+      amp(0, step + n(20, 50), n(180, 255), n(20, 80));
+    } else {
+      amp(0, n(30, 80), n(180, 255), n(20, 80));
+    }
+    if (chance(70)) {
+      filterOff();
+    } else {
+      lowPass(n(150, 255), n(0, 60), 0, true);
+    }
+  }
+
+  // Anything: wide ranges, but the sound still starts, sounds for 50 ms at least and ends within
+  // about three seconds.
+  void any() {
+    p_.baseNote = n(12, 84);
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0 && !chance(35)) continue;
+      const int16_t w = n(0, 3);
+      voice(k, w, n(1, 99), k == 0 ? 255 : n(40, 255));
+      OscillatorSettings& o = osc(k);
+      o.frequency = k == 0 ? n(-600, 600) : n(-2400, 2400);
+      o.octaveUp = chance(20);
+      o.twoOctavesUp = chance(10);
+      o.detune = chance(25);
+      o.envDepth = chance(60) ? n(-200, 200) : 0;
+    }
+    if (chance(50)) {
+      const std::array<int16_t, 5> t = {n(0, 300), n(0, 600), n(0, 600), n(0, 600), n(0, 600)};
+      stages(oscEnv(), t, {n(0, 255), n(0, 255), n(0, 255), n(0, 255), n(0, 255)});
+    }
+    stages(ampEnv(), {n(0, 100), n(30, 600), n(0, 600), n(20, 800), 0},
+           {n(128, 255), n(60, 255), n(30, 255), 0, 0});
+    if (chance(40)) {
+      lfo(n(-600, 2300), n(0, 3));
+      for (int k = 0; k < 3; ++k) {
+        if (chance(50)) osc(k).lfoDepth = n(-60, 60);
+      }
+    }
+    const int r = n(0, 99);
+    if (r < 30) {
+      filterOff();
+    } else {
+      p_.filterPosition = r < 90 ? filterpos::NORMAL : filterpos::POST;
+      FilterSettings& f = p_.filter;
+      f.cutoff = n(20, 255);
+      f.emphasis = n(0, 200);
+      f.lowHigh = n(-128, 128);
+      f.bandMix = n(-128, 128);
+      f.envDepth = n(-127, 127);
+      f.lfoDepth = osc(LFO).mute == 0 && chance(50) ? n(-127, 127) : 0;
+      f.preGain = chance(30) ? n(1, 200) : 0;
+      if (chance(50)) {
+        stages(filterEnv(), {n(0, 300), n(0, 600), n(0, 600), 0, 0},
+               {n(0, 255), n(0, 255), n(0, 255), 0, 0});
+      }
+    }
+    effectAmong(50, {effect::PAN, effect::WIDE, effect::CHORUS, effect::DELAY, effect::FLANGE,
+                     effect::ECHO});
+  }
+};
+
+}  // namespace
+
+void randomizePatch(Patch& patch, SoundKind kind, Dice& dice, const PatchLocks& locks) {
+  Patch drawn = patch;
+  resetSound(drawn);
+  KindDraw(drawn, dice).draw(kind);
+  for (int i = 0; i < LOCKABLE_COUNT; ++i) {
+    if (!locks.locked({i})) copyLockable(patch, drawn, {i});
+  }
+}
+
+void mutatePatch(Patch& patch, Dice& dice, const PatchLocks& locks) {
+  for (int i = 0; i < LOCKABLE_COUNT; ++i) {
+    const Lockable v{i};
+    const NumberRange range = rangeOf(v);
+    // Every value takes its draws, locked or not, so a lock changes no other value's nudge.
+    const bool moves = dice.chance(30);
+    int32_t step = 0;
+    const int32_t value = lockableValue(patch, v);
+    if (isEnvelopeTime(v)) {
+      const int32_t most = value * 15 / 100 + 5;
+      step = dice.between(-most, most);
+    } else if (range.number) {
+      // Pitches move by 2 % of their range (about a semitone either way), the rest by 4 %.
+      const bool pitch = v == wordLockable(WordParam::BaseNote) ||
+                         (v.index < 4 * OSC_PARAMS &&
+                          v.index % OSC_PARAMS == static_cast<int>(OscParam::Frequency));
+      const int32_t most = std::max<int32_t>(1, (range.high - range.low) * (pitch ? 2 : 4) / 100);
+      step = dice.between(-most, most);
+    }
+    if (!range.number || !moves || locks.locked(v)) continue;
+    setLockableValue(patch, v, std::clamp(value + step, range.low, range.high));
+  }
+}
+
+// ---- Duds ----
+
+SoundMeasure measureSound(const Renderer& r) {
+  SoundMeasure m;
+  const PCMWAVEFORMAT& f = r.waveFormat;
+  if (f.nBlockAlign == 0 || f.nSamplesPerSec == 0 || f.nChannels == 0) return m;
+  m.rate = f.nSamplesPerSec;
+  m.frames = r.dataBytes() / f.nBlockAlign;
+  m.lengthMs = static_cast<uint32_t>(static_cast<uint64_t>(m.frames) * 1000 / m.rate);
+  const bool sixteen = f.wBitsPerSample == 16;
+  const uint8_t* data = r.sampleData;
+  // Two one-pole high-pass stages per channel at 100 Hz, y = x - x1 + R y1 with
+  // R = 1 - 2 pi 100 Hz / rate in 1/65536 (41177480 = 2 pi x 100 x 65536): a constant offset and
+  // the slow swing of an envelope on it (a muted patch's placeholder) read as silence.
+  const int64_t pole = 65536 - 41177480 / static_cast<int64_t>(m.rate);
+  struct Stage {
+    int64_t in = 0, out = 0;
+    int64_t step(int64_t x, int64_t pole) {
+      out = x - in + out * pole / 65536;
+      in = x;
+      return out;
+    }
+  };
+  Stage first[2], second[2];
+  bool started[2] = {false, false};
+  uint64_t loudFrames = 0;
+  for (uint32_t frame = 0; frame < m.frames; ++frame) {
+    bool loud = false;
+    for (int c = 0; c < f.nChannels && c < 2; ++c) {
+      const uint8_t* s = data + static_cast<std::size_t>(frame) * f.nBlockAlign +
+                         static_cast<std::size_t>(c) * (sixteen ? 2 : 1);
+      const int64_t x = sixteen ? static_cast<int16_t>(s[0] | (s[1] << 8))
+                                : (static_cast<int64_t>(s[0]) - 128) * 256;
+      if (!started[c]) {
+        first[c].in = x;  // the first sample sets the offset: no step from 0 into the sound
+        started[c] = true;
+      }
+      const int64_t y = second[c].step(first[c].step(x, pole), pole);
+      const int32_t level = static_cast<int32_t>(std::min<int64_t>(y < 0 ? -y : y, 32768));
+      m.peak = std::max(m.peak, level);
+      loud = loud || level >= AUDIBLE_LEVEL;
+    }
+    loudFrames += loud ? 1 : 0;
+  }
+  m.audibleMs = static_cast<uint32_t>(loudFrames * 1000 / m.rate);
+  // Make's placeholder source (or no source, for a File oscillator without a file) is no sound,
+  // whatever clicks the filter and the echoes make of the offset.
+  const bool noSource =
+      r.sources.count() == 0 ||
+      (r.sources.count() == 1 && dynamic_cast<const Amplifier*>(r.sources[0]) != nullptr);
+  if (noSource) m.audibleMs = 0;
+  return m;
+}
+
+namespace {
+
+// The sound records and words of `from` into `to`, leaving the output format, the document
+// state and the observer alone.
+void copySound(Patch& to, const Patch& from) {
+  for (int i = 0; i < LOCKABLE_COUNT; ++i) copyLockable(to, from, {i});
+}
+
+template <class DrawOnce>
+RollResult roll(Synth& synth, DrawOnce drawOnce) {
+  Patch& patch = synth.patch;
+  patch.requestSync();
+  PatchObserver* observer = patch.observer();
+  patch.setObserver(nullptr);
+  const Patch before = patch;
+  RollResult result;
+  for (result.draws = 1;; ++result.draws) {
+    copySound(patch, before);
+    drawOnce(patch);
+    synth.make();
+    result.sound = measureSound(synth.renderer);
+    result.dud = isDud(result.sound);
+    if (!result.dud || result.draws == MAX_DRAWS) break;
+  }
+  patch.setObserver(observer);
+  patch.unsavedChanges = 1;
+  patch.notifyReplaced(true);
+  return result;
+}
+
+}  // namespace
+
+RollResult rollRandom(Synth& synth, SoundKind kind, Dice& dice, const PatchLocks& locks) {
+  return roll(synth, [&](Patch& p) { randomizePatch(p, kind, dice, locks); });
+}
+
+RollResult rollMutation(Synth& synth, Dice& dice, const PatchLocks& locks) {
+  return roll(synth, [&](Patch& p) { mutatePatch(p, dice, locks); });
+}
+
+}  // namespace quenor

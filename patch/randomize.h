@@ -1,0 +1,184 @@
+// Random patches of a kind of sound (coin, laser, explosion ...), small nudges of the current
+// patch, and the locks that keep chosen values out of both. A roll makes its sound and draws
+// again while the result is a dud: near-silent, or audible for less than 30 ms.
+//
+// Every draw comes from Dice, a generator of our own with integer arithmetic only, so a seed
+// gives the same patch, and through the deterministic Make the same sound, on every machine.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "patch/patch.h"
+
+namespace quenor {
+
+class Renderer;
+class Synth;
+
+// SplitMix64: a 64-bit counter passed through a strong mixing function. Roll k of a run seeded
+// N is drawn with Dice(N + k), so a run can be split and resumed with the seeds it would use.
+class Dice {
+ public:
+  explicit Dice(uint64_t seed) : state_(seed) {}
+  uint64_t next();
+  // A whole number in low ... high (both included, low <= high), every value equally likely.
+  int32_t between(int32_t low, int32_t high);
+  // True in `percent` of 100 draws (0 ... 100).
+  bool chance(int percent) { return between(0, 99) < percent; }
+
+ private:
+  uint64_t state_;
+};
+
+enum class SoundKind : uint8_t { Coin, Laser, Explosion, Jump, PowerUp, Hit, Blip, Any };
+inline constexpr SoundKind SOUND_KINDS[] = {
+    SoundKind::Coin,    SoundKind::Laser, SoundKind::Explosion, SoundKind::Jump,
+    SoundKind::PowerUp, SoundKind::Hit,   SoundKind::Blip,      SoundKind::Any};
+// "coin", "laser", "explosion", "jump", "powerup", "hit", "blip", "any".
+std::string_view soundKindName(SoundKind kind);
+// The kind of a name as soundKindName gives it, in any case; "power-up" is taken too.
+std::optional<SoundKind> soundKindNamed(std::string_view name);
+
+// ---- Locks ----
+// The lockable values are the sound's parameters: every field of the four oscillator records,
+// the three envelope records and the filter, and six patch-level words. The output format
+// (rate, stereo, 16 bit) is no sound parameter: rolls never change it, so it needs no lock.
+
+enum class OscParam : uint8_t {
+  LfoDepth,
+  PulseWidth,
+  Frequency,
+  Amplitude,
+  EnvDepth,
+  Mute,
+  OctaveUp,
+  TwoOctavesUp,
+  Detune,
+  Waveform,  // the waveform code together with the file path
+};
+enum class EnvParam : uint8_t {
+  Time1,
+  Time2,
+  Time3,
+  Time4,
+  Time5,
+  Level1,
+  Level2,
+  Level3,
+  Level4,
+  Level5,
+  LikeAmp,
+};
+enum class FilterParam : uint8_t {
+  Cutoff,
+  EnvDepth,
+  Emphasis,
+  LowHigh,
+  BandMix,
+  LfoDepth,
+  PreGain
+};
+enum class WordParam : uint8_t {
+  BaseNote,
+  FilterPosition,
+  Effect,
+  BoostAmp,
+  LengthX2,
+  OptimiseAmp
+};
+
+constexpr int OSC_PARAMS = 10, ENV_PARAMS = 11, FILTER_PARAMS = 7, WORD_PARAMS = 6;
+constexpr int LOCKABLE_COUNT = 4 * OSC_PARAMS + 3 * ENV_PARAMS + FILTER_PARAMS + WORD_PARAMS;
+
+// One lockable value of the Patch, numbered 0 ... LOCKABLE_COUNT - 1: the oscillator records
+// first, then the envelope records, the filter and the words.
+struct Lockable {
+  int index = 0;
+  friend bool operator==(Lockable, Lockable) = default;
+};
+constexpr Lockable oscLockable(int record, OscParam p) {  // record 0 ... 3 (3 is the LFO)
+  return {record * OSC_PARAMS + static_cast<int>(p)};
+}
+constexpr Lockable envLockable(int record, EnvParam p) {  // record 0 Amp, 1 Osc, 2 Filters
+  return {4 * OSC_PARAMS + record * ENV_PARAMS + static_cast<int>(p)};
+}
+constexpr Lockable filterLockable(FilterParam p) {
+  return {4 * OSC_PARAMS + 3 * ENV_PARAMS + static_cast<int>(p)};
+}
+constexpr Lockable wordLockable(WordParam p) {
+  return {4 * OSC_PARAMS + 3 * ENV_PARAMS + FILTER_PARAMS + static_cast<int>(p)};
+}
+
+class PatchLocks {
+ public:
+  bool locked(Lockable v) const { return bits_.test(static_cast<std::size_t>(v.index)); }
+  void setLocked(Lockable v, bool on) { bits_.set(static_cast<std::size_t>(v.index), on); }
+  void toggle(Lockable v) { bits_.flip(static_cast<std::size_t>(v.index)); }
+  void clear() { bits_.reset(); }
+  bool any() const { return bits_.any(); }
+
+ private:
+  std::bitset<LOCKABLE_COUNT> bits_;
+};
+
+// The value that a control of the synth panel shows, by its dialog id, with the oscillator page
+// (101 ... 104) and the envelope page (777 ... 779) shown: a slider's bar or its value text (bar
+// id + 500), a check box, any of the waveform buttons or "Choose..." (the waveform), any button
+// of the filter-position or effect group. None for the controls that show no sound parameter:
+// the page buttons, the output format, Make, Test, Help, Load..., Save..., labels and frames.
+std::optional<Lockable> lockableForControl(int dialogId, int shownOscPage, int shownEnvPage);
+
+// The value of a lockable in a Patch, and setting it (the file path goes with the waveform).
+int32_t lockableValue(const Patch& patch, Lockable v);
+void copyLockable(Patch& to, const Patch& from, Lockable v);
+
+// ---- Draws ----
+
+// A new sound of the kind: every unlocked sound parameter is drawn afresh from the kind's
+// ranges; locked values, file paths, the output format and the document state stay.
+void randomizePatch(Patch& patch, SoundKind kind, Dice& dice, const PatchLocks& locks);
+// A nudge: some unlocked numbers move by a few percent of their range (envelope times by up to
+// 15 % of themselves); switches, waveforms and radio choices stay.
+void mutatePatch(Patch& patch, Dice& dice, const PatchLocks& locks);
+
+// ---- Duds ----
+
+// What a finished sound (the Renderer's WaveImage, after Make) amounts to. Levels are on the
+// 16-bit scale whatever the output width, after a 100 Hz high-pass of the second order, so a
+// constant offset and the slow swing of an envelope on it count as silence. Audible: how long
+// the sound is at least AUDIBLE_LEVEL loud on either channel, frames counted wherever they lie,
+// so a click and its echoes stay short. A sound made from Make's silent placeholder source alone
+// (every oscillator muted or at amplitude 0), or with no source at all, is never audible.
+struct SoundMeasure {
+  uint32_t frames = 0;
+  uint32_t rate = 0;
+  uint32_t lengthMs = 0;
+  uint32_t audibleMs = 0;
+  int32_t peak = 0;  // 0 ... 32768
+};
+constexpr int32_t AUDIBLE_LEVEL = 512;  // -36 dB below full scale
+constexpr uint32_t MIN_AUDIBLE_MS = 30;
+SoundMeasure measureSound(const Renderer& renderer);
+inline bool isDud(const SoundMeasure& m) { return m.audibleMs < MIN_AUDIBLE_MS; }
+
+// Draws per roll before a roll gives up and keeps its last (dud) draw.
+constexpr int MAX_DRAWS = 12;
+
+struct RollResult {
+  int draws = 0;     // 1 ... MAX_DRAWS
+  bool dud = false;  // true only when every draw was a dud (locks can force that)
+  SoundMeasure sound;
+};
+
+// Randomize or Mutate as the user asks for it: the panel's pending edits are taken in first (the
+// Patch's sync request), then the patch is drawn and made until its sound is no dud. Make's own
+// sync requests do not reach the panel meanwhile; at the end the Patch is marked changed and the
+// panel is told that it was replaced (whole), so it shows the drawn values. The Synth holds the
+// made sound. A mutation is drawn from the patch as it was before the roll on every draw.
+RollResult rollRandom(Synth& synth, SoundKind kind, Dice& dice, const PatchLocks& locks);
+RollResult rollMutation(Synth& synth, Dice& dice, const PatchLocks& locks);
+
+}  // namespace quenor
