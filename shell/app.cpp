@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <new>
 
 #include "notify/notifications.h"
+#include "shell/custom_oscillator.h"
 #include "shell/help_menu.h"
 #include "shell/main_window.h"
 #include "shell/program_dialog.h"
@@ -13,15 +15,43 @@
 #include "shell/synth_panel.h"
 #include "shell/window_sink.h"
 
+// The sound output: the SDL audio layer once it is part of the build.
+#if __has_include("audio/sdl_sound_output.h")
+#include "audio/sdl_sound_output.h"
+#define QUENOR_HAS_AUDIO 1
+#endif
+
 namespace quenor::ui {
 
 namespace {
 
 QString directory;
 
-// ---- The sound output, until the audio layer joins the window: one device, no start sound.
+#ifdef QUENOR_HAS_AUDIO
+// The program's one sound output, from the device check to the end of the run.
+std::unique_ptr<SdlSoundOutput> soundOutput;
+
+int waveOutputDevices() {
+  if (!soundOutput) {
+    // A Test plays to its end inside its handler, like every other operation: no idle work.
+    soundOutput = std::make_unique<SdlSoundOutput>();
+    installSoundOutput(soundOutput.get());
+  }
+  return soundOutput->deviceCount();
+}
+void playSoundFileAsync(const QString& path) {
+  if (soundOutput) soundOutput->playFileAsync(path.toStdString());
+}
+void endSoundOutput() {
+  installSoundOutput(nullptr);
+  soundOutput.reset();
+}
+#else
+// Without the audio layer in the build: one device, no start sound.
 int waveOutputDevices() { return 1; }
 void playSoundFileAsync(const QString& path) { (void)path; }
+void endSoundOutput() {}
+#endif
 
 }  // namespace
 
@@ -69,6 +99,7 @@ Program::~Program() {
   help_.reset();
   sink_.reset();
   window_.reset();  // the panes go with it: status pane, banner, upper view, lower view
+  endSoundOutput();
 }
 
 bool Program::start() {
@@ -102,6 +133,7 @@ bool Program::start() {
   panel_ = new SynthPanel(buffer_->bytes(), window_->client());
   window_->placePanel(panel_);
   help_ = std::make_unique<HelpCommands>(window_.get(), directory);
+  help_->customOscillator = [this]() { runCustomOscillatorDialog(*panel_); };
   wire();
 
   // 10 to 12.
@@ -156,6 +188,16 @@ bool Program::closeRequest() {
 }
 
 int runProgram(int argc, char** argv) {
+  // Without a desktop Qt would stop with a message about platform plugins; say what to do.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::fputs(
+        "quenor: no display (neither DISPLAY nor WAYLAND_DISPLAY is set). The window needs a "
+        "desktop; without one, quenor-render makes the same sounds from the command line "
+        "(quenor-render --help).\n",
+        stderr);
+    return 1;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quenor"));
   QApplication::setDesktopFileName(QStringLiteral("quenor"));

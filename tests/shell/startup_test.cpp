@@ -120,6 +120,7 @@ class StartupTest : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    qputenv("SDL_AUDIODRIVER", "dummy");  // start-up checks for an output device
     // A preset of the default Patch, with a blank in its path.
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("my presets")));
     presetFile_ = dir_.filePath(QStringLiteral("my presets/bell.syn"));
