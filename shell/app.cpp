@@ -80,9 +80,9 @@ StartupPreset chooseStartupPreset(const QStringList& arguments) {
 QString findProgramDirectory(const QString& executableFolder) {
   const QDir folder(executableFolder);
   const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../share/quenor")));
-  if (!QFileInfo::exists(folder.filePath(QLatin1String(REFERENCE_FILE))) &&
-      QFileInfo::exists(installed + QLatin1Char('/') + QLatin1String(REFERENCE_FILE)))
-    return installed + QLatin1Char('/');
+  const bool beside = QFileInfo::exists(folder.filePath(QLatin1String(REFERENCE_FILE))) ||
+                      QFileInfo::exists(folder.filePath(QLatin1String(START_SOUND)));
+  if (!beside && QFileInfo(installed).isDir()) return installed + QLatin1Char('/');
   return QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
 }
 

@@ -1,0 +1,56 @@
+# What `cmake --install` puts where, and the files the window program finds beside itself in the
+# build tree (the documents and the start sound, as they are found in share/quenor once
+# installed). Included from the top-level CMakeLists.txt.
+include(GNUInstallDirs)
+
+file(GLOB QUENOR_USER_DOCUMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/user/*.html)
+file(GLOB QUENOR_EXAMPLE_PRESETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/presets/*.syn)
+set(QUENOR_START_SOUND ${CMAKE_SOURCE_DIR}/resources/Start.wav)
+# Start.wav: resources/Start.wav, made with quenor-render from presets/chime.syn
+# (--rate 22050 --bits 16 --channels 2).
+
+if(TARGET quenor-render)
+  install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(TARGET quenor)
+  install(TARGETS quenor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # The program looks for its data beside itself first, then in ../share/quenor.
+  set(QUENOR_BESIDE_PROGRAM ${QUENOR_USER_DOCUMENTS})
+  if(EXISTS ${QUENOR_START_SOUND})
+    list(APPEND QUENOR_BESIDE_PROGRAM ${QUENOR_START_SOUND})
+  endif()
+  if(QUENOR_BESIDE_PROGRAM)
+    add_custom_command(TARGET quenor POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUENOR_BESIDE_PROGRAM} $<TARGET_FILE_DIR:quenor>
+      COMMENT "Documents and start sound beside the program"
+      VERBATIM)
+  endif()
+
+  install(FILES ${QUENOR_BESIDE_PROGRAM} ${QUENOR_EXAMPLE_PRESETS}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/quenor)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/quenor.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/quenor-preset.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+
+  # The icon in each size that is drawn (ICON_QUENOR_<n>.png), named for the desktop entry.
+  # ICON_QUENOR.png itself is the 32-pixel one.
+  if(EXISTS ${CMAKE_SOURCE_DIR}/resources/bitmaps/ICON_QUENOR.png)
+    install(FILES ${CMAKE_SOURCE_DIR}/resources/bitmaps/ICON_QUENOR.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME quenor.png)
+  endif()
+  file(GLOB QUENOR_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/bitmaps/ICON_QUENOR_*.png)
+  foreach(icon ${QUENOR_ICONS})
+    string(REGEX MATCH "ICON_QUENOR_([0-9]+)\\.png$" matched ${icon})
+    if(matched)
+      set(size ${CMAKE_MATCH_1})
+      install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+              RENAME quenor.png)
+      if(size EQUAL 256)
+        install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/quenor RENAME quenor.png)
+      endif()
+    endif()
+  endforeach()
+endif()
