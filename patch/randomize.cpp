@@ -489,10 +489,11 @@ class KindDraw {
   }
 
   void explosion() {
-    p_.baseNote = n(12, 48);
+    // Noise draws four values a period of its pitch: C2 ... G#4 gives a rumble to a roar.
+    p_.baseNote = n(24, 56);
     voice(OSC1, wave::NOISE, 50, 255);
-    osc(OSC1).frequency = n(-1200, 1200);
-    osc(OSC1).detune = chance(50);  // held values: a rougher noise
+    osc(OSC1).frequency = n(-600, 600);
+    osc(OSC1).detune = chance(30);  // held values: a crackle rather than a roar
     osc(OSC1).octaveUp = chance(30);
     pitchFall(n(200, 800));
     osc(OSC1).envDepth = n(20, 150);

@@ -47,18 +47,21 @@ std::optional<SoundKind> soundKindNamed(std::string_view name);
 // the three envelope records and the filter, and six patch-level words. The output format
 // (rate, stereo, 16 bit) is no sound parameter: rolls never change it, so it needs no lock.
 
+// The shown oscillator record's controls.
 enum class OscParam : uint8_t {
-  LfoDepth,
-  PulseWidth,
-  Frequency,
-  Amplitude,
-  EnvDepth,
-  Mute,
-  OctaveUp,
-  TwoOctavesUp,
-  Detune,
-  Waveform,  // the waveform code together with the file path
+  LfoDepth,      // 166 "Lfo:"
+  PulseWidth,    // 222 "Pw:"
+  Frequency,     // 110 "Frq:"
+  Amplitude,     // 111 "Amp:"
+  EnvDepth,      // 113 "Env:"
+  Mute,          // 117 "MUTE"
+  OctaveUp,      // 114 "+1 oct"
+  TwoOctavesUp,  // 115 "+2 oct"
+  Detune,        // 116 "Detune"
+  Waveform,      // 105 ... 109 and 69 "Choose...": the waveform code with the file path
 };
+// The shown envelope record's controls: the time bars 54 ... 58, the level bars 1054 ... 1058
+// and 73 "Like Amp".
 enum class EnvParam : uint8_t {
   Time1,
   Time2,
@@ -72,6 +75,7 @@ enum class EnvParam : uint8_t {
   Level5,
   LikeAmp,
 };
+// 63 "Cut:", 64 "Env:", 65 "Emph:", 66, 67, 68 "Lfo:", 486 "Pre:".
 enum class FilterParam : uint8_t {
   Cutoff,
   EnvDepth,
@@ -81,6 +85,7 @@ enum class FilterParam : uint8_t {
   LfoDepth,
   PreGain
 };
+// 75 the base note, 8787 ... 8789, 3097 ... 3104, 9051 "Boost Amp", 9052 "x2", 9053 "Opt Amp".
 enum class WordParam : uint8_t {
   BaseNote,
   FilterPosition,

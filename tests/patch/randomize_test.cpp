@@ -225,7 +225,7 @@ TEST(RandomizeTest, SameSeedSamePatchDifferentSeedAnother) {
 TEST(RandomizeTest, SeedOneDrawsTheSamePresetsEverywhere) {
   const std::map<SoundKind, uint64_t> golden = {
       {SoundKind::Coin, 0x46696464D11AC453u},      {SoundKind::Laser, 0xE7E88EEBAB21E5EAu},
-      {SoundKind::Explosion, 0x4E8BD38116320F2Bu}, {SoundKind::Jump, 0xD6473CC80A2AF25Eu},
+      {SoundKind::Explosion, 0xF8F923EAE0CFC459u}, {SoundKind::Jump, 0xD6473CC80A2AF25Eu},
       {SoundKind::PowerUp, 0x35ED0FE969E25FCDu},   {SoundKind::Hit, 0x7E4513147A3BCC28u},
       {SoundKind::Blip, 0x0ECAC3286D7F9236u},      {SoundKind::Any, 0xE3895C04285B7DE4u},
   };
