@@ -6,8 +6,6 @@ include(GNUInstallDirs)
 file(GLOB QUENOR_USER_DOCUMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/user/*.html)
 file(GLOB QUENOR_EXAMPLE_PRESETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/presets/*.syn)
 set(QUENOR_START_SOUND ${CMAKE_SOURCE_DIR}/resources/Start.wav)
-# Start.wav: resources/Start.wav, made with quenor-render from presets/chime.syn
-# (--rate 22050 --bits 16 --channels 2).
 
 if(TARGET quenor-render)
   install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
