@@ -1,0 +1,95 @@
+// Helper of the end-to-end script (tests/e2e/window_e2e.sh):
+//   e2e_tool position ID...            where the panel's controls stand: "x y" of each one's
+//                                      centre in the main window's client area (offscreen)
+//   e2e_tool contains EXPECTED RECORDED  whether the recording holds the expected samples
+//                                      exactly, starting on a frame boundary; prints the frame
+//   e2e_tool close WINDOW              asks an X window to close, as a window manager does
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/renderer.h"
+#include "shell/main_window.h"
+#include "shell/synth_panel.h"
+
+// Last: Xlib's macros (Status, Bool, ...) would break the Qt headers.
+#include <X11/Xlib.h>
+
+namespace {
+
+std::vector<char> slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+int positions(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  quenor::ui::MainWindow window;
+  quenor::SampleBuffer buffer;
+  auto* panel = new quenor::ui::SynthPanel(buffer.bytes(), window.client());
+  window.placePanel(panel);
+  window.show();
+  for (int i = 2; i < argc; ++i) {
+    QWidget* control = panel->control(std::atoi(argv[i]));
+    if (!control) {
+      std::fprintf(stderr, "no control %s\n", argv[i]);
+      return 1;
+    }
+    const QPoint centre = control->mapTo(window.client(), control->rect().center());
+    std::printf("%d %d\n", centre.x(), centre.y());
+  }
+  return 0;
+}
+
+int contains(const char* expectedPath, const char* recordedPath) {
+  const std::vector<char> expected = slurp(expectedPath);
+  const std::vector<char> recorded = slurp(recordedPath);
+  constexpr std::size_t FRAME = 4;  // 16-bit stereo
+  if (expected.empty() || recorded.size() < expected.size()) {
+    std::fprintf(stderr, "expected %zu bytes, recorded %zu\n", expected.size(), recorded.size());
+    return 1;
+  }
+  for (std::size_t at = 0; at + expected.size() <= recorded.size(); at += FRAME) {
+    if (std::memcmp(recorded.data() + at, expected.data(), expected.size()) == 0) {
+      std::printf("found at frame %zu\n", at / FRAME);
+      return 0;
+    }
+  }
+  std::fprintf(stderr, "the recording (%zu bytes) does not hold the %zu expected bytes\n",
+               recorded.size(), expected.size());
+  return 1;
+}
+
+int closeWindow(const char* windowId) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  const Window window = std::strtoul(windowId, nullptr, 0);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "position" && argc > 2) return positions(argc, argv);
+  if (mode == "contains" && argc == 4) return contains(argv[2], argv[3]);
+  if (mode == "close" && argc == 3) return closeWindow(argv[2]);
+  std::fprintf(stderr, "usage: e2e_tool position ID... | contains EXPECTED RECORDED | close WINDOW\n");
+  return 2;
+}

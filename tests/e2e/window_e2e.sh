@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# End-to-end: the real window program under Xvfb, playing into its own PulseAudio null sink.
+# Starts build/quenor with an example preset, clicks Make and Test with xdotool, and checks that
+# the samples recorded from the sink's monitor are exactly those quenor-render makes from the
+# same preset; then closes the window and checks the settings file it wrote.
+#   window_e2e.sh BUILD_DIR SOURCE_DIR HAS_AUDIO
+# Exit 0 passed, 1 failed, 77 skipped (a tool missing, or no audio layer in the build).
+set -euo pipefail
+BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
+HAS_AUDIO=${3:-0}
+PRESET_NAME=blip.syn
+
+skip() { echo "e2e: skipped: $*"; exit 77; }
+fail() { echo "e2e: FAILED: $*"; exit 1; }
+
+[ "$HAS_AUDIO" = 1 ] || skip "the program was built without the audio layer"
+for tool in Xvfb xdotool pulseaudio parec; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+for program in quenor quenor-render quenor_e2e_tool; do
+  [ -x "$BUILD/$program" ] || skip "$BUILD/$program is not built"
+done
+PRESET="$SOURCE/presets/$PRESET_NAME"
+[ -f "$PRESET" ] || skip "no example preset $PRESET"
+
+WORK=$(mktemp -d /tmp/quenor-e2e.XXXXXX)
+PIDS=()
+finish() {
+  # Ends what this script started, by pid, newest first.
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${PIDS[i]}" 2>/dev/null || true
+    wait "${PIDS[i]}" 2>/dev/null || true
+  done
+  if [ "${KEEP_E2E:-0}" = 1 ]; then echo "e2e: files kept in $WORK"; else rm -rf "$WORK"; fi
+}
+trap finish EXIT
+
+waitFor() {  # waitFor SECONDS COMMAND...: polls until the command succeeds
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+# ---- A PulseAudio server of our own with one null sink in the sound's format.
+PULSE="$WORK/pulse"
+mkdir -p "$PULSE"/{run,home,config,state}
+chmod 700 "$PULSE/run"
+: > "$WORK/client.conf"
+SOCKET="$PULSE/run/native"
+HOME="$PULSE/home" XDG_RUNTIME_DIR="$PULSE/run" PULSE_RUNTIME_PATH="$PULSE/run" \
+  XDG_CONFIG_HOME="$PULSE/config" PULSE_STATE_PATH="$PULSE/state" PULSE_SERVER= \
+  DBUS_SESSION_BUS_ADDRESS=disabled: DISPLAY= \
+  pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit \
+    --use-pid-file=no --realtime=no --high-priority=no --resample-method=trivial \
+    --log-target="file:$PULSE/server.log" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$SOCKET" \
+    -L "module-null-sink sink_name=quenor_e2e format=s16le rate=44100 channels=2 norewinds=1" \
+    >"$PULSE/server.out" 2>&1 &
+PIDS+=($!)
+waitFor 10 test -S "$SOCKET" || skip "pulseaudio cannot run here: $(tail -3 "$PULSE/server.log" 2>/dev/null)"
+export PULSE_SERVER="unix:$SOCKET" PULSE_SINK=quenor_e2e PULSE_CLIENTCONFIG="$WORK/client.conf"
+export SDL_AUDIODRIVER=pulseaudio
+
+# ---- A display of our own on a free number.
+DISPLAY_NUMBER=
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUMBER=$n; break; fi
+done
+[ -n "$DISPLAY_NUMBER" ] || skip "no free display number"
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+waitFor 10 test -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" || skip "Xvfb did not start"
+export DISPLAY=":$DISPLAY_NUMBER"
+
+# ---- Settings: no welcome box; 44100 Hz, 16 bits, stereo, so the sink takes the image as it is.
+export XDG_CONFIG_HOME="$WORK/config"
+mkdir -p "$XDG_CONFIG_HOME"
+printf '[Quenor]\nFIRST_TIME=1\nOUTPUT_RATE=303\nSTEREO=1\nNUMBITS=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
+
+"$BUILD/quenor-render" -q --rate 44100 --bits 16 --channels 2 --pcm "$PRESET" "$WORK/expected.pcm"
+EXPECTED_BYTES=$(stat -c %s "$WORK/expected.pcm")
+SOUND_SECONDS=$((EXPECTED_BYTES / 176400 + 1))
+
+read -r MAKE_X MAKE_Y TEST_X TEST_Y < <("$BUILD/quenor_e2e_tool" position 234 235 | tr '\n' ' ')
+
+# ---- The program, with the preset on its command line.
+"$BUILD/quenor" "$PRESET" >"$WORK/quenor.log" 2>&1 &
+QUENOR=$!
+PIDS+=($QUENOR)
+findWindow() { WINDOW=$(xdotool search --onlyvisible --pid "$QUENOR" --name '^Quenor' 2>/dev/null | head -1); [ -n "$WINDOW" ]; }
+waitFor 20 findWindow || fail "no window appeared: $(tail -5 "$WORK/quenor.log")"
+TITLE=$(xdotool getwindowname "$WINDOW")
+[ "$TITLE" = "Quenor - [$PRESET]" ] || fail "caption is '$TITLE'"
+sleep 2  # the start sound has played out
+
+parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=s16le --rate=44100 \
+  --channels=2 --latency-msec=20 --raw "$WORK/recorded.raw" 2>"$WORK/parec.log" &
+RECORDER=$!
+PIDS+=($RECORDER)
+sleep 1
+
+xdotool mousemove --window "$WINDOW" "$MAKE_X" "$MAKE_Y" click 1
+sleep 1
+xdotool mousemove --window "$WINDOW" "$TEST_X" "$TEST_Y" click 1
+sleep $((SOUND_SECONDS + 2))
+kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
+
+"$BUILD/quenor_e2e_tool" contains "$WORK/expected.pcm" "$WORK/recorded.raw" ||
+  fail "the sound played is not the one quenor-render makes"
+
+# ---- Closing: nothing was changed, so no question; the settings are written back.
+"$BUILD/quenor_e2e_tool" close "$WINDOW"
+waitFor 10 bash -c "! kill -0 $QUENOR 2>/dev/null" || fail "the program did not end after its window closed"
+wait "$QUENOR" || fail "the program ended with code $?"
+INI=$(cat "$XDG_CONFIG_HOME/MORVADEL.INI")
+for line in "PATCH=$PRESET" "OUTPUT_RATE=303" "STEREO=1" "NUMBITS=1" "FIRST_TIME=1"; do
+  grep -qxF "$line" <<<"$INI" || fail "the settings file lacks '$line':
+$INI"
+done
+echo "e2e: passed ($EXPECTED_BYTES bytes played as rendered; settings written)"
