@@ -311,7 +311,7 @@ std::optional<Lockable> lockableForControl(int dialogId, int shownOscPage, int s
 
 namespace {
 
-constexpr int OSC1 = 0, OSC2 = 1, OSC3 = 2;
+constexpr int OSC1 = 0, OSC2 = 1;
 
 // The sound parameters of a fresh Patch; file paths stay.
 void resetSound(Patch& p) {
@@ -412,11 +412,8 @@ class KindDraw {
     if (r < pulsePercent + sawPercent) return wave::SAW;
     return wave::TRI;
   }
-  int16_t shapeFor(int16_t waveform) {
-    if (waveform == wave::PULSE) return n(12, 50);
-    if (waveform == wave::TRI) return n(50, 99);  // triangle to sine
-    return n(50, 99);                             // rising saw
-  }
+  // "Pw:" for a waveform: a pulse from narrow to square; Tri from triangle to sine; Saw rising.
+  int16_t shapeFor(int16_t waveform) { return waveform == wave::PULSE ? n(12, 50) : n(50, 99); }
   // A second voice that follows the first one's pitch links an interval away.
   void doubleVoice(int k, int16_t waveform, int16_t interval, int16_t amplitude) {
     voice(k, waveform, shapeFor(waveform), amplitude);
@@ -764,6 +761,7 @@ RollResult roll(Synth& synth, DrawOnce drawOnce) {
     if (!result.dud || result.draws == MAX_DRAWS) break;
   }
   patch.setObserver(observer);
+  // A user change, but the made sound is this patch's: only the unsaved mark goes up.
   patch.unsavedChanges = 1;
   patch.notifyReplaced(true);
   return result;
