@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
 #include "engine/table_oscillators.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/oscillator_file.h"
 #include "tests/support/wave_bytes.h"

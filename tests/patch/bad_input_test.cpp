@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
 #include "tests/support/child_process.h"

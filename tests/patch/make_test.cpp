@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "base/ids.h"
 #include "engine/amplifier.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"
 #include "engine/noise_source.h"
 #include "engine/table_oscillators.h"
+#include "output/end_fade.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
 

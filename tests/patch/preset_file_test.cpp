@@ -4,7 +4,8 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"

@@ -21,7 +21,7 @@
 #include <random>
 #include <string>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
 #include "patch/synth.h"
 #include "soundfiles/oscillator_file.h"
