@@ -265,7 +265,7 @@ TEST(EndFade, NineteenFramesStayTwentyFade) {
 
 TEST_F(MakeTest, MakingTwiceGivesIdenticalBytes) {
   patch.oscillators[0].waveform = wave::NOISE;
-  patch.effect = 3103;
+  patch.effect = effect::FLANGE;
   make();
   const std::vector<uint8_t> first(r.imageBase, r.imageBase + r.imageSize());
   make();
