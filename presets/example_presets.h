@@ -147,7 +147,7 @@ inline Patch powerUp() {
   OscillatorSettings& lfo = p.oscillators[LFO];
   lfo.mute = 0;
   lfo.waveform = PULSE;
-  lfo.frequency = 2130;  // about 14 Hz
+  lfo.frequency = 2130;  // about 11.4 Hz
   shape(p.envelopes[OSC_ENVELOPE], {700, 0, 0, 0, 0}, {255, 255, 255, 255, 255});
   shape(p.envelopes[AMP_ENVELOPE], {10, 600, 200, 0, 0}, {255, 230, 0, 0, 0});
   shape(p.envelopes[FILTER_ENVELOPE], {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 1);
