@@ -29,7 +29,7 @@ constexpr int16_t note(int octave, int semitone) {
   return static_cast<int16_t>(octave * 12 + semitone);
 }
 
-// A Patch with everything quiet: oscillator 1 only, LFO muted, flat envelopes.
+// The panel's start values with the LFO muted; each example sets what it needs on top.
 inline Patch blank() {
   Patch p;
   p.oscillators[LFO].mute = 1;
