@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "patch/synth.h"
 #include "presets/example_presets.h"
 #include "tests/support/recording_sink.h"
