@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "patch/synth.h"
+#include "patch/preset_file.h"
 #include "presets/example_presets.h"
 #include "soundfiles/file_io.h"
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "base/byte_io.h"
+#include "output/conversion.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "presets/example_presets.h"
 #include "tests/support/recording_sink.h"
