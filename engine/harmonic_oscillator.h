@@ -1,10 +1,10 @@
 // A table oscillator whose cycle is the sum of the first sixteen harmonics at given levels, from
-// an .OSC file (an oscillator set to File) or from the custom oscillator designer's sliders.
+// an .OSC file (an oscillator set to File; Make reads it) or from the custom oscillator
+// designer's sliders.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "engine/generator.h"
 #include "engine/table_oscillators.h"
@@ -18,10 +18,6 @@ class HarmonicOscillator final : public Generator {
   // "Detune".
   HarmonicOscillator(uint16_t pitch, uint16_t gain, const std::array<int16_t, 16>& levels,
                      bool octaveUp, bool twoOctavesUp, bool detune);
-  // Levels from the .OSC file at path, or at nearPresetPath(path, presetPath) when path cannot
-  // be opened. An unreadable or invalid file is reported in an "Error" box and gives a sine.
-  HarmonicOscillator(uint16_t pitch, uint16_t gain, const std::string& path, bool octaveUp,
-                     bool twoOctavesUp, bool detune, const std::string& presetPath = "");
 
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;

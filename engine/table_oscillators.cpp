@@ -11,9 +11,6 @@ namespace quenor {
 
 namespace {
 
-// 2 pi / 4096, as the tables have always been built with it.
-constexpr double TABLE_ANGLE = 0.0015339807878856412;
-
 void fillPulse(WaveTable& table, int16_t shape) {
   // The first ceil(shape * 4096 / 100) entries are 0, the rest full scale. A shape from a file may
   // lie outside 1 ... 99: the count of zeros is kept to the table.

@@ -12,6 +12,9 @@
 namespace quenor {
 
 constexpr int WAVE_TABLE_SIZE = 4096;
+// One table entry as an angle, 2 pi / 4096 radians, as the sine tables have always been built:
+// entry i of a sine cycle is sin(i x TABLE_ANGLE).
+constexpr double TABLE_ANGLE = 0.0015339807878856412;
 using WaveTable = uint16_t[WAVE_TABLE_SIZE];
 
 // Fills one cycle. shape is the "Pw:" value (1 ... 99 from the panel, anything from a file).

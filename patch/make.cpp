@@ -1,6 +1,7 @@
 // Make: the Patch becomes a graph of stages on the Renderer, is rendered with its effect, boosted
 // and optimised as switched, doubled for x2, faded at its end, drawn and converted.
 #include <cctype>
+#include <utility>
 
 #include "base/arith.h"
 #include "base/ids.h"
@@ -17,6 +18,7 @@
 #include "output/end_fade.h"
 #include "output/stereo_effects.h"
 #include "output/wave_columns.h"
+#include "patch/sound_files.h"
 #include "patch/synth.h"
 
 namespace quenor {
@@ -121,10 +123,14 @@ void Synth::buildGraph() {
       Generator* source = nullptr;
       if (o.waveform == wave::FILE) {
         const std::string path = o.path();
-        if (endsWithNoCase(path, "WAV"))
-          source = new SampleOscillator(path, o.frequency, level, p.presetPath);
-        else if (endsWithNoCase(path, "OSC"))
-          source = new HarmonicOscillator(pitch, level, path, up1, up2, det, p.presetPath);
+        if (endsWithNoCase(path, "WAV")) {
+          LoadedSamples loaded = loadSamples(path, p.presetPath);
+          source = new SampleOscillator(std::move(loaded.samples), loaded.count, loaded.rate,
+                                        o.frequency, level);
+        } else if (endsWithNoCase(path, "OSC")) {
+          source = new HarmonicOscillator(pitch, level, loadHarmonicLevels(path, p.presetPath), up1,
+                                          up2, det);
+        }
       } else if (o.waveform == wave::NOISE) {
         source = new NoiseSource(pitch, level, up1, up2, det);
       } else {
