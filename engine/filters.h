@@ -68,7 +68,7 @@ class StateVariableFilter final : public Generator {
 };
 
 // A fixed one-pole low-pass, pole 45055 / 65536 (a corner near 2.6 kHz), whatever its cut-off.
-class SmoothingFilter final : public Generator {
+class SmoothingFilter final : public BlockStage<SmoothingFilter> {
  public:
   static constexpr uint16_t COEFFICIENT = 20480;
   // 65535 - 20480, not 65536 - 20480: the output settles a little below its input.
@@ -86,7 +86,6 @@ class SmoothingFilter final : public Generator {
     control = static_cast<uint16_t>(base + m);
     coefficient_ = COEFFICIENT;
   }
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   uint32_t state() const { return state_; }
 

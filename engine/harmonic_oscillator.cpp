@@ -10,7 +10,7 @@ namespace quenor {
 HarmonicOscillator::HarmonicOscillator(uint16_t pitch, uint16_t gain,
                                        const std::array<int16_t, 16>& levels, bool octaveUp,
                                        bool twoOctavesUp, bool detune)
-    : Generator(pitch, gain) {
+    : BlockStage(pitch, gain) {
   voice_.detune = detune;
   pitchTables();
 
@@ -47,11 +47,6 @@ HarmonicOscillator::HarmonicOscillator(uint16_t pitch, uint16_t gain,
 
 void HarmonicOscillator::modulate(int16_t m) {
   control = voice_.setPitch(static_cast<uint16_t>(base + m), control);
-}
-
-void HarmonicOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
-                                   uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

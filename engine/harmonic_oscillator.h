@@ -11,7 +11,7 @@
 
 namespace quenor {
 
-class HarmonicOscillator final : public Generator {
+class HarmonicOscillator final : public BlockStage<HarmonicOscillator> {
  public:
   // pitch: pitch index (2400 = C0); levels: harmonic 1 first, only their ratios count (they are
   // normalised by their sum, a sum below 1 counting as 1). The flags are "+1 oct", "+2 oct" and
@@ -21,7 +21,6 @@ class HarmonicOscillator final : public Generator {
 
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   const OscillatorVoice& voice() const { return voice_; }
 

@@ -10,7 +10,7 @@ namespace quenor {
 
 SampleOscillator::SampleOscillator(SampleBlock samples, uint32_t count, uint32_t rate,
                                    int16_t rateOffset, uint16_t gain)
-    : Generator(static_cast<uint16_t>(rateOffset), gain), data_(std::move(samples)) {
+    : BlockStage(static_cast<uint16_t>(rateOffset), gain), data_(std::move(samples)) {
   position_ = 0;
   if (data_) {
     count_ = count;
@@ -44,11 +44,6 @@ uint16_t SampleOscillator::tick(uint16_t) {
     position_ = 0;
 
   return clampToU16(sample(i) * (1 - frac) + sample(j) * frac);
-}
-
-void SampleOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
-                                 uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

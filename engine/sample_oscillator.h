@@ -10,7 +10,7 @@
 
 namespace quenor {
 
-class SampleOscillator final : public Generator {
+class SampleOscillator final : public BlockStage<SampleOscillator> {
  public:
   // samples: count engine samples (unsigned 16-bit offset binary, little-endian, one channel) at
   // rate Hz; an empty block (a file that could not be loaded) plays silence (32768), as does a
@@ -23,7 +23,6 @@ class SampleOscillator final : public Generator {
   // leading back to the first.
   uint16_t tick(uint16_t) override;
   void modulate(int16_t m) override;
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   uint32_t count() const { return count_; }
   double position() const { return position_; }
