@@ -79,18 +79,14 @@ class SmoothingFilter final : public BlockStage<SmoothingFilter> {
 
   uint16_t tick(uint16_t x) override {
     // At most 20479 + 45054: no overflow.
-    state_ = ((static_cast<uint32_t>(x) * coefficient_) >> 16) + ((state_ * FEEDBACK) >> 16);
+    state_ = ((static_cast<uint32_t>(x) * COEFFICIENT) >> 16) + ((state_ * FEEDBACK) >> 16);
     return static_cast<uint16_t>(state_);
   }
-  void modulate(int16_t m) override {
-    control = static_cast<uint16_t>(base + m);
-    coefficient_ = COEFFICIENT;
-  }
+  void modulate(int16_t m) override { control = static_cast<uint16_t>(base + m); }
 
   uint32_t state() const { return state_; }
 
  private:
-  uint16_t coefficient_ = COEFFICIENT;
   uint32_t state_ = 32768;  // the previous output
 };
 

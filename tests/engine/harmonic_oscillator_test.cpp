@@ -83,7 +83,7 @@ TEST(HarmonicOscillator, TicksAndModulatesAsTheWaveOscillator) {
   EXPECT_EQ(plain.tick(0), sine[1306 >> 4]);
 
   HarmonicOscillator detuned(8100, FULL_GAIN, SINE, false, false, true);
-  const uint16_t step2 = stepFor(8120);
+  const uint16_t step2 = pitchTables().step[8120];
   EXPECT_EQ(detuned.voice().step2, step2);
   EXPECT_EQ(detuned.tick(0), sine[653 >> 4] / 2 + sine[step2 >> 4] / 2);
 
@@ -93,7 +93,7 @@ TEST(HarmonicOscillator, TicksAndModulatesAsTheWaveOscillator) {
   EXPECT_EQ(plain.control, 2);
   plain.modulate(100);
   EXPECT_EQ(plain.control, 8200);
-  EXPECT_EQ(plain.voice().step, stepFor(8200));
+  EXPECT_EQ(plain.voice().step, pitchTables().step[8200]);
 }
 
 }  // namespace
