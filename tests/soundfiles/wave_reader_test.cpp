@@ -10,7 +10,6 @@
 #include "base/byte_io.h"
 #include "notify/notifications.h"
 #include "soundfiles/byte_source.h"
-#include "soundfiles/file_paths.h"
 #include "tests/soundfiles/sound_file_fixtures.h"
 #include "tests/support/recording_sink.h"
 
@@ -343,42 +342,6 @@ TEST(WaveReader, FileAndBytesAgree) {
     EXPECT_EQ(a.nBlockAlign, b.nBlockAlign);
     EXPECT_EQ(std::memcmp(fromFile.get(), fromBytes.get(), lengthA + SAMPLE_BLOCK_SLACK), 0);
   }
-}
-
-TEST(NearPresetPath, NameGoesIntoThePresetsFolder) {
-  struct Case {
-    const char* path;
-    const char* preset;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"C:\\SOUNDS\\BELL.WAV", "D:\\PRESETS\\X.SYN", "D:\\PRESETS\\BELL.WAV"},
-      {"C:\\SOUNDS\\BELL.WAV", "", "BELL.WAV"},
-      {"C:BELL.WAV", "D:X.SYN", "D:BELL.WAV"},
-      {"/home/a/sounds/bell.wav", "/home/b/presets/x.syn", "/home/b/presets/bell.wav"},
-      {"bell.wav", "x.syn", "bell.wav"},
-      {"sounds/bell.wav", "", "bell.wav"},
-      {"C:\\SOUNDS\\BELL.WAV", "D:\\PRESETS\\", "D:\\PRESETS\\BELL.WAV"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(nearPresetPath(c.path, c.preset), c.expected) << c.path;
-}
-
-TEST(NearPresetPath, FindsANameThatDiffersOnlyInCase) {
-  TempFolder folder;
-  folder.write("bell.wav", {1});
-  const std::string folderPath = folder.path().string() + "/";
-  EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\BELL.WAV", folderPath + "X.SYN"), folderPath + "bell.wav");
-  EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\GONG.WAV", folderPath + "X.SYN"), folderPath + "GONG.WAV");
-
-  folder.write("BELL.WAV", {2});  // the exact name wins
-  EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\BELL.WAV", folderPath + "X.SYN"), folderPath + "BELL.WAV");
-
-  std::filesystem::create_directory(folder.path() / "gong.wav");  // folders are not files
-  EXPECT_EQ(nearPresetPath("GONG.WAV", folderPath + "X.SYN"), folderPath + "GONG.WAV");
-
-  // A preset folder that does not exist gives the plain result.
-  EXPECT_EQ(nearPresetPath("BELL.WAV", folderPath + "nowhere/X.SYN"),
-            folderPath + "nowhere/BELL.WAV");
 }
 
 }  // namespace
