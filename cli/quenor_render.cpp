@@ -1,14 +1,19 @@
 // quenor-render: renders presets (or a harmonic design's test tone) to WAV or raw PCM files
 // without a window, for batch use in asset pipelines. The sound is made exactly as the window
 // makes it: the preset is loaded with the same loader, which runs the same Make.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,33 +22,58 @@
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
 #include "soundfiles/test_tone.h"
+#include "soundfiles/wave_reader.h"
 
 namespace quenor {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: quenor-render [--rate 11025|22050|44100] [--channels 1|2] [--bits 8|16] [--pcm] [-q]"
-    " PRESET.SYN [OUTPUT]\n"
+    "usage: quenor-render [--rate 11025|22050|44100] [--channels 1|2] [--bits 8|16] [--pcm]"
+    " [-q] PRESET.SYN [OUTPUT]\n"
     "       quenor-render [options] --out-dir DIR PRESET.SYN...\n"
     "       quenor-render [options] --harmonics L1,L2,...,L16 OUTPUT\n"
     "\n"
     "Renders a preset as the window's Make does and writes the sound as WAV, or its sample data\n"
     "alone with --pcm or an OUTPUT ending in .pcm. OUTPUT defaults to the preset's name with\n"
-    ".wav (.pcm with --pcm). --harmonics writes the one-second test tone of sixteen harmonic\n"
-    "levels (0 ... 99). The preset's own output settings are ignored.\n"
+    ".wav (.pcm with --pcm); OUTPUT - writes the sound to standard output. --harmonics writes\n"
+    "the one-second test tone of sixteen harmonic levels (whole numbers 0 ... 99). The preset's\n"
+    "own output settings are ignored. Options take their value as --rate 44100 or --rate=44100.\n"
     "\n"
     "  --rate HZ        output rate (default 22050)\n"
     "  --channels N     1 mono, 2 stereo (default 2)\n"
     "  --bits N         8 or 16 bits a sample (default 8)\n"
     "  --pcm            raw sample data, no header\n"
-    "  --out-dir DIR    one file per preset in DIR\n"
-    "  -q               no progress bar\n"
-    "  --help, --version\n";
+    "  --out-dir DIR    one file per preset in DIR (made when missing); every message line\n"
+    "                   starts with its preset's path\n"
+    "  -q, --quiet      no progress bar\n"
+    "  -h, --help       this text\n"
+    "  --version        the program's version\n"
+    "\n"
+    "Exit status: 0 when every sound was written as its preset means it; 1 when a preset could\n"
+    "not be loaded, a file not written, or a sound is not what its preset means (a sound file\n"
+    "it names could not be used, or an oscillator set to File names neither a .WAV nor an .OSC\n"
+    "file; the file is written all the same); 2 for a usage error.\n";
+
+constexpr const char* STANDARD_OUTPUT = "-";
 
 // Boxes become "Caption: text" lines on standard error; progress a bar when that is a terminal.
+// In a batch every line starts with the preset's path, so a log says which preset it concerns.
 class TerminalSink final : public NotificationSink {
  public:
   explicit TerminalSink(bool showProgress) : showProgress_(showProgress) {}
+
+  // Starts the messages of one sound: prefix (empty, or the preset's path and ": ") goes before
+  // each line; errorShown() then tells whether an "Error" box came since.
+  void beginSound(std::string prefix) {
+    prefix_ = std::move(prefix);
+    errorShown_ = false;
+  }
+  bool errorShown() const { return errorShown_; }
+
+  void line(const std::string& caption, const std::string& text) {
+    if (barShown_) endBar();
+    std::fprintf(stderr, "%s%s: %s\n", prefix_.c_str(), caption.c_str(), text.c_str());
+  }
 
   void statusShown(const std::string& text) override {
     if (barShown_) endBar();
@@ -53,14 +83,17 @@ class TerminalSink final : public NotificationSink {
     if (!showProgress_) return;
     std::string bar(static_cast<std::size_t>(blocks), '#');
     bar.resize(PROGRESS_BLOCKS, '.');
-    std::fprintf(stderr, "\r%-22s [%s] %3d%%", caption_.c_str(), bar.c_str(), percent);
+    std::fprintf(stderr, "\r%s%-22s [%s] %3d%%", prefix_.c_str(), caption_.c_str(), bar.c_str(),
+                 percent);
     std::fflush(stderr);
     barShown_ = true;
   }
   int messageBox(const std::string& caption, const std::string& text, unsigned flags,
                  const void* owner) override {
-    if (barShown_) endBar();
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    line(caption, text);
+    // The harmonic and sample oscillators report a sound file they could not use this way,
+    // and so does an x2 that did not fit: the sound is then not the one the preset describes.
+    if (caption == "Error") errorShown_ = true;
     return NotificationSink::messageBox(caption, text, flags, owner);
   }
 
@@ -73,7 +106,9 @@ class TerminalSink final : public NotificationSink {
   }
   bool showProgress_;
   bool barShown_ = false;
+  bool errorShown_ = false;
   std::string caption_;
+  std::string prefix_;
 };
 
 struct Options {
@@ -82,14 +117,13 @@ struct Options {
   bool sixteenBit = false;
   bool pcm = false;
   bool quiet = false;
-  std::string outDir;
+  std::optional<std::string> outDir;
   std::optional<std::string> harmonics;
   std::vector<std::string> args;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
-  if (!message.empty()) std::fprintf(stderr, "quenor-render: %s\n", message.c_str());
-  std::fputs(USAGE, stderr);
+  std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n", message.c_str());
   std::exit(2);
 }
 
@@ -112,21 +146,38 @@ std::string baseName(const std::string& path) {
 
 Options parse(int argc, char** argv) {
   Options o;
-  auto value = [&](int& i) -> std::string {
-    if (i + 1 >= argc) usageError(std::string(argv[i]) + " needs a value");
-    return argv[++i];
-  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+    // "--name=value" and "--name value" alike.
+    std::string name = a;
+    std::optional<std::string> attached;
+    if (a.rfind("--", 0) == 0) {
+      const auto eq = a.find('=');
+      if (eq != std::string::npos) {
+        name = a.substr(0, eq);
+        attached = a.substr(eq + 1);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (attached) return *attached;
+      if (i + 1 >= argc) usageError("option '" + name + "' needs a value");
+      return argv[++i];
+    };
+    auto noValue = [&] {
+      if (attached) usageError("option '" + name + "' takes no value");
+    };
+
+    if (name == "--help" || name == "-h") {
+      noValue();
       std::fputs(USAGE, stdout);
       std::exit(0);
-    } else if (a == "--version") {
+    } else if (name == "--version") {
+      noValue();
       std::printf("Quenor v%u.%u\n", static_cast<unsigned>(VERSION_MAJOR),
                   static_cast<unsigned>(VERSION_MINOR));
       std::exit(0);
-    } else if (a == "--rate") {
-      const std::string v = value(i);
+    } else if (name == "--rate") {
+      const std::string v = value();
       if (v == "11025")
         o.outputRate = rate::HZ_11025;
       else if (v == "22050")
@@ -134,43 +185,56 @@ Options parse(int argc, char** argv) {
       else if (v == "44100")
         o.outputRate = rate::HZ_44100;
       else
-        usageError("--rate takes 11025, 22050 or 44100");
-    } else if (a == "--channels") {
-      const std::string v = value(i);
-      if (v != "1" && v != "2") usageError("--channels takes 1 or 2");
+        usageError("--rate takes 11025, 22050 or 44100, not '" + v + "'");
+    } else if (name == "--channels") {
+      const std::string v = value();
+      if (v != "1" && v != "2") usageError("--channels takes 1 or 2, not '" + v + "'");
       o.stereo = v == "2";
-    } else if (a == "--bits") {
-      const std::string v = value(i);
-      if (v != "8" && v != "16") usageError("--bits takes 8 or 16");
+    } else if (name == "--bits") {
+      const std::string v = value();
+      if (v != "8" && v != "16") usageError("--bits takes 8 or 16, not '" + v + "'");
       o.sixteenBit = v == "16";
-    } else if (a == "--pcm") {
+    } else if (name == "--pcm") {
+      noValue();
       o.pcm = true;
-    } else if (a == "-q" || a == "--quiet") {
+    } else if (name == "-q" || name == "--quiet") {
+      noValue();
       o.quiet = true;
-    } else if (a == "--out-dir") {
-      o.outDir = value(i);
-      if (o.outDir.empty()) usageError("--out-dir needs a folder");
-    } else if (a == "--harmonics") {
-      o.harmonics = value(i);
+    } else if (name == "--out-dir") {
+      o.outDir = value();
+      if (o.outDir->empty()) usageError("--out-dir needs a folder");
+    } else if (name == "--harmonics") {
+      o.harmonics = value();
     } else if (a == "--") {
       for (++i; i < argc; ++i) o.args.push_back(argv[i]);
     } else if (a.size() > 1 && a[0] == '-') {
-      usageError("unknown option " + a);
+      usageError("unknown option '" + name + "'");
     } else {
       o.args.push_back(a);
     }
   }
+
+  std::optional<std::string> output;
   if (o.harmonics) {
-    if (!o.outDir.empty()) usageError("--harmonics writes one OUTPUT, not --out-dir");
+    if (o.outDir) usageError("--harmonics writes one OUTPUT, not --out-dir");
     if (o.args.size() != 1) usageError("--harmonics needs exactly one OUTPUT");
-  } else if (!o.outDir.empty()) {
+    output = o.args[0];
+  } else if (o.outDir) {
     if (o.args.empty()) usageError("no preset given");
+    for (const std::string& a : o.args)
+      if (a == STANDARD_OUTPUT)
+        usageError("--out-dir writes files: '-' (standard output) cannot be used with it");
   } else if (o.args.empty() || o.args.size() > 2) {
     usageError(o.args.empty() ? "no preset given" : "too many arguments");
+  } else if (o.args.size() == 2) {
+    output = o.args[1];
   }
+  if (o.pcm && output && endsWithNoCase(*output, ".wav"))
+    usageError("--pcm writes raw sample data, but OUTPUT '" + *output + "' names a WAV file");
   return o;
 }
 
+// Sixteen whole numbers 0 ... 99, the designer's slider range.
 std::array<int16_t, 16> parseHarmonics(const std::string& text) {
   std::array<int16_t, 16> levels{};
   std::size_t n = 0, start = 0;
@@ -178,17 +242,100 @@ std::array<int16_t, 16> parseHarmonics(const std::string& text) {
     const auto comma = text.find(',', start);
     const std::string item =
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    char* end = nullptr;
-    const long v = std::strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end != '\0' || n >= levels.size())
-      usageError("--harmonics takes sixteen whole numbers separated by commas");
-    // The designer's sliders hold 0 ... 99.
-    levels[n++] = static_cast<int16_t>(v < 0 ? 0 : (v > 99 ? 99 : v));
+    if (n >= levels.size())
+      usageError("--harmonics takes sixteen levels separated by commas, not more");
+    const std::size_t digits = item.size() - (item.rfind('-', 0) == 0 ? 1 : 0);
+    bool whole = digits > 0;
+    for (std::size_t k = item.size() - digits; k < item.size(); ++k)
+      if (!std::isdigit(static_cast<unsigned char>(item[k]))) whole = false;
+    if (!whole) usageError("harmonic level '" + item + "' is not a whole number");
+    const long v = digits > 6 ? 1000000 : std::strtol(item.c_str(), nullptr, 10);
+    if (v < 0 || v > 99) usageError("harmonic level " + item + " is outside 0 ... 99");
+    levels[n++] = static_cast<int16_t>(v);
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  if (n != levels.size()) usageError("--harmonics takes sixteen whole numbers separated by commas");
+  if (n != levels.size())
+    usageError("--harmonics takes sixteen levels separated by commas, not " + std::to_string(n));
   return levels;
+}
+
+// The folder and every missing parent, as mkdir -p makes them.
+bool makeFolders(const std::string& path, int& errorNumber) {
+  for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+    const std::string prefix = path.substr(0, at);
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+      errorNumber = errno;
+      return false;
+    }
+    if (at == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    errorNumber = errno;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    errorNumber = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
+// Same path, or the same file under another name (a link, "./", a hard link).
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Make takes a File oscillator's name as a sound file when it ends in "WAV" or "OSC" (any
+// case); any other name gives no source at all.
+bool namesSoundFile(const std::string& path) {
+  return path.size() > 2 && (endsWithNoCase(path, "WAV") || endsWithNoCase(path, "OSC"));
+}
+
+// A sound file of the loaded Patch that out would overwrite: the names the oscillators read,
+// as given and beside the preset. Empty when there is none.
+std::string soundFileAt(const Patch& patch, const std::string& out) {
+  for (int k = 0; k < LFO; ++k) {
+    const OscillatorSettings& o = patch.oscillators[k];
+    if (o.mute != 0 || o.waveform != 4 || !namesSoundFile(o.path())) continue;
+    for (const std::string& candidate : {o.path(), nearPresetPath(o.path(), patch.presetPath)})
+      if (sameFile(out, candidate)) return candidate;
+  }
+  return "";
+}
+
+// One warning line for each unmuted File oscillator that makes no sound; true when there was
+// none.
+bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink) {
+  bool all = true;
+  for (int k = 0; k < LFO; ++k) {
+    const OscillatorSettings& o = patch.oscillators[k];
+    if (o.mute != 0 || o.waveform != 4 || namesSoundFile(o.path())) continue;
+    const std::string name = o.path();
+    const std::string text = name.empty() || name == "NA"
+                                 ? "no file chosen; it makes no sound"
+                                 : name + " is neither a .WAV nor an .OSC file and makes no sound";
+    sink.line("Warning", "oscillator " + std::to_string(k + 1) + ": " + text);
+    all = false;
+  }
+  return all;
+}
+
+bool writeSound(const Renderer& r, const std::string& out, bool raw) {
+  if (out != STANDARD_OUTPUT) return writeOutputFile(r, out, raw);
+  const std::span<const uint8_t> bytes = raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes())
+                                             : std::span<const uint8_t>(r.imageBase, r.imageSize());
+  int error = 0;
+  if (!writeAllBytes(STDOUT_FILENO, bytes, error)) {
+    errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+    return false;
+  }
+  return true;
 }
 
 int run(int argc, char** argv) {
@@ -201,32 +348,71 @@ int run(int argc, char** argv) {
     const auto levels = parseHarmonics(*o.harmonics);
     Renderer renderer(buffer->bytes(), SAMPLE_BUFFER_FRAMES);
     if (!makeTestSound(renderer, levels, o.outputRate, o.stereo, o.sixteenBit)) {
-      std::fprintf(stderr, "Error: all sixteen harmonic levels are 0; no sound to write\n");
+      sink.line("Error", "all sixteen harmonic levels are 0; no sound to write");
       return 1;
     }
     const std::string& out = o.args[0];
-    return writeOutputFile(renderer, out, o.pcm || endsWithNoCase(out, ".pcm")) ? 0 : 1;
+    return writeSound(renderer, out, o.pcm || endsWithNoCase(out, ".pcm")) ? 0 : 1;
   }
 
-  const bool many = !o.outDir.empty();
+  const bool many = o.outDir.has_value();
+  if (many) {
+    int error = 0;
+    if (!makeFolders(*o.outDir, error)) {
+      sink.line("Error", "cannot make the folder " + *o.outDir + ": " + systemErrorText(error));
+      return 1;
+    }
+  }
+  const char* extension = o.pcm ? ".pcm" : ".wav";
+  // Output name in the folder -> the preset that writes it, so that no preset of the batch
+  // overwrites another's sound.
+  std::map<std::string, std::string> claimed;
   const std::size_t presets = many ? o.args.size() : 1;
   int status = 0;
   for (std::size_t i = 0; i < presets; ++i) {
     const std::string& preset = o.args[i];
     std::string out;
     if (many)
-      out = o.outDir + "/" + replaceExtension(baseName(preset), o.pcm ? ".pcm" : ".wav");
+      out = *o.outDir + "/" + replaceExtension(baseName(preset), extension);
     else
-      out = o.args.size() == 2 ? o.args[1] : replaceExtension(preset, o.pcm ? ".pcm" : ".wav");
+      out = o.args.size() == 2 ? o.args[1] : replaceExtension(preset, extension);
+    const bool raw = o.pcm || (out != STANDARD_OUTPUT && endsWithNoCase(out, ".pcm"));
 
     resetNotificationState();
+    sink.beginSound(many ? preset + ": " : "");
+    if (many) {
+      const auto [at, isNew] = claimed.emplace(baseName(out), preset);
+      if (!isNew) {
+        sink.line("Error", "not written: " + out + " is the sound of " + at->second);
+        status = 1;
+        continue;
+      }
+    }
+    if (out != STANDARD_OUTPUT && sameFile(out, preset)) {
+      sink.line("Error", "not written: " + out + " is the preset itself");
+      status = 1;
+      continue;
+    }
+
     Synth synth(buffer->bytes());
     synth.patch.outputRate = o.outputRate;
     synth.patch.stereo = o.stereo ? 1 : 0;
     synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
-    if (!synth.loadPreset(preset) ||
-        !writeOutputFile(synth.renderer, out, o.pcm || endsWithNoCase(out, ".pcm")))
+    if (!synth.loadPreset(preset)) {
       status = 1;
+      continue;
+    }
+    if (out != STANDARD_OUTPUT) {
+      const std::string input = soundFileAt(synth.patch, out);
+      if (!input.empty()) {
+        sink.line("Error",
+                  "not written: " + out + " is the sound file " + input + " that the preset uses");
+        status = 1;
+        continue;
+      }
+    }
+    const bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+    if (!writeSound(synth.renderer, out, raw) || !meant) status = 1;
   }
   return status;
 }
