@@ -132,6 +132,8 @@ void guardTemp(const std::string& temp) {
       continue;
     struct sigaction action {};
     action.sa_handler = removeTempAndPassOn;
+    // A previous action that lets the program go on should not fail the write with EINTR.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (int s : GUARDED_SIGNALS) sigaddset(&action.sa_mask, s);
     if (::sigaction(GUARDED_SIGNALS[i], &action, &previousActions[i]) == 0)
