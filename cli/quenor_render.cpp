@@ -1,15 +1,23 @@
 // quenor-render: renders presets (or a harmonic design's test tone) to WAV or raw PCM files
 // without a window, for batch use in asset pipelines. The sound is made exactly as the window
 // makes it: the preset is loaded with the same loader, which runs the same Make.
+#include <poll.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +53,8 @@ constexpr const char* USAGE =
     "  --pcm            raw sample data, no header\n"
     "  --out-dir DIR    one file per preset in DIR (made when missing); every message line\n"
     "                   starts with its preset's path\n"
+    "  --jobs N         with --out-dir: render in N worker processes (default: one a core);\n"
+    "                   the files and messages are those of --jobs 1\n"
     "  -q, --quiet      no progress bar\n"
     "  -h, --help       this text\n"
     "  --version        the program's version\n"
@@ -70,9 +80,17 @@ class TerminalSink final : public NotificationSink {
   }
   bool errorShown() const { return errorShown_; }
 
+  // Lines go into *into instead of standard error (nullptr: back to standard error).
+  void captureInto(std::string* into) { capture_ = into; }
+
   void line(const std::string& caption, const std::string& text) {
+    const std::string whole = prefix_ + caption + ": " + text + "\n";
+    if (capture_) {
+      *capture_ += whole;
+      return;
+    }
     if (barShown_) endBar();
-    std::fprintf(stderr, "%s%s: %s\n", prefix_.c_str(), caption.c_str(), text.c_str());
+    std::fputs(whole.c_str(), stderr);
   }
 
   void statusShown(const std::string& text) override {
@@ -80,7 +98,7 @@ class TerminalSink final : public NotificationSink {
     caption_ = text;
   }
   void progressShown(int percent, int blocks, bool) override {
-    if (!showProgress_) return;
+    if (!showProgress_ || capture_) return;
     std::string bar(static_cast<std::size_t>(blocks), '#');
     bar.resize(PROGRESS_BLOCKS, '.');
     std::fprintf(stderr, "\r%s%-22s [%s] %3d%%", prefix_.c_str(), caption_.c_str(), bar.c_str(),
@@ -109,6 +127,7 @@ class TerminalSink final : public NotificationSink {
   bool errorShown_ = false;
   std::string caption_;
   std::string prefix_;
+  std::string* capture_ = nullptr;
 };
 
 struct Options {
@@ -117,6 +136,7 @@ struct Options {
   bool sixteenBit = false;
   bool pcm = false;
   bool quiet = false;
+  int jobs = 0;  // 0: one a core
   std::optional<std::string> outDir;
   std::optional<std::string> harmonics;
   std::vector<std::string> args;
@@ -205,6 +225,12 @@ Options parse(int argc, char** argv) {
       if (o.outDir->empty()) usageError("--out-dir needs a folder");
     } else if (name == "--harmonics") {
       o.harmonics = value();
+    } else if (name == "--jobs") {
+      const std::string v = value();
+      const bool digits =
+          !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos;
+      o.jobs = digits ? std::atoi(v.c_str()) : 0;
+      if (o.jobs < 1) usageError("--jobs takes a whole number from 1 to 9999, not '" + v + "'");
     } else if (a == "--") {
       for (++i; i < argc; ++i) o.args.push_back(argv[i]);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -326,95 +352,305 @@ bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink) {
   return all;
 }
 
-bool writeSound(const Renderer& r, const std::string& out, bool raw) {
-  if (out != STANDARD_OUTPUT) return writeOutputFile(r, out, raw);
+bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch) {
   const std::span<const uint8_t> bytes = raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes())
                                              : std::span<const uint8_t>(r.imageBase, r.imageSize());
   int error = 0;
-  if (!writeAllBytes(STDOUT_FILENO, bytes, error)) {
+  if (out == STANDARD_OUTPUT) {
+    if (writeAllBytes(STDOUT_FILENO, bytes, error)) return true;
     errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
     return false;
   }
+  if (!batch) return writeOutputFile(r, out, raw);
+  // As writeOutputFile, with the batch's one sync at the end instead of one per file.
+  bool written;
+  {
+    WaitScope wait;
+    written = replaceFile(out, bytes, error, batch);
+  }
+  if (!written) errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), out.c_str());
+  return written;
+}
+
+// A preset whose effect word names none of the effects leaves the right channel as the buffer
+// held it: in a batch, the previous sound's, which would make its file depend on the order in
+// which the workers take the presets. Such a preset is made on a cleared buffer, as a run of its
+// own makes it.
+bool leavesRightChannel(const std::string& preset, const Renderer& renderer) {
+  int error = 0;
+  const auto bytes = readFileBytes(preset, PRESET_FILE_BYTES, error);
+  Patch patch;
+  return bytes && readPreset(*bytes, patch).result == PresetRead::Complete &&
+         !renderer.effects.find(patch.effect);
+}
+
+// One sound to make: a preset and the file it goes to.
+struct Job {
+  std::string preset;
+  std::string out;
+  bool raw = false;
+};
+
+// Loads the preset, makes its sound and writes it; 0 when the sound was written as its preset
+// means it, else 1. Messages go to the sink, which starts the sound with prefix.
+int renderPreset(const Options& o, const Job& job, SampleBuffer& buffer, TerminalSink& sink,
+                 const std::string& prefix, BatchSync* batch) {
+  resetNotificationState();
+  sink.beginSound(prefix);
+  if (job.out != STANDARD_OUTPUT && sameFile(job.out, job.preset)) {
+    sink.line("Error", "not written: " + job.out + " is the preset itself");
+    return 1;
+  }
+  Synth synth(buffer.bytes());
+  if (batch && leavesRightChannel(job.preset, synth.renderer))
+    std::memset(buffer.bytes(), 0, SAMPLE_BUFFER_BYTES);
+  synth.patch.outputRate = o.outputRate;
+  synth.patch.stereo = o.stereo ? 1 : 0;
+  synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+  if (!synth.loadPreset(job.preset)) return 1;
+  if (job.out != STANDARD_OUTPUT) {
+    const std::string input = soundFileAt(synth.patch, job.out);
+    if (!input.empty()) {
+      sink.line("Error", "not written: " + job.out + " is the sound file " + input +
+                             " that the preset uses");
+      return 1;
+    }
+  }
+  const bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+  return writeSound(synth.renderer, job.out, job.raw, batch) && meant ? 0 : 1;
+}
+
+// What a worker sends for each sound: its index, its status and its message lines.
+struct SoundResult {
+  int status = 0;
+  std::string messages;
+};
+
+int coreCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+void putWord(std::string& to, uint32_t v) {
+  for (int i = 0; i < 4; ++i) to.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+uint32_t getWord(const std::string& from, std::size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(from[at + i])) << (8 * i);
+  return v;
+}
+
+// Renders jobs[todo[...]] in `workers` child processes that take the next job from a shared
+// counter as they finish one, so a heavy preset holds up one worker only. Each result comes
+// back through the worker's pipe; results[] is filled by index. False, with nothing done, when
+// no worker could be started.
+bool renderInWorkers(const Options& o, const std::vector<Job>& jobs,
+                     const std::vector<std::size_t>& todo, int workers, TerminalSink& sink,
+                     BatchSync& batch, std::vector<std::optional<SoundResult>>& results,
+                     const std::function<void()>& printReady) {
+  void* shared =
+      mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return false;
+  auto* next = static_cast<uint32_t*>(shared);
+  *next = 0;
+
+  struct Worker {
+    pid_t pid;
+    int fd;
+    std::string received;
+  };
+  std::vector<Worker> running;
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  for (int w = 0; w < workers; ++w) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      break;
+    }
+    if (pid == 0) {
+      // A worker ends with the program, however the program ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      close(fds[0]);
+      for (const Worker& other : running) close(other.fd);
+      auto buffer = std::make_unique<SampleBuffer>();
+      for (;;) {
+        const uint32_t k = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
+        if (k >= todo.size()) break;
+        const Job& job = jobs[todo[k]];
+        std::string messages;
+        sink.captureInto(&messages);
+        const int status = renderPreset(o, job, *buffer, sink, job.preset + ": ", &batch);
+        sink.captureInto(nullptr);
+        std::string record;
+        putWord(record, static_cast<uint32_t>(todo[k]));
+        putWord(record, static_cast<uint32_t>(status));
+        putWord(record, static_cast<uint32_t>(messages.size()));
+        record += messages;
+        int error = 0;
+        if (!writeAllBytes(fds[1], {reinterpret_cast<const uint8_t*>(record.data()), record.size()},
+                           error))
+          _exit(1);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    running.push_back({pid, fds[0], {}});
+  }
+  if (running.empty()) {
+    munmap(shared, sizeof(uint32_t));
+    return false;
+  }
+
+  // Results as they come, printed in preset order as soon as every earlier one is in.
+  std::size_t open = running.size();
+  while (open > 0) {
+    std::vector<pollfd> polls;
+    for (const Worker& w : running)
+      if (w.fd >= 0) polls.push_back({w.fd, POLLIN, 0});
+    if (poll(polls.data(), polls.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (Worker& w : running) {
+      if (w.fd < 0) continue;
+      const pollfd* p = nullptr;
+      for (const pollfd& q : polls)
+        if (q.fd == w.fd) p = &q;
+      if (!p || !(p->revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char chunk[65536];
+      const ssize_t n = read(w.fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(w.fd);
+        w.fd = -1;
+        --open;
+        continue;
+      }
+      w.received.append(chunk, static_cast<std::size_t>(n));
+      while (w.received.size() >= 12) {
+        const uint32_t length = getWord(w.received, 8);
+        if (w.received.size() < 12 + length) break;
+        const uint32_t index = getWord(w.received, 0);
+        if (index < results.size())
+          results[index] =
+              SoundResult{static_cast<int>(getWord(w.received, 4)), w.received.substr(12, length)};
+        w.received.erase(0, 12 + length);
+      }
+      printReady();
+    }
+  }
+  for (Worker& w : running) {
+    if (w.fd >= 0) close(w.fd);
+    int status = 0;
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  munmap(shared, sizeof(uint32_t));
+  // A job that no worker finished: its worker ended while making it (a crash, a signal).
+  for (std::size_t k : todo)
+    if (!results[k])
+      results[k] = SoundResult{1, jobs[k].preset +
+                                      ": Error: not written: the worker process "
+                                      "making it ended before it was done\n"};
+  printReady();
   return true;
+}
+
+// --out-dir: every preset to its file in the folder, in worker processes unless --jobs 1, and
+// one sync of the folder's file system for the whole batch before the exit status.
+int renderBatch(const Options& o, TerminalSink& sink) {
+  const std::string& folder = *o.outDir;
+  int error = 0;
+  if (!makeFolders(folder, error)) {
+    sink.line("Error", "cannot make the folder " + folder + ": " + systemErrorText(error));
+    return 1;
+  }
+  BatchSync batch;
+  batch.add(folder);
+
+  const char* extension = o.pcm ? ".pcm" : ".wav";
+  std::vector<Job> jobs;
+  std::vector<std::optional<SoundResult>> results(o.args.size());
+  std::vector<std::size_t> todo;
+  // Output name in the folder -> the preset that writes it, so that no preset of the batch
+  // overwrites another's sound.
+  std::map<std::string, std::string> claimed;
+  for (std::size_t i = 0; i < o.args.size(); ++i) {
+    const std::string& preset = o.args[i];
+    const std::string name = replaceExtension(baseName(preset), extension);
+    jobs.push_back({preset, folder + "/" + name, o.pcm || endsWithNoCase(name, ".pcm")});
+    const auto [at, isNew] = claimed.emplace(name, preset);
+    if (isNew) {
+      todo.push_back(i);
+      continue;
+    }
+    SoundResult clash{1, preset + ": Error: not written: " + jobs[i].out + " is the sound of " +
+                             at->second + "\n"};
+    results[i] = std::move(clash);
+  }
+
+  int status = 0;
+  std::size_t printed = 0;
+  auto printReady = [&] {
+    for (; printed < results.size() && results[printed]; ++printed) {
+      std::fputs(results[printed]->messages.c_str(), stderr);
+      status |= results[printed]->status;
+    }
+  };
+
+  const int workers = std::min<std::size_t>(o.jobs > 0 ? o.jobs : coreCount(), todo.size());
+  if (workers <= 1 || !renderInWorkers(o, jobs, todo, workers, sink, batch, results, printReady)) {
+    auto buffer = std::make_unique<SampleBuffer>();
+    for (std::size_t k : todo) {
+      printReady();
+      SoundResult r;
+      r.status = renderPreset(o, jobs[k], *buffer, sink, jobs[k].preset + ": ", &batch);
+      results[k] = std::move(r);
+    }
+  }
+  printReady();
+
+  if (!batch.sync(error)) {
+    sink.beginSound("");
+    sink.line("Error",
+              "the files in " + folder + " may not be on the disk: " + systemErrorText(error));
+    status = 1;
+  }
+  return status;
 }
 
 int run(int argc, char** argv) {
   const Options o = parse(argc, argv);
   TerminalSink sink(!o.quiet && isatty(STDERR_FILENO));
   installSink(&sink);
-  auto buffer = std::make_unique<SampleBuffer>();
 
   if (o.harmonics) {
     const auto levels = parseHarmonics(*o.harmonics);
+    auto buffer = std::make_unique<SampleBuffer>();
     Renderer renderer(buffer->bytes(), SAMPLE_BUFFER_FRAMES);
     if (!makeTestSound(renderer, levels, o.outputRate, o.stereo, o.sixteenBit)) {
       sink.line("Error", "all sixteen harmonic levels are 0; no sound to write");
       return 1;
     }
     const std::string& out = o.args[0];
-    return writeSound(renderer, out, o.pcm || endsWithNoCase(out, ".pcm")) ? 0 : 1;
+    return writeSound(renderer, out, o.pcm || endsWithNoCase(out, ".pcm"), nullptr) ? 0 : 1;
   }
+  if (o.outDir) return renderBatch(o, sink);
 
-  const bool many = o.outDir.has_value();
-  if (many) {
-    int error = 0;
-    if (!makeFolders(*o.outDir, error)) {
-      sink.line("Error", "cannot make the folder " + *o.outDir + ": " + systemErrorText(error));
-      return 1;
-    }
-  }
-  const char* extension = o.pcm ? ".pcm" : ".wav";
-  // Output name in the folder -> the preset that writes it, so that no preset of the batch
-  // overwrites another's sound.
-  std::map<std::string, std::string> claimed;
-  const std::size_t presets = many ? o.args.size() : 1;
-  int status = 0;
-  for (std::size_t i = 0; i < presets; ++i) {
-    const std::string& preset = o.args[i];
-    std::string out;
-    if (many)
-      out = *o.outDir + "/" + replaceExtension(baseName(preset), extension);
-    else
-      out = o.args.size() == 2 ? o.args[1] : replaceExtension(preset, extension);
-    const bool raw = o.pcm || (out != STANDARD_OUTPUT && endsWithNoCase(out, ".pcm"));
-
-    resetNotificationState();
-    sink.beginSound(many ? preset + ": " : "");
-    if (many) {
-      const auto [at, isNew] = claimed.emplace(baseName(out), preset);
-      if (!isNew) {
-        sink.line("Error", "not written: " + out + " is the sound of " + at->second);
-        status = 1;
-        continue;
-      }
-    }
-    if (out != STANDARD_OUTPUT && sameFile(out, preset)) {
-      sink.line("Error", "not written: " + out + " is the preset itself");
-      status = 1;
-      continue;
-    }
-
-    Synth synth(buffer->bytes());
-    synth.patch.outputRate = o.outputRate;
-    synth.patch.stereo = o.stereo ? 1 : 0;
-    synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
-    if (!synth.loadPreset(preset)) {
-      status = 1;
-      continue;
-    }
-    if (out != STANDARD_OUTPUT) {
-      const std::string input = soundFileAt(synth.patch, out);
-      if (!input.empty()) {
-        sink.line("Error",
-                  "not written: " + out + " is the sound file " + input + " that the preset uses");
-        status = 1;
-        continue;
-      }
-    }
-    const bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
-    if (!writeSound(synth.renderer, out, raw) || !meant) status = 1;
-  }
-  return status;
+  const std::string& preset = o.args[0];
+  Job job{preset,
+          o.args.size() == 2 ? o.args[1] : replaceExtension(preset, o.pcm ? ".pcm" : ".wav")};
+  job.raw = o.pcm || (job.out != STANDARD_OUTPUT && endsWithNoCase(job.out, ".pcm"));
+  auto buffer = std::make_unique<SampleBuffer>();
+  return renderPreset(o, job, *buffer, sink, "", nullptr);
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ bool syncFolder(const std::string& folder, int& errorNumber) {
 }
 
 bool replaceRegular(const std::string& path, const struct stat* existing,
-                    std::span<const uint8_t> bytes, int& errorNumber) {
+                    std::span<const uint8_t> bytes, int& errorNumber, BatchSync* batch) {
   if (existing) {
     // Root may write anything: a file with no write bit is still one its owner meant to keep.
     if (::access(path.c_str(), W_OK) != 0) {
@@ -199,7 +199,7 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     guardTemp(temp);
   }
   bool ok = writeAllBytes(fd, bytes, errorNumber);
-  if (ok && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) {
+  if (ok && (::fchmod(fd, mode) != 0 || (!batch && ::fsync(fd) != 0))) {
     errorNumber = errno;
     ok = false;
   }
@@ -216,7 +216,8 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     if (!ok) ::unlink(temp.c_str());
     releaseTemp();
   }
-  return ok && syncFolder(folder, errorNumber);
+  if (ok && batch) batch->add(folder);
+  return ok && (batch || syncFolder(folder, errorNumber));
 }
 
 }  // namespace
@@ -235,7 +236,47 @@ bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
   return true;
 }
 
-bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber) {
+BatchSync::~BatchSync() {
+  for (const FileSystem& fs : fileSystems_)
+    if (fs.fd >= 0) ::close(fs.fd);
+}
+
+void BatchSync::add(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    fileSystems_.push_back({UINT64_MAX, -1, error});
+    return;
+  }
+  for (const FileSystem& fs : fileSystems_) {
+    if (fs.device == st.st_dev) {
+      ::close(fd);
+      return;
+    }
+  }
+  fileSystems_.push_back({st.st_dev, fd, 0});
+}
+
+bool BatchSync::sync(int& errorNumber) {
+  bool ok = true;
+  for (const FileSystem& fs : fileSystems_) {
+    // syncfs also reports a write-back error of any file of the file system since the folder
+    // was opened (Linux 5.8 on), so a file that did not reach the disk fails the batch.
+    const int error = fs.fd < 0 ? fs.error : (::syncfs(fs.fd) == 0 ? 0 : errno);
+    if (fs.fd >= 0) ::close(fs.fd);
+    if (error != 0 && ok) {
+      errorNumber = error;
+      ok = false;
+    }
+  }
+  fileSystems_.clear();
+  return ok;
+}
+
+bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber,
+                 BatchSync* batch) {
   errorNumber = 0;
   struct stat target {};
   if (::stat(path.c_str(), &target) == 0) {
@@ -255,7 +296,7 @@ bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& e
   if (!followLinks(path, finalPath, errorNumber)) return false;
   struct stat existing {};
   const bool exists = ::lstat(finalPath.c_str(), &existing) == 0;
-  return replaceRegular(finalPath, exists ? &existing : nullptr, bytes, errorNumber);
+  return replaceRegular(finalPath, exists ? &existing : nullptr, bytes, errorNumber, batch);
 }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes,

@@ -26,7 +26,36 @@ std::string systemErrorText(int errorNumber);
 //   at all (root included), is refused with EACCES and left as it is.
 // - A character device, FIFO or socket is opened and written directly, never replaced; a FIFO
 //   waits for its reader. A folder is refused with EISDIR.
-bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber);
+//
+// With a batch, the file and its folder are not synced here: the batch records the file system
+// and sync() flushes it once for all the files written since, which a batch of many small files
+// needs to be fast. The program must call sync() before it counts the files as saved.
+class BatchSync;
+bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber,
+                 BatchSync* batch = nullptr);
+
+class BatchSync {
+ public:
+  BatchSync() = default;
+  ~BatchSync();
+  BatchSync(const BatchSync&) = delete;
+  BatchSync& operator=(const BatchSync&) = delete;
+
+  // Records the file system that holds folder, once per file system. Its write-back errors
+  // count from the first add on, so a batch should add its folder before it writes.
+  void add(const std::string& folder);
+  // Flushes every recorded file system to its disk (one syncfs each) and forgets them; false
+  // with errorNumber set when a folder could not be opened or a write-back failed.
+  bool sync(int& errorNumber);
+
+ private:
+  struct FileSystem {
+    uint64_t device;
+    int fd;     // the folder, open from the first add on; -1 when it could not be opened
+    int error;  // why it could not be opened
+  };
+  std::vector<FileSystem> fileSystems_;
+};
 
 // Writes all bytes to an open descriptor, retrying after interrupts and short writes.
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber);

@@ -314,5 +314,64 @@ TEST_F(RenderCli, OutDirIsMadeNamesClashAndLinesNameTheirPreset) {
   EXPECT_EQ(notFolder.err, "Error: cannot make the folder file/sub: Not a directory\n");
 }
 
+// Worker processes change nothing but the speed: the same files, byte for byte, and the same
+// message lines in preset order, whatever the number of workers.
+TEST_F(RenderCli, JobsGiveTheFilesAndMessagesOfOneProcess) {
+  std::string presets;
+  for (int i = 0; i < 14; ++i) {
+    Patch p;
+    p.effect = static_cast<int16_t>(3097 + i % 8);  // 3099 too: a right channel left unwritten
+    p.oscillators[1].mute = 0;
+    p.oscillators[1].waveform = static_cast<int16_t>(i % 5);
+    if (i % 5 == 4) p.oscillators[1].setPath(i % 2 ? "gone.wav" : "NA");
+    p.envelopes[0].time[1] = static_cast<int16_t>(50 + 97 * i);
+    std::string name = "p";  // built in steps: GCC 12 warns falsely about "p" + ... + ".syn"
+    name += std::to_string(i);
+    name += ".syn";
+    writePreset(name, p);
+    presets += " " + name;
+    if (i == 6) presets += " missing.syn";
+  }
+  fs::create_directory(dir / "sub");
+  writePreset("sub/p3.syn", Patch());  // clashes with p3.syn
+  presets += " sub/p3.syn";
+
+  Outcome one = run("-q --jobs 1 --out-dir one" + presets);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_NE(one.err.find("missing.syn: Error: No such file"), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find("sub/p3.syn: Error: not written: one/p3.wav is the sound of p3.syn"),
+            std::string::npos)
+      << one.err;
+  for (const char* jobs : {"--jobs 2", "--jobs=5", "--jobs 64", ""}) {
+    SCOPED_TRACE(jobs);
+    fs::remove_all(dir / "many");
+    Outcome many = run(std::string("-q ") + jobs + " --out-dir many" + presets);
+    EXPECT_EQ(many.status, one.status);
+    std::string expected = one.err;
+    for (std::size_t at; (at = expected.find("one/")) != std::string::npos;)
+      expected.replace(at, 4, "many/");
+    EXPECT_EQ(many.err, expected);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "one")) {
+      const std::string name = e.path().filename();
+      names.push_back(name);
+      EXPECT_EQ(slurp(dir / "many" / name), slurp(e.path())) << name;
+    }
+    EXPECT_EQ(names.size(), 14u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "many"), fs::directory_iterator()), 14);
+  }
+
+  // The preset with no effect (3099) is made as a run of its own makes it, not on what the
+  // previous sound left in the right channel.
+  ASSERT_EQ(run("-q p2.syn alone.wav").status, 0);
+  EXPECT_EQ(slurp(dir / "one" / "p2.wav"), slurp(dir / "alone.wav"));
+
+  for (const char* bad : {"--jobs 0 a.syn", "--jobs x a.syn", "--jobs=-2 a.syn"}) {
+    Outcome r = run(bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--jobs takes a whole number from 1 to 9999"), std::string::npos) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace quenor
