@@ -123,7 +123,7 @@ batch() {  # program, preset folder, count, extra options...
   shift 3
   local times=()
   for ((r = 0; r < ROUNDS; r++)); do
-    rm -rf "$WORK/out"
+    rm -rf "$WORK/out" && mkdir "$WORK/out"
     times+=("$(run_us "$p" -q "$@" --out-dir "$WORK/out" "$WORK/$folder"/*.syn)")
   done
   local us

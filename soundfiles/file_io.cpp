@@ -242,12 +242,14 @@ BatchSync::~BatchSync() {
 }
 
 void BatchSync::add(const std::string& folder) {
+  for (const FileSystem& fs : fileSystems_)
+    if (fs.folder == folder) return;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     const int error = errno;
     if (fd >= 0) ::close(fd);
-    fileSystems_.push_back({UINT64_MAX, -1, error});
+    fileSystems_.push_back({folder, UINT64_MAX, -1, error});
     return;
   }
   for (const FileSystem& fs : fileSystems_) {
@@ -256,7 +258,7 @@ void BatchSync::add(const std::string& folder) {
       return;
     }
   }
-  fileSystems_.push_back({st.st_dev, fd, 0});
+  fileSystems_.push_back({folder, st.st_dev, fd, 0});
 }
 
 bool BatchSync::sync(int& errorNumber) {

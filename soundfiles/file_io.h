@@ -50,6 +50,7 @@ class BatchSync {
 
  private:
   struct FileSystem {
+    std::string folder;  // as first given; later files in the same folder need no look-up
     uint64_t device;
     int fd;     // the folder, open from the first add on; -1 when it could not be opened
     int error;  // why it could not be opened

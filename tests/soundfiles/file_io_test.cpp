@@ -196,5 +196,25 @@ TEST_F(FileIoTest, KilledWhileWritingLeavesNoTemporaryFile) {
   }
 }
 
+// A batch writes its files completely and leaves the one sync to the end; a folder that cannot
+// be synced fails the sync, not silently.
+TEST_F(FileIoTest, BatchWritesEveryFileAndReportsTheSync) {
+  BatchSync batch;
+  batch.add(dir.path());
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+    int error = -1;
+    ASSERT_TRUE(replaceFile(dir.file(name), pattern(4000), error, &batch)) << name;
+    EXPECT_EQ(contents(dir / name), pattern(4000)) << name;
+  }
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+  int error = -1;
+  EXPECT_TRUE(batch.sync(error));
+
+  BatchSync broken;
+  broken.add(dir.file("no-such-folder"));
+  EXPECT_FALSE(broken.sync(error));
+  EXPECT_EQ(error, ENOENT);
+}
+
 }  // namespace
 }  // namespace quenor
