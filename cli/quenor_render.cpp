@@ -54,7 +54,7 @@ constexpr const char* USAGE =
     "  --out-dir DIR    one file per preset in DIR (made when missing); every message line\n"
     "                   starts with its preset's path\n"
     "  --jobs N         with --out-dir: render in N worker processes (default: one a core);\n"
-    "                   the files and messages are those of --jobs 1\n"
+    "                   the files and messages are those of --jobs 1, without progress bars\n"
     "  -q, --quiet      no progress bar\n"
     "  -h, --help       this text\n"
     "  --version        the program's version\n"
