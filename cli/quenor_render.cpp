@@ -223,6 +223,8 @@ Options parse(int argc, char** argv) {
     } else if (name == "--out-dir") {
       o.outDir = value();
       if (o.outDir->empty()) usageError("--out-dir needs a folder");
+      // "out/" names its files out/x.wav, not out//x.wav.
+      while (o.outDir->size() > 1 && o.outDir->back() == '/') o.outDir->pop_back();
     } else if (name == "--harmonics") {
       o.harmonics = value();
     } else if (name == "--jobs") {

@@ -300,7 +300,7 @@ TEST_F(RenderCli, OutDirIsMadeNamesClashAndLinesNameTheirPreset) {
   other.effect = 3104;
   writePreset("b/x.syn", other);
   writePreset("c.syn", Patch());
-  Outcome r = run("-q --out-dir=new/deeper a/x.syn b/x.syn missing.syn c.syn");
+  Outcome r = run("-q --out-dir=new/deeper/ a/x.syn b/x.syn missing.syn c.syn");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "b/x.syn: Error: not written: new/deeper/x.wav is the sound of a/x.syn\n"
