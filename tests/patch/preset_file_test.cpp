@@ -185,9 +185,9 @@ TEST_F(PresetTest, RefusedFilesLeaveThePatchUnchanged) {
       {presetImage(1, 3), "Error|File is from a later version of Quenor, (1.3)"},
       {presetImage(2, 0), "Error|File is from a later version of Quenor, (2.0)"},
       {wrongMagic, "Error|File " + path + " is not correct type, or is corrupt."},
-      {presetImage(1, 2, 0), "Error|Error 0"},
-      {presetImage(1, 2, 4), "Error|Error 0"},
-      {presetImage(1, 2, 8), "Error|Error 0"},
+      {presetImage(1, 2, 0), "Error|File " + path + " is truncated."},
+      {presetImage(1, 2, 4), "Error|File " + path + " is truncated."},
+      {presetImage(1, 2, 8), "Error|File " + path + " is truncated."},
   };
   const auto before = encodePreset(patch);
   for (const Row& row : rows) {
@@ -209,7 +209,8 @@ TEST_F(PresetTest, ShortReadKeepsWhatArrived) {
   const auto image = presetImage(1, 2);
   const auto before = patch.encodeRecordBlock();
   EXPECT_FALSE(load(presetImage(1, 2, 100)));
-  EXPECT_EQ(sink.boxLines(), std::vector<std::string>{"Error|Error 0"});
+  EXPECT_EQ(sink.boxLines(),
+            std::vector<std::string>{"Error|File " + (dir / "in.syn").string() + " is truncated."});
   const auto after = patch.encodeRecordBlock();
   EXPECT_TRUE(std::equal(after.begin(), after.begin() + 91, image.begin() + 9));
   EXPECT_TRUE(std::equal(after.begin() + 91, after.end(), before.begin() + 91));
