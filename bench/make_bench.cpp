@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/ids.h"
 #include "notify/notifications.h"
 #include "patch/synth.h"
 
@@ -32,12 +33,12 @@ Patch heaviestPatch() {
   p.filter.emphasis = 200;
   p.filter.lfoDepth = 40;
   p.filter.preGain = 64;
-  p.filterPosition = 8789;
-  p.effect = 3103;
+  p.filterPosition = filterpos::POST;
+  p.effect = effect::FLANGE;
   p.boostAmp = 1;
   p.optimiseAmp = 1;
   p.lengthX2 = 1;
-  p.outputRate = 303;
+  p.outputRate = rate::HZ_44100;
   p.stereo = 1;
   p.sixteenBit = 1;
   return p;

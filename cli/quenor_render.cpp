@@ -14,9 +14,10 @@
 
 #include "notify/notifications.h"
 #include "output/conversion.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
+#include "patch/test_tone.h"
 #include "soundfiles/file_io.h"
-#include "soundfiles/test_tone.h"
 
 namespace quenor {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/generator.h"
 
 namespace quenor {

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/arith.h"
+
 namespace quenor {
 
-// (a * b) >> 16 with both factors unsigned 16-bit and the product formed in 32 bits.
-constexpr uint16_t mulHigh16(uint16_t a, uint16_t b) {
-  return static_cast<uint16_t>((static_cast<uint32_t>(a) * b) >> 16);
-}
+constexpr uint16_t FULL_GAIN = 0xFFFF;  // the callers' gain value -1
 
 // A list of at most 32 pointers, in the order they were added. add() past the 32nd entry is
 // ignored: no graph that Make builds comes near the limit, and nothing may be written past it.

@@ -3,10 +3,11 @@
 #include <cerrno>
 #include <cmath>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/pitch_tables.h"
 #include "notify/notifications.h"
 #include "soundfiles/file_io.h"
+#include "soundfiles/file_paths.h"
 #include "soundfiles/oscillator_file.h"
 #include "soundfiles/wave_reader.h"
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/generator.h"
 #include "engine/pitch_tables.h"
-#include "engine/renderer.h"
+#include "engine/random_sequence.h"
 
 namespace quenor {
 

@@ -3,53 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/byte_io.h"
+#include "base/ids.h"
 #include "engine/noise_source.h"
+#include "engine/random_sequence.h"
 #include "notify/notifications.h"
 
 namespace quenor {
-
-namespace {
-RandomSequence theRandomSequence;
-}
-
-RandomSequence& randomSequence() { return theRandomSequence; }
-
-void writeFormatRecord(uint8_t* p, const PCMWAVEFORMAT& f) {
-  putU16(p + 0, f.wFormatTag);
-  putU16(p + 2, f.nChannels);
-  putU32(p + 4, f.nSamplesPerSec);
-  putU32(p + 8, f.nAvgBytesPerSec);
-  putU16(p + 12, f.nBlockAlign);
-  putU16(p + 14, f.wBitsPerSample);
-}
-
-PCMWAVEFORMAT readFormatRecord(const uint8_t* p) {
-  PCMWAVEFORMAT f;
-  f.wFormatTag = getU16(p + 0);
-  f.nChannels = getU16(p + 2);
-  f.nSamplesPerSec = getU32(p + 4);
-  f.nAvgBytesPerSec = getU32(p + 8);
-  f.nBlockAlign = getU16(p + 12);
-  f.wBitsPerSample = getU16(p + 14);
-  return f;
-}
-
-void EffectTable::enter(int16_t id, EffectRoutine routine) {
-  for (int i = 0; i < count_; ++i) {
-    if (entries_[i].id == id) {
-      entries_[i].routine = routine;
-      return;
-    }
-  }
-  if (count_ < CAPACITY) entries_[count_++] = Entry{id, routine};
-}
-
-EffectRoutine EffectTable::find(int16_t id) const {
-  for (int i = 0; i < count_; ++i)
-    if (entries_[i].id == id) return entries_[i].routine;
-  return nullptr;
-}
 
 Renderer::Renderer(uint8_t* buffer, uint32_t capacity)
     : frameCapacity(capacity), imageBase(buffer), sampleData(buffer) {
@@ -65,21 +24,9 @@ void Renderer::clearStages() {
 }
 
 void Renderer::writeWaveHeader(uint32_t rate, int16_t channels, int16_t bits) {
-  uint16_t blockAlign = static_cast<uint16_t>(channels * (bits >> 3));
-  uint32_t frames = channels ? sampleCount / static_cast<uint16_t>(channels) : 0;
-  uint32_t data = frames * blockAlign;
-
-  uint8_t* p = imageBase;
-  std::memcpy(p + 0, "RIFF", 4);
-  putU32(p + 4, data + 36);
-  std::memcpy(p + 8, "WAVE", 4);
-  std::memcpy(p + 12, "fmt ", 4);
-  putU32(p + 16, 16);
-  waveFormat = PCMWAVEFORMAT{1,          static_cast<uint16_t>(channels), rate, rate * blockAlign,
-                             blockAlign, static_cast<uint16_t>(bits)};
-  writeFormatRecord(p + 20, waveFormat);
-  std::memcpy(p + 36, "data", 4);
-  putU32(p + 40, data);
+  waveFormat = pcmFormat(rate, channels, bits);
+  const uint32_t frames = channels ? sampleCount / static_cast<uint16_t>(channels) : 0;
+  quenor::writeWaveHeader(imageBase, waveFormat, frames * waveFormat.nBlockAlign);
   sampleData = imageBase + WAVE_HEADER_BYTES;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/arith.h"
-#include "engine/byte_io.h"
+#include "base/arith.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
 
 namespace quenor {

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/generator.h"
 #include "engine/renderer.h"
+#include "soundfiles/file_paths.h"
 #include "soundfiles/wave_reader.h"
 
 namespace quenor {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/pitch_tables.h"
 
 namespace quenor {

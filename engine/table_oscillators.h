@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/ids.h"
 #include "engine/generator.h"
 #include "engine/pitch_tables.h"
 
@@ -12,15 +13,6 @@ namespace quenor {
 
 constexpr int WAVE_TABLE_SIZE = 4096;
 using WaveTable = uint16_t[WAVE_TABLE_SIZE];
-
-// Waveform codes as the Patch stores them.
-namespace wave {
-constexpr int16_t PULSE = 0;
-constexpr int16_t SAW = 1;
-constexpr int16_t TRI = 2;
-constexpr int16_t NOISE = 3;
-constexpr int16_t FILE = 4;
-}  // namespace wave
 
 // Fills one cycle. shape is the "Pw:" value (1 ... 99 from the panel, anything from a file).
 // risingSawFromFifty: the oscillators' Saw rises for shape >= 50, the LFO's for shape < 50.

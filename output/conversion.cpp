@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "base/ids.h"
 #include "engine/renderer.h"
 #include "notify/notifications.h"
 #include "soundfiles/file_io.h"
@@ -84,6 +85,17 @@ bool endsWithNoCase(const std::string& text, const char* suffix) {
 constexpr int FILTER_PCM = 1;
 
 }  // namespace
+
+OutputFormat outputFormatFor(int16_t outputRate) {
+  switch (outputRate) {
+    case rate::HZ_11025:
+      return {11025, 2};
+    case rate::HZ_44100:
+      return {44100, 0};
+    default:
+      return {22050, 1};
+  }
+}
 
 bool doubleLength(Renderer& r) {
   // 64-bit so that no sample count can wrap the size test.

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
 

@@ -7,6 +7,9 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  # the window: Qt 6 Widgets, "Arial" metrics, and Xvfb + xdotool + imagemagick for screenshots
+  # and end-to-end runs
+  qt6-base-dev fonts-liberation xvfb xauth xdotool imagemagick
 )
 
 missing=()

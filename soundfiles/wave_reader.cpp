@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
 
 namespace quenor {
@@ -86,33 +85,6 @@ bool resizeBlock(SampleBlock& block, std::size_t size) {
 // Engine samples from 16-bit signed PCM: v + 32767 kept to 16 bits, the inverse of the output
 // conversion. -32768 wraps to 65535.
 inline uint16_t fromSigned16(uint16_t v) { return static_cast<uint16_t>(v + 32767u); }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// name itself when folder + name exists; otherwise the (alphabetically first) name of a
-// non-folder entry of folder that equals name ignoring case; otherwise name.
-std::string nameInFolder(const std::string& folder, const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (name.empty() || fs::exists(fs::path(folder + name), ec)) return name;
-  std::optional<std::string> found;
-  const fs::path dir(folder.empty() ? std::string(".") : folder);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kindError;
-    if (it->is_directory(kindError)) continue;
-    std::string candidate = it->path().filename().string();
-    if (equalIgnoringCase(candidate, name) && (!found || candidate < *found))
-      found = std::move(candidate);
-  }
-  return found ? *found : name;
-}
 
 }  // namespace
 
@@ -211,16 +183,6 @@ SampleBlock toEngineSamples(SampleBlock block, const PCMWAVEFORMAT& format, uint
   }
 
   return nullptr;
-}
-
-std::string nearPresetPath(const std::string& path, const std::string& presetPath) {
-  constexpr const char* SEPARATORS = "/\\:";
-  const auto nameCut = path.find_last_of(SEPARATORS);
-  const std::string name = nameCut == std::string::npos ? path : path.substr(nameCut + 1);
-  const auto folderCut = presetPath.find_last_of(SEPARATORS);
-  const std::string folder =
-      folderCut == std::string::npos ? std::string() : presetPath.substr(0, folderCut + 1);
-  return folder + nameInFolder(folder, name);
 }
 
 }  // namespace quenor

@@ -1,6 +1,5 @@
-// Reading a WAV file's format record and sample data, converting the data to engine samples, and
-// finding a referenced file next to the preset that refers to it. Every failure here is silent
-// (0 or an empty block): the caller reports it.
+// Reading a WAV file's format record and sample data and converting the data to engine samples.
+// Every failure here is silent (0 or an empty block): the caller reports it.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/renderer.h"
+#include "base/wave_format.h"
 
 namespace quenor {
 
@@ -46,12 +45,5 @@ SampleBlock loadWaveFile(const std::string& path, PCMWAVEFORMAT& format, uint32_
 // mono, (1, 1) 8-bit mono, (4, 2) 16-bit stereo, (2, 2) 8-bit stereo. Any other pair, or no
 // memory to grow an 8-bit mono block, frees the block and returns an empty one (count 0).
 SampleBlock toEngineSamples(SampleBlock block, const PCMWAVEFORMAT& format, uint32_t& count);
-
-// Where a file referenced as path is looked for next to the preset file presetPath: the name
-// after the last "/", "\" or ":" of path, in presetPath's folder (the part up to and including
-// its last "/", "\" or ":"; none when presetPath has none or is empty, so the name is then taken
-// relative to the current directory). Old presets store names in capitals: when that exact file
-// does not exist but one in the folder matches the name ignoring case, its actual name is used.
-std::string nearPresetPath(const std::string& path, const std::string& presetPath);
 
 }  // namespace quenor

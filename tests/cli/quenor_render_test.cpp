@@ -7,7 +7,9 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -82,8 +84,8 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
 
 TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
   Patch p;
-  p.oscillators[0].waveform = 3;  // noise: any drift in the random sequence would show
-  p.effect = 3103;
+  p.oscillators[0].waveform = wave::NOISE;  // noise: any drift in the random sequence would show
+  p.effect = effect::FLANGE;
   writePreset("bell.syn", p);
 
   struct Row {
@@ -93,10 +95,10 @@ TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
     bool pcm;
   };
   const Row rows[] = {
-      {"bell.syn", "bell.wav", 302, 1, 0, false},
-      {"--rate 44100 --channels 1 --bits 16 bell.syn x.wav", "x.wav", 303, 0, 1, false},
-      {"--rate 11025 --pcm bell.syn", "bell.pcm", 301, 1, 0, true},
-      {"bell.syn RAW.PCM", "RAW.PCM", 302, 1, 0, true},
+      {"bell.syn", "bell.wav", rate::HZ_22050, 1, 0, false},
+      {"--rate 44100 --channels 1 --bits 16 bell.syn x.wav", "x.wav", rate::HZ_44100, 0, 1, false},
+      {"--rate 11025 --pcm bell.syn", "bell.pcm", rate::HZ_11025, 1, 0, true},
+      {"bell.syn RAW.PCM", "RAW.PCM", rate::HZ_22050, 1, 0, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
@@ -131,13 +133,13 @@ TEST_F(RenderCli, MessagesGoToStandardErrorAsCaptionAndText) {
 TEST_F(RenderCli, OutDirWritesOneFilePerPresetAndGoesOnAfterAFailure) {
   writePreset("a.syn", Patch());
   Patch b;
-  b.effect = 3104;
+  b.effect = effect::ECHO;
   writePreset("b.syn", b);
   fs::create_directory(dir / "out");
   Outcome r = run("--out-dir out a.syn missing.syn b.syn");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(slurp(dir / "out" / "a.wav"), inProcess("a.syn", 302, 1, 0, false));
-  EXPECT_EQ(slurp(dir / "out" / "b.wav"), inProcess("b.syn", 302, 1, 0, false));
+  EXPECT_EQ(slurp(dir / "out" / "a.wav"), inProcess("a.syn", rate::HZ_22050, 1, 0, false));
+  EXPECT_EQ(slurp(dir / "out" / "b.wav"), inProcess("b.syn", rate::HZ_22050, 1, 0, false));
   EXPECT_FALSE(fs::exists(dir / "out" / "missing.wav"));
 }
 

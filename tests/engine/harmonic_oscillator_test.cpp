@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/pitch_tables.h"
 #include "engine/renderer.h"
 #include "soundfiles/oscillator_file.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/renderer.h"
+#include "engine/random_sequence.h"
 
 namespace quenor {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/harmonic_oscillator.h"
 #include "engine/renderer.h"
 #include "soundfiles/oscillator_file.h"

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
 #include "engine/table_oscillators.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/oscillator_file.h"
 #include "tests/support/wave_bytes.h"
@@ -51,7 +53,7 @@ Patch everyStage() {
     o.lfoDepth = static_cast<int16_t>(40 * (k + 1));
     o.envDepth = -30;
   }
-  p.oscillators[LFO].waveform = 1;
+  p.oscillators[LFO].waveform = wave::SAW;
   p.oscillators[LFO].envDepth = 25;
   for (EnvelopeSettings& e : p.envelopes) {
     e.time = {30, 200, 150, 100, 120};

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/renderer.h"
 #include "engine/sample_oscillator.h"
 #include "soundfiles/wave_reader.h"

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
 #include "tests/support/child_process.h"
@@ -59,7 +61,7 @@ Patch distinctPatch() {
     o.octaveUp = 1;
     o.twoOctavesUp = 1;
     o.detune = 1;
-    o.waveform = 0;
+    o.waveform = wave::PULSE;
     o.setPath("SOUNDS/OSC" + std::to_string(k) + ".WAV");
   }
   for (int e = 0; e < 3; ++e) {
@@ -75,7 +77,7 @@ Patch distinctPatch() {
   p.sixteenBit = 1;
   p.filterPosition = filterpos::POST;
   p.reserved = 7;
-  p.effect = 3104;
+  p.effect = effect::ECHO;
   p.boostAmp = 1;
   p.lengthX2 = 1;
   p.optimiseAmp = 0;
@@ -276,7 +278,7 @@ TEST_F(PresetBadInput, FilePathWithoutATerminatorKeeps199Characters) {
   Patch source = distinctPatch();
   OscillatorSettings& o = source.oscillators[0];
   o.mute = 0;
-  o.waveform = 4;
+  o.waveform = wave::FILE;
   const std::string stored = std::string(195, 'A') + ".WAVX";
   std::copy(stored.begin(), stored.end(), o.filePath.begin());
   Bytes image = encodePreset(source);

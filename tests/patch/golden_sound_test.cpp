@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/ids.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
 
@@ -20,12 +21,12 @@ uint64_t fnv1a(const uint8_t* p, std::size_t n) {
 
 Patch noisyFlange() {
   Patch p;
-  p.oscillators[0].waveform = 3;
+  p.oscillators[0].waveform = wave::NOISE;
   p.oscillators[1].mute = 0;
-  p.oscillators[1].waveform = 0;
+  p.oscillators[1].waveform = wave::PULSE;
   p.oscillators[1].pulseWidth = 20;
   p.oscillators[1].lfoDepth = 60;
-  p.effect = 3103;
+  p.effect = effect::FLANGE;
   p.filter.emphasis = 180;
   return p;
 }
@@ -40,7 +41,7 @@ Patch everythingOn() {
     p.oscillators[k].lfoDepth = static_cast<int16_t>(40 * (k + 1));
     p.oscillators[k].envDepth = -30;
   }
-  p.oscillators[LFO].waveform = 1;
+  p.oscillators[LFO].waveform = wave::SAW;
   p.oscillators[LFO].envDepth = 25;
   for (EnvelopeSettings& e : p.envelopes) {
     e.time = {30, 200, 150, 100, 120};
@@ -49,8 +50,8 @@ Patch everythingOn() {
   }
   p.filter.preGain = 40;
   p.filter.lfoDepth = -50;
-  p.filterPosition = 8789;
-  p.effect = 3104;
+  p.filterPosition = filterpos::POST;
+  p.effect = effect::ECHO;
   p.boostAmp = 1;
   p.lengthX2 = 1;
   return p;
@@ -58,17 +59,17 @@ Patch everythingOn() {
 
 Patch panAndGlide() {
   Patch p;
-  p.oscillators[0].waveform = 2;
+  p.oscillators[0].waveform = wave::TRI;
   p.oscillators[0].pulseWidth = 10;
   p.oscillators[0].octaveUp = 1;
   p.oscillators[2].mute = 0;
-  p.oscillators[2].waveform = 3;
+  p.oscillators[2].waveform = wave::NOISE;
   p.oscillators[2].amplitude = 40;
-  p.oscillators[LFO].waveform = 3;
+  p.oscillators[LFO].waveform = wave::NOISE;
   p.oscillators[LFO].frequency = 3000;
   p.filter.lowHigh = 60;
   p.filter.bandMix = 0;
-  p.effect = 3098;
+  p.effect = effect::PAN;
   p.baseNote = 20;
   return p;
 }
@@ -102,15 +103,16 @@ TEST_P(GoldenSound, ImageHashIsUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, GoldenSound,
-    ::testing::Values(Golden{"default", [] { return Patch(); }, 302, 1, 0, 0x6fc340ae8676f312ull},
-                      Golden{"default", [] { return Patch(); }, 303, 1, 1, 0xf806e09e0e813842ull},
-                      Golden{"default", [] { return Patch(); }, 301, 0, 0, 0xf922c9a3bbba3b23ull},
-                      Golden{"noisyFlange", noisyFlange, 303, 1, 1, 0x108ff8f73f39461aull},
-                      Golden{"noisyFlange", noisyFlange, 302, 0, 1, 0x3113757b8d8f9681ull},
-                      Golden{"everythingOn", everythingOn, 303, 1, 1, 0xec9b66500f439ef3ull},
-                      Golden{"everythingOn", everythingOn, 301, 1, 0, 0x4eb7964469d76b0bull},
-                      Golden{"panAndGlide", panAndGlide, 302, 1, 1, 0x6718a3f7f376c96eull},
-                      Golden{"panAndGlide", panAndGlide, 301, 0, 0, 0xa1dd3811a5a2ee41ull}),
+    ::testing::Values(
+        Golden{"default", [] { return Patch(); }, rate::HZ_22050, 1, 0, 0x6fc340ae8676f312ull},
+        Golden{"default", [] { return Patch(); }, rate::HZ_44100, 1, 1, 0xf806e09e0e813842ull},
+        Golden{"default", [] { return Patch(); }, rate::HZ_11025, 0, 0, 0xf922c9a3bbba3b23ull},
+        Golden{"noisyFlange", noisyFlange, rate::HZ_44100, 1, 1, 0x108ff8f73f39461aull},
+        Golden{"noisyFlange", noisyFlange, rate::HZ_22050, 0, 1, 0x3113757b8d8f9681ull},
+        Golden{"everythingOn", everythingOn, rate::HZ_44100, 1, 1, 0xec9b66500f439ef3ull},
+        Golden{"everythingOn", everythingOn, rate::HZ_11025, 1, 0, 0x4eb7964469d76b0bull},
+        Golden{"panAndGlide", panAndGlide, rate::HZ_22050, 1, 1, 0x6718a3f7f376c96eull},
+        Golden{"panAndGlide", panAndGlide, rate::HZ_11025, 0, 0, 0xa1dd3811a5a2ee41ull}),
     [](const ::testing::TestParamInfo<Golden>& info) {
       return std::string(info.param.name) + "_" + std::to_string(info.param.rate) + "_" +
              std::to_string(info.param.stereo) + "_" + std::to_string(info.param.sixteenBit);

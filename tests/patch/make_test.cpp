@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "base/ids.h"
 #include "engine/amplifier.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"
 #include "engine/noise_source.h"
 #include "engine/table_oscillators.h"
+#include "output/end_fade.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
 
@@ -263,7 +265,7 @@ TEST(EndFade, NineteenFramesStayTwentyFade) {
 
 TEST_F(MakeTest, MakingTwiceGivesIdenticalBytes) {
   patch.oscillators[0].waveform = wave::NOISE;
-  patch.effect = 3103;
+  patch.effect = effect::FLANGE;
   make();
   const std::vector<uint8_t> first(r.imageBase, r.imageBase + r.imageSize());
   make();

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/harmonic_oscillator.h"
 #include "engine/renderer.h"
 #include "engine/sample_oscillator.h"

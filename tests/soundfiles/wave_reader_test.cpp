@@ -1,4 +1,5 @@
 #include "soundfiles/wave_reader.h"
+#include "soundfiles/file_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
 #include "tests/soundfiles/sound_file_fixtures.h"
 #include "tests/support/recording_sink.h"
