@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
 
 namespace quenor {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/renderer.h"
 #include "notify/notifications.h"
 

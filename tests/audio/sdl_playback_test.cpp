@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio/sdl_sound_output.h"
+#include "base/ids.h"
 #include "output/playback.h"
 #include "patch/synth.h"
 #include "tests/support/pulse_server.h"
@@ -61,7 +62,7 @@ struct MadeSound {
 
   MadeSound(int16_t outputRate, bool stereo, bool sixteenBit) {
     RecordingSink quiet;
-    synth.patch.oscillators[0].waveform = 3;
+    synth.patch.oscillators[0].waveform = wave::NOISE;
     synth.patch.outputRate = outputRate;
     synth.patch.stereo = stereo ? 1 : 0;
     synth.patch.sixteenBit = sixteenBit ? 1 : 0;
@@ -80,8 +81,8 @@ TEST(SdlPlayback, TheImagesSamplesReachTheSinkUnchanged) {
     SinkFormat recorded;
   };
   const Case cases[] = {
-      {"11025 Hz mono 8-bit", 301, false, false, {"u8", 11025, 1}},
-      {"44100 Hz stereo 16-bit", 303, true, true, {"s16le", 44100, 2}},
+      {"11025 Hz mono 8-bit", rate::HZ_11025, false, false, {"u8", 11025, 1}},
+      {"44100 Hz stereo 16-bit", rate::HZ_44100, true, true, {"s16le", 44100, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,7 +213,7 @@ TEST(SdlPlaybackWithoutServer, NoDeviceCountsNoneAndEveryPlayFails) {
   output.playFileAsync("Start.wav");
 
   RecordingSink sink;
-  MadeSound sound(303, true, true);
+  MadeSound sound(rate::HZ_44100, true, true);
   installSoundOutput(&output);
   playOutput(sound.synth.renderer, true, true);
   installSoundOutput(nullptr);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "output/conversion.h"
 #include "output/playback.h"
 #include "tests/output/output_sound.h"

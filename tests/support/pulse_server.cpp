@@ -160,8 +160,8 @@ bool processGone(pid_t pid) {
   // A zombie waits for its parent only; it runs nothing and holds no socket.
   const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t paren = stat.rfind(')');
-  return stat.empty() || (paren != std::string::npos && paren + 2 < stat.size() &&
-                          stat[paren + 2] == 'Z');
+  return stat.empty() ||
+         (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z');
 }
 
 std::size_t findBlock(std::span<const uint8_t> data, std::span<const uint8_t> block) {
@@ -179,8 +179,7 @@ PulseServer::PulseServer(const SinkFormat& sink) {
     whyNot_ = "pulseaudio is not installed (Debian package pulseaudio)";
     return;
   }
-  for (const char* sub : {"run", "home", "config", "state"})
-    fs::create_directories(dir_ / sub);
+  for (const char* sub : {"run", "home", "config", "state"}) fs::create_directories(dir_ / sub);
   ::chmod((dir_ / "run").c_str(), 0700);
   std::ofstream(dir_ / "client.conf");  // no user or system client settings reach the tests
 
@@ -201,9 +200,8 @@ PulseServer::PulseServer(const SinkFormat& sink) {
       "-L",
       "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
       "-L",
-      std::string("module-null-sink sink_name=") + SINK + " format=" + sink.format +
-          " rate=" + std::to_string(sink.rate) + " channels=" + std::to_string(sink.channels) +
-          " norewinds=1",
+      std::string("module-null-sink sink_name=") + SINK + " format=" + sink.format + " rate=" +
+          std::to_string(sink.rate) + " channels=" + std::to_string(sink.channels) + " norewinds=1",
   };
   const Environment env = {
       {"HOME", (dir_ / "home").string()},
@@ -221,7 +219,8 @@ PulseServer::PulseServer(const SinkFormat& sink) {
     return;
   }
   std::string why;
-  if (!waitUntil(pid, [&] { return socketAccepts(socket); }, why)) {
+  if (!waitUntil(
+          pid, [&] { return socketAccepts(socket); }, why)) {
     whyNot_ = "pulseaudio cannot run here (" + why + "):" + lastLines(log(), 6);
     return;
   }
