@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "base/byte_io.h"
 #include "notify/notifications.h"
@@ -123,33 +125,43 @@ bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
   const uint32_t blockAlign = header->channels * (header->bits / 8u);
   if (header->dataBytes / blockAlign == 0) return true;  // no whole frame: nothing to hear
 
-  SDL_AudioSpec spec;
+  SDL_AudioSpec loaded;
   Uint8* samples = nullptr;
   Uint32 length = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &loaded, &samples, &length)) {
     fail("image");
     return false;
   }
   // SDL decodes some formats into others; what reaches the device must be the image's own.
   const SDL_AudioFormat own = header->bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  if (spec.format != own || spec.channels != header->channels ||
-      static_cast<uint32_t>(spec.freq) != header->rate) {
+  if (loaded.format != own || loaded.channels != header->channels ||
+      static_cast<uint32_t>(loaded.freq) != header->rate) {
     SDL_FreeWAV(samples);
     lastError_ = "the image was not read in its own format";
     return false;
   }
 
-  SDL_AudioSpec desired = spec;
-  desired.samples = bufferFrames(spec.freq);
+  SDL_AudioSpec desired = loaded;
+  desired.samples = bufferFrames(loaded.freq);
   desired.callback = nullptr;
   desired.userdata = nullptr;
   SDL_AudioSpec obtained;
-  // No allowed changes: the device takes the image's rate, width and channels, or the open fails.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, 0);
+  // Opened with no allowed changes, SDL would convert behind the device's back whenever the
+  // driver picked another format. Opened with every change allowed, obtained says what the
+  // device really takes: anything but the image's own rate, width and channels is refused.
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
   if (device == 0) {
     SDL_FreeWAV(samples);
     fail("device");
+    return false;
+  }
+  if (obtained.freq != desired.freq || obtained.format != desired.format ||
+      obtained.channels != desired.channels) {
+    SDL_CloseAudioDevice(device);
+    SDL_FreeWAV(samples);
+    lastError_ = "the device would play the image converted";
     return false;
   }
   const bool queued = SDL_QueueAudio(device, samples, length) == 0;
@@ -187,18 +199,18 @@ void SdlSoundOutput::playFileAsync(const std::string& path) {
   // Only a regular file: a pipe or device of that name would block start-up in the open.
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec loaded;
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &samples, &length)) {
+  if (!SDL_LoadWAV(path.c_str(), &loaded, &samples, &length)) {
     fail(path.c_str());
     return;
   }
-  spec.samples = bufferFrames(spec.freq);
-  spec.callback = nullptr;
-  spec.userdata = nullptr;
+  loaded.samples = bufferFrames(loaded.freq);
+  loaded.callback = nullptr;
+  loaded.userdata = nullptr;
   SDL_AudioSpec obtained;
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, &obtained, 0);
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &loaded, &obtained, 0);
   if (device == 0) {
     SDL_FreeWAV(samples);
     fail("device");

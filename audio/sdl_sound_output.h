@@ -3,12 +3,11 @@
 // plays on a device of its own while the program goes on.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "output/playback.h"
 
@@ -35,9 +34,10 @@ class SdlSoundOutput final : public SoundOutput {
   // 0 when the audio subsystem did not start. A driver that cannot list its devices counts as
   // one: its default device can still be opened.
   int deviceCount() override;
-  // The image is parsed from memory; its samples are queued unchanged on a device opened with
-  // no allowed changes, and the call returns once they have drained and the device's own
-  // buffering has played out. A sound still playing from playFileAsync is stopped first.
+  // The image is parsed from memory; its samples are queued unchanged on a device that takes
+  // exactly its rate, width and channels (a device that would need them converted is refused),
+  // and the call returns once they have drained and the device's own buffering has played out.
+  // A sound still playing from playFileAsync is stopped first.
   bool playImage(std::span<const uint8_t> image) override;
   // Plays a regular WAV file in whatever format it holds; anything else plays nothing.
   void playFileAsync(const std::string& path) override;

@@ -118,7 +118,7 @@ TEST(SdlPlayback, TheImagesSamplesReachTheSinkUnchanged) {
 TEST_F(OnNullSink, ImagesTheOutputCannotPlayAsTheyAreAreRefused) {
   struct Case {
     const char* what;
-    WaveSpec spec;
+    WaveSpec file;
   };
   const Case cases[] = {
       // The server takes no rate above 384 kHz; the device is not opened at another one.
@@ -131,7 +131,7 @@ TEST_F(OnNullSink, ImagesTheOutputCannotPlayAsTheyAreAreRefused) {
   SdlSoundOutput output;
   ASSERT_TRUE(output.ready()) << output.lastError();
   for (const Case& c : cases) {
-    std::vector<uint8_t> image = testing::waveBytes(c.spec);
+    std::vector<uint8_t> image = testing::waveBytes(c.file);
     if (std::string(c.what) == "not a WAV image") std::copy_n("RIFX", 4, image.begin());
     EXPECT_FALSE(output.playImage(image)) << c.what;
   }
