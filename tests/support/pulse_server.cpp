@@ -32,6 +32,8 @@ constexpr auto POLL = std::chrono::milliseconds(20);
 constexpr auto START_TIMEOUT = std::chrono::seconds(10);
 constexpr auto STOP_GRACE = std::chrono::seconds(5);
 
+int recordings = 0;  // numbers the recordings' files, so that several share a server's folder
+
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -270,8 +272,9 @@ std::string PulseServer::log() const {
 // ---- MonitorRecording
 
 MonitorRecording::MonitorRecording(const PulseServer& server, const SinkFormat& format)
-    : file_(server.folder() / ("monitor-" + format.format + "-" + std::to_string(format.rate) +
-                               "-" + std::to_string(format.channels) + ".raw")) {
+    : file_(server.folder() /
+            ("monitor-" + std::to_string(++recordings) + "-" + format.format + "-" +
+             std::to_string(format.rate) + "-" + std::to_string(format.channels) + ".raw")) {
   const std::string program = findProgram("parec");
   if (program.empty()) {
     whyNot_ = "parec is not installed (Debian package pulseaudio-utils)";
