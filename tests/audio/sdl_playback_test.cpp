@@ -103,8 +103,12 @@ TEST(SdlPlayback, TheImagesSamplesReachTheSinkUnchanged) {
       EXPECT_EQ(output.deviceCount(), 1);
       int idleCalls = 0;
       output.setIdle([&] { ++idleCalls; });
-      const std::span<const uint8_t> image = waveImageOf(sound.synth.renderer);
-      ASSERT_TRUE(output.playImage(image)) << output.lastError();
+      // The panel's Test, as the window wires it.
+      RecordingSink sink;
+      SoundOutput* previous = installSoundOutput(&output);
+      playOutput(sound.synth.renderer, true, true);
+      installSoundOutput(previous);
+      EXPECT_EQ(sink.boxLines(), std::vector<std::string>{}) << output.lastError();
       EXPECT_GT(idleCalls, 0);
       EXPECT_TRUE(recording.waitFor(sound.samples(), 10))
           << "recorded " << recording.bytes().size() << " bytes\n"
