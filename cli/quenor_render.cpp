@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
 #include "patch/preset_file.h"
@@ -92,11 +93,6 @@ struct Options {
   if (!message.empty()) std::fprintf(stderr, "quenor-render: %s\n", message.c_str());
   std::fputs(USAGE, stderr);
   std::exit(2);
-}
-
-bool endsWithNoCase(const std::string& s, const std::string& tail) {
-  if (s.size() < tail.size()) return false;
-  return strcasecmp(s.c_str() + s.size() - tail.size(), tail.c_str()) == 0;
 }
 
 std::string replaceExtension(const std::string& path, const char* ext) {
@@ -206,7 +202,7 @@ int run(int argc, char** argv) {
       return 1;
     }
     const std::string& out = o.args[0];
-    return writeOutputFile(renderer, out, o.pcm || endsWithNoCase(out, ".pcm")) ? 0 : 1;
+    return writeOutputFile(renderer, out, o.pcm || endsWithIgnoringCase(out, ".pcm")) ? 0 : 1;
   }
 
   const bool many = !o.outDir.empty();
@@ -226,7 +222,7 @@ int run(int argc, char** argv) {
     synth.patch.stereo = o.stereo ? 1 : 0;
     synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
     if (!synth.loadPreset(preset) ||
-        !writeOutputFile(synth.renderer, out, o.pcm || endsWithNoCase(out, ".pcm")))
+        !writeOutputFile(synth.renderer, out, o.pcm || endsWithIgnoringCase(out, ".pcm")))
       status = 1;
   }
   return status;

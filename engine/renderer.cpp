@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/ids.h"
-#include "engine/noise_source.h"
 #include "engine/random_sequence.h"
 #include "notify/notifications.h"
 
@@ -45,7 +44,6 @@ namespace {
 // one: a link then reads its source's output of the same frame from the block's buffer. Each
 // stage then runs in a tight loop of its own, and the processor overlaps its frames instead of
 // waiting on each frame's chain from the first stage to the last.
-constexpr int BLOCK_FRAMES = 128;
 constexpr int MAX_STAGES = 3 * StageList<Generator>::CAPACITY;
 
 struct BlockPlan {
@@ -55,7 +53,6 @@ struct BlockPlan {
   int processorsBegin = 0;
   uint16_t outputs[MAX_STAGES][BLOCK_FRAMES];  // each stage's scaled outputs for the block
   int16_t amounts[BLOCK_FRAMES];               // the modulation of the stage being stepped
-  uint32_t acc[BLOCK_FRAMES];
 };
 
 int indexInPlan(const BlockPlan& plan, const Generator* g) {
@@ -68,8 +65,7 @@ int indexInPlan(const BlockPlan& plan, const Generator* g) {
 bool addToPlan(BlockPlan& plan, const StageList<Generator>& list, int& randomDrawers) {
   for (Generator* g : list) {
     if (!g || indexInPlan(plan, g) >= 0) return false;  // a stage listed twice steps twice
-    // Nothing but the noise source draws from the RandomSequence.
-    if (dynamic_cast<NoiseSource*>(g) && ++randomDrawers > 1) return false;
+    if (g->drawsRandomNumbers() && ++randomDrawers > 1) return false;
     for (const ModLink* link : g->inputs)
       if (!link || indexInPlan(plan, link->source) < 0) return false;  // itself or later
     plan.stages[plan.count++] = g;
@@ -86,24 +82,15 @@ bool makePlan(BlockPlan& plan, const Renderer& r) {
   return addToPlan(plan, r.processors, randomDrawers);
 }
 
-// Steps stage k for n frames with the given inputs (null: 0). The modulation of each frame is
-// the upper half of the wrapping signed sum of source output x depth, as stepStage forms it.
+// Steps stage k for n frames with the given inputs (null: 0), its modulation summed from the
+// block's outputs of its links' sources.
 void stepPlanned(BlockPlan& plan, int k, const uint16_t* input, int n) {
   Generator& g = *plan.stages[k];
   const int16_t* amounts = nullptr;
   if (!g.inputs.empty()) {
-    bool first = true;
-    for (const ModLink* link : g.inputs) {
-      const uint16_t* src = plan.outputs[indexInPlan(plan, link->source)];
-      const uint32_t depth = static_cast<uint32_t>(static_cast<int32_t>(link->depth));
-      if (first)
-        for (int i = 0; i < n; ++i) plan.acc[i] = src[i] * depth;
-      else
-        for (int i = 0; i < n; ++i) plan.acc[i] += src[i] * depth;
-      first = false;
-    }
-    for (int i = 0; i < n; ++i)
-      plan.amounts[i] = static_cast<int16_t>(static_cast<int32_t>(plan.acc[i]) >> 16);
+    sumModulation(
+        g.inputs, [&](const ModLink& link) { return plan.outputs[indexInPlan(plan, link.source)]; },
+        n, plan.amounts);
     amounts = plan.amounts;
   }
   g.stepBlock(n, amounts, input, plan.outputs[k]);

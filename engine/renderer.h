@@ -15,7 +15,7 @@ class Renderer {
  public:
   // buffer: the SampleBuffer's first byte; frameCapacity: 970200 for the program's buffer.
   Renderer(uint8_t* buffer, uint32_t frameCapacity);
-  virtual ~Renderer();
+  ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 

@@ -1,9 +1,10 @@
 // Make: the Patch becomes a graph of stages on the Renderer, is rendered with its effect, boosted
 // and optimised as switched, doubled for x2, faded at its end, drawn and converted.
-#include <cctype>
+#include <utility>
 
 #include "base/arith.h"
 #include "base/ids.h"
+#include "base/text.h"
 #include "engine/amplifier.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"
@@ -17,6 +18,7 @@
 #include "output/end_fade.h"
 #include "output/stereo_effects.h"
 #include "output/wave_columns.h"
+#include "patch/sound_files.h"
 #include "patch/synth.h"
 
 namespace quenor {
@@ -26,13 +28,6 @@ namespace {
 constexpr uint16_t AMP_LINK_DEPTH = 0x7FFF;
 constexpr uint16_t AMPLIFIER_VALUE = 0xFE00;  // base and gain of the final amplifier
 constexpr double LEVEL_TOTAL = 65535.0;
-
-bool endsWithNoCase(const std::string& s, const char* tail3) {
-  if (s.size() <= 2) return false;
-  for (int i = 0; i < 3; ++i)
-    if (std::toupper(static_cast<unsigned char>(s[s.size() - 3 + i])) != tail3[i]) return false;
-  return true;
-}
 
 Envelope* buildEnvelope(const EnvelopeSettings& e) {
   uint32_t times[5];
@@ -121,10 +116,14 @@ void Synth::buildGraph() {
       Generator* source = nullptr;
       if (o.waveform == wave::FILE) {
         const std::string path = o.path();
-        if (endsWithNoCase(path, "WAV"))
-          source = new SampleOscillator(path, o.frequency, level, p.presetPath);
-        else if (endsWithNoCase(path, "OSC"))
-          source = new HarmonicOscillator(pitch, level, path, up1, up2, det, p.presetPath);
+        if (endsWithIgnoringCase(path, "WAV")) {
+          LoadedSamples loaded = loadSamples(path, p.presetPath);
+          source = new SampleOscillator(std::move(loaded.samples), loaded.count, loaded.rate,
+                                        o.frequency, level);
+        } else if (endsWithIgnoringCase(path, "OSC")) {
+          source = new HarmonicOscillator(pitch, level, loadHarmonicLevels(path, p.presetPath), up1,
+                                          up2, det);
+        }
       } else if (o.waveform == wave::NOISE) {
         source = new NoiseSource(pitch, level, up1, up2, det);
       } else {

@@ -5,18 +5,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/text.h"
+
 namespace quenor {
 
 namespace {
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // name itself when folder + name exists; otherwise the (alphabetically first) name of a
 // non-folder entry of folder that equals name ignoring case; otherwise name.
@@ -30,7 +23,7 @@ std::string nameInFolder(const std::string& folder, const std::string& name) {
     std::error_code kindError;
     if (it->is_directory(kindError)) continue;
     std::string candidate = it->path().filename().string();
-    if (equalIgnoringCase(candidate, name) && (!found || candidate < *found))
+    if (equalsIgnoringCase(candidate, name) && (!found || candidate < *found))
       found = std::move(candidate);
   }
   return found ? *found : name;

@@ -6,72 +6,21 @@
 #include <cstdlib>
 #include <memory>
 
-#include "base/ids.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/test_patches.h"
 
 namespace quenor {
 namespace {
+
+using testing::everythingOn;
+using testing::noisyFlange;
+using testing::panAndGlide;
 
 uint64_t fnv1a(const uint8_t* p, std::size_t n) {
   uint64_t h = 14695981039346656037ull;
   for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
-}
-
-Patch noisyFlange() {
-  Patch p;
-  p.oscillators[0].waveform = wave::NOISE;
-  p.oscillators[1].mute = 0;
-  p.oscillators[1].waveform = wave::PULSE;
-  p.oscillators[1].pulseWidth = 20;
-  p.oscillators[1].lfoDepth = 60;
-  p.effect = effect::FLANGE;
-  p.filter.emphasis = 180;
-  return p;
-}
-
-Patch everythingOn() {
-  Patch p;
-  for (int k = 0; k < 3; ++k) {
-    p.oscillators[k].mute = 0;
-    p.oscillators[k].waveform = static_cast<int16_t>(k);
-    p.oscillators[k].detune = 1;
-    p.oscillators[k].twoOctavesUp = 1;
-    p.oscillators[k].lfoDepth = static_cast<int16_t>(40 * (k + 1));
-    p.oscillators[k].envDepth = -30;
-  }
-  p.oscillators[LFO].waveform = wave::SAW;
-  p.oscillators[LFO].envDepth = 25;
-  for (EnvelopeSettings& e : p.envelopes) {
-    e.time = {30, 200, 150, 100, 120};
-    e.level = {255, 100, 200, 40, 0};
-    e.likeAmp = 0;
-  }
-  p.filter.preGain = 40;
-  p.filter.lfoDepth = -50;
-  p.filterPosition = filterpos::POST;
-  p.effect = effect::ECHO;
-  p.boostAmp = 1;
-  p.lengthX2 = 1;
-  return p;
-}
-
-Patch panAndGlide() {
-  Patch p;
-  p.oscillators[0].waveform = wave::TRI;
-  p.oscillators[0].pulseWidth = 10;
-  p.oscillators[0].octaveUp = 1;
-  p.oscillators[2].mute = 0;
-  p.oscillators[2].waveform = wave::NOISE;
-  p.oscillators[2].amplitude = 40;
-  p.oscillators[LFO].waveform = wave::NOISE;
-  p.oscillators[LFO].frequency = 3000;
-  p.filter.lowHigh = 60;
-  p.filter.bandMix = 0;
-  p.effect = effect::PAN;
-  p.baseNote = 20;
-  return p;
 }
 
 struct Golden {
