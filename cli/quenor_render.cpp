@@ -33,13 +33,16 @@
 #include "patch/test_tone.h"
 #include "soundfiles/file_io.h"
 #include "soundfiles/file_paths.h"
+#ifdef QUENOR_AUDIO_LAYER
+#include "audio/sdl_sound_output.h"
+#endif
 
 namespace quenor {
 namespace {
 
 constexpr const char* USAGE =
     "usage: quenor-render [--rate 11025|22050|44100] [--channels 1|2] [--bits 8|16] [--pcm]"
-    " [-q] PRESET.SYN [OUTPUT]\n"
+    " [-q] [--play] PRESET.SYN [OUTPUT]\n"
     "       quenor-render [options] --out-dir DIR PRESET.SYN...\n"
     "       quenor-render [options] --harmonics L1,L2,...,L16 OUTPUT\n"
     "\n"
@@ -58,6 +61,8 @@ constexpr const char* USAGE =
     "  --jobs N         with --out-dir: render in N worker processes (default: one a core);\n"
     "                   the files and messages are those of --jobs 1, without progress bars\n"
     "  -q, --quiet      no progress bar\n"
+    "  --play           plays the sound after writing it; with one PRESET.SYN and no OUTPUT\n"
+    "                   it is only played, nothing is written\n"
     "  -h, --help       this text\n"
     "  --version        the program's version\n"
     "\n"
@@ -138,6 +143,7 @@ struct Options {
   bool sixteenBit = false;
   bool pcm = false;
   bool quiet = false;
+  bool play = false;
   int jobs = 0;  // 0: one a core
   std::optional<std::string> outDir;
   std::optional<std::string> harmonics;
@@ -214,6 +220,9 @@ Options parse(int argc, char** argv) {
     } else if (name == "--pcm") {
       noValue();
       o.pcm = true;
+    } else if (name == "--play") {
+      noValue();
+      o.play = true;
     } else if (name == "-q" || name == "--quiet") {
       noValue();
       o.quiet = true;
@@ -246,6 +255,7 @@ Options parse(int argc, char** argv) {
     output = o.args[0];
   } else if (o.outDir) {
     if (o.args.empty()) usageError("no preset given");
+    if (o.play) usageError("--play plays one sound, not an --out-dir batch");
     for (const std::string& a : o.args)
       if (a == STANDARD_OUTPUT)
         usageError("--out-dir writes files: '-' (standard output) cannot be used with it");
@@ -389,7 +399,21 @@ struct Job {
   std::string preset;
   std::string out;
   bool raw = false;
+  bool write = true;  // false: --play alone, the sound is only played
+  bool play = false;
 };
+
+// Plays the finished sound through the system's sound output; false (after its message boxes)
+// when it could not be played.
+bool playSound(const Renderer& r) {
+#ifdef QUENOR_AUDIO_LAYER
+  return playOnSystemOutput(r);
+#else
+  (void)r;
+  errorBox("Can't play", "this quenor-render was built without the audio layer");
+  return false;
+#endif
+}
 
 // Loads the preset, makes its sound and writes it; 0 when the sound was written as its preset
 // means it, else 1. Messages go to the sink, which starts the sound with prefix.
@@ -397,7 +421,7 @@ int renderPreset(const Options& o, const Job& job, SampleBuffer& buffer, Termina
                  const std::string& prefix, BatchSync* batch) {
   resetNotificationState();
   sink.beginSound(prefix);
-  if (job.out != STANDARD_OUTPUT && sameFile(job.out, job.preset)) {
+  if (job.write && job.out != STANDARD_OUTPUT && sameFile(job.out, job.preset)) {
     sink.line("Error", "not written: " + job.out + " is the preset itself");
     return 1;
   }
@@ -408,7 +432,7 @@ int renderPreset(const Options& o, const Job& job, SampleBuffer& buffer, Termina
   synth.patch.stereo = o.stereo ? 1 : 0;
   synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
   if (!synth.loadPreset(job.preset)) return 1;
-  if (job.out != STANDARD_OUTPUT) {
+  if (job.write && job.out != STANDARD_OUTPUT) {
     const std::string input = soundFileAt(synth.patch, job.out);
     if (!input.empty()) {
       sink.line("Error", "not written: " + job.out + " is the sound file " + input +
@@ -417,7 +441,9 @@ int renderPreset(const Options& o, const Job& job, SampleBuffer& buffer, Termina
     }
   }
   const bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
-  return writeSound(synth.renderer, job.out, job.raw, batch) && meant ? 0 : 1;
+  const bool written = !job.write || writeSound(synth.renderer, job.out, job.raw, batch);
+  const bool played = !job.play || playSound(synth.renderer);
+  return written && played && meant ? 0 : 1;
 }
 
 // What a worker sends for each sound: its index, its status and its message lines.
@@ -641,7 +667,8 @@ int run(int argc, char** argv) {
       return 1;
     }
     const std::string& out = o.args[0];
-    return writeSound(renderer, out, o.pcm || endsWithIgnoringCase(out, ".pcm"), nullptr) ? 0 : 1;
+    if (!writeSound(renderer, out, o.pcm || endsWithIgnoringCase(out, ".pcm"), nullptr)) return 1;
+    return o.play && !playSound(renderer) ? 1 : 0;
   }
   if (o.outDir) return renderBatch(o, sink);
 
@@ -649,6 +676,8 @@ int run(int argc, char** argv) {
   Job job{preset,
           o.args.size() == 2 ? o.args[1] : replaceExtension(preset, o.pcm ? ".pcm" : ".wav")};
   job.raw = o.pcm || (job.out != STANDARD_OUTPUT && endsWithIgnoringCase(job.out, ".pcm"));
+  job.play = o.play;
+  job.write = !o.play || o.args.size() == 2;
   auto buffer = std::make_unique<SampleBuffer>();
   return renderPreset(o, job, *buffer, sink, "", nullptr);
 }
