@@ -3,6 +3,7 @@
 // as time_per_frame and as x_realtime (seconds of sound rendered per second of processor time).
 #include <benchmark/benchmark.h>
 
+#include "base/ids.h"
 #include "engine/amplifier.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"

@@ -7,41 +7,10 @@
 
 #include "notify/notifications.h"
 #include "patch/synth.h"
+#include "tests/support/test_patches.h"
 
 namespace quenor {
 namespace {
-
-Patch heaviestPatch() {
-  Patch p;
-  for (int k = 0; k < 3; ++k) {
-    OscillatorSettings& o = p.oscillators[k];
-    o.mute = 0;
-    o.waveform = static_cast<int16_t>(k);  // Pulse, Saw, Tri
-    o.detune = 1;
-    o.octaveUp = 1;
-    o.lfoDepth = 120;
-    o.envDepth = -80;
-    o.frequency = static_cast<int16_t>(k * 700);
-  }
-  p.oscillators[LFO].envDepth = 50;
-  for (EnvelopeSettings& e : p.envelopes) {
-    e.time = {200, 1500, 1500, 1500, 800};
-    e.level = {255, 180, 220, 120, 0};
-    e.likeAmp = 0;
-  }
-  p.filter.emphasis = 200;
-  p.filter.lfoDepth = 40;
-  p.filter.preGain = 64;
-  p.filterPosition = 8789;
-  p.effect = 3103;
-  p.boostAmp = 1;
-  p.optimiseAmp = 1;
-  p.lengthX2 = 1;
-  p.outputRate = 303;
-  p.stereo = 1;
-  p.sixteenBit = 1;
-  return p;
-}
 
 void runMake(benchmark::State& state, const Patch& patch) {
   auto buffer = std::make_unique<SampleBuffer>();
@@ -60,7 +29,7 @@ void runMake(benchmark::State& state, const Patch& patch) {
 }
 
 void BM_MakeDefaultPatch(benchmark::State& state) { runMake(state, Patch()); }
-void BM_MakeHeaviestPatch(benchmark::State& state) { runMake(state, heaviestPatch()); }
+void BM_MakeHeaviestPatch(benchmark::State& state) { runMake(state, testing::heaviestPatch()); }
 
 BENCHMARK(BM_MakeDefaultPatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeHeaviestPatch)->Unit(benchmark::kMillisecond);

@@ -1,66 +1,124 @@
 // quenor-render: renders presets (or a harmonic design's test tone) to WAV or raw PCM files
 // without a window, for batch use in asset pipelines. The sound is made exactly as the window
 // makes it: the preset is loaded with the same loader, which runs the same Make.
+#include <poll.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
+#include "patch/test_tone.h"
 #include "soundfiles/file_io.h"
-#include "soundfiles/test_tone.h"
+#include "soundfiles/file_paths.h"
+#ifdef QUENOR_AUDIO_LAYER
+#include "audio/sdl_sound_output.h"
+#endif
 
 namespace quenor {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: quenor-render [--rate 11025|22050|44100] [--channels 1|2] [--bits 8|16] [--pcm] [-q]"
-    " PRESET.SYN [OUTPUT]\n"
+    "usage: quenor-render [--rate 11025|22050|44100] [--channels 1|2] [--bits 8|16] [--pcm]"
+    " [-q] [--play] PRESET.SYN [OUTPUT]\n"
     "       quenor-render [options] --out-dir DIR PRESET.SYN...\n"
     "       quenor-render [options] --harmonics L1,L2,...,L16 OUTPUT\n"
     "\n"
     "Renders a preset as the window's Make does and writes the sound as WAV, or its sample data\n"
     "alone with --pcm or an OUTPUT ending in .pcm. OUTPUT defaults to the preset's name with\n"
-    ".wav (.pcm with --pcm). --harmonics writes the one-second test tone of sixteen harmonic\n"
-    "levels (0 ... 99). The preset's own output settings are ignored.\n"
+    ".wav (.pcm with --pcm); OUTPUT - writes the sound to standard output. --harmonics writes\n"
+    "the one-second test tone of sixteen harmonic levels (whole numbers 0 ... 99). The preset's\n"
+    "own output settings are ignored. Options take their value as --rate 44100 or --rate=44100.\n"
     "\n"
     "  --rate HZ        output rate (default 22050)\n"
     "  --channels N     1 mono, 2 stereo (default 2)\n"
     "  --bits N         8 or 16 bits a sample (default 8)\n"
     "  --pcm            raw sample data, no header\n"
-    "  --out-dir DIR    one file per preset in DIR\n"
-    "  -q               no progress bar\n"
-    "  --help, --version\n";
+    "  --out-dir DIR    one file per preset in DIR (made when missing); every message line\n"
+    "                   starts with its preset's path\n"
+    "  --jobs N         with --out-dir: render in N worker processes (default: one a core);\n"
+    "                   the files and messages are those of --jobs 1, without progress bars\n"
+    "  -q, --quiet      no progress bar\n"
+    "  --play           plays the sound after writing it; with one PRESET.SYN and no OUTPUT\n"
+    "                   it is only played, nothing is written\n"
+    "  -h, --help       this text\n"
+    "  --version        the program's version\n"
+    "\n"
+    "Exit status: 0 when every sound was written as its preset means it; 1 when a preset could\n"
+    "not be loaded, a file not written, or a sound is not what its preset means (a sound file\n"
+    "it names could not be used, or an oscillator set to File names neither a .WAV nor an .OSC\n"
+    "file; the file is written all the same); 2 for a usage error.\n";
+
+constexpr const char* STANDARD_OUTPUT = "-";
 
 // Boxes become "Caption: text" lines on standard error; progress a bar when that is a terminal.
+// In a batch every line starts with the preset's path, so a log says which preset it concerns.
 class TerminalSink final : public NotificationSink {
  public:
   explicit TerminalSink(bool showProgress) : showProgress_(showProgress) {}
+
+  // Starts the messages of one sound: prefix (empty, or the preset's path and ": ") goes before
+  // each line; errorShown() then tells whether an "Error" box came since.
+  void beginSound(std::string prefix) {
+    prefix_ = std::move(prefix);
+    errorShown_ = false;
+  }
+  bool errorShown() const { return errorShown_; }
+
+  // Lines go into *into instead of standard error (nullptr: back to standard error).
+  void captureInto(std::string* into) { capture_ = into; }
+
+  void line(const std::string& caption, const std::string& text) {
+    const std::string whole = prefix_ + caption + ": " + text + "\n";
+    if (capture_) {
+      *capture_ += whole;
+      return;
+    }
+    if (barShown_) endBar();
+    std::fputs(whole.c_str(), stderr);
+  }
 
   void statusShown(const std::string& text) override {
     if (barShown_) endBar();
     caption_ = text;
   }
   void progressShown(int percent, int blocks, bool) override {
-    if (!showProgress_) return;
+    if (!showProgress_ || capture_) return;
     std::string bar(static_cast<std::size_t>(blocks), '#');
     bar.resize(PROGRESS_BLOCKS, '.');
-    std::fprintf(stderr, "\r%-22s [%s] %3d%%", caption_.c_str(), bar.c_str(), percent);
+    std::fprintf(stderr, "\r%s%-22s [%s] %3d%%", prefix_.c_str(), caption_.c_str(), bar.c_str(),
+                 percent);
     std::fflush(stderr);
     barShown_ = true;
   }
   int messageBox(const std::string& caption, const std::string& text, unsigned flags,
                  const void* owner) override {
-    if (barShown_) endBar();
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    line(caption, text);
+    // The harmonic and sample oscillators report a sound file they could not use this way,
+    // and so does an x2 that did not fit: the sound is then not the one the preset describes.
+    if (caption == "Error") errorShown_ = true;
     return NotificationSink::messageBox(caption, text, flags, owner);
   }
 
@@ -73,7 +131,10 @@ class TerminalSink final : public NotificationSink {
   }
   bool showProgress_;
   bool barShown_ = false;
+  bool errorShown_ = false;
   std::string caption_;
+  std::string prefix_;
+  std::string* capture_ = nullptr;
 };
 
 struct Options {
@@ -82,20 +143,16 @@ struct Options {
   bool sixteenBit = false;
   bool pcm = false;
   bool quiet = false;
-  std::string outDir;
+  bool play = false;
+  int jobs = 0;  // 0: one a core
+  std::optional<std::string> outDir;
   std::optional<std::string> harmonics;
   std::vector<std::string> args;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
-  if (!message.empty()) std::fprintf(stderr, "quenor-render: %s\n", message.c_str());
-  std::fputs(USAGE, stderr);
+  std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n", message.c_str());
   std::exit(2);
-}
-
-bool endsWithNoCase(const std::string& s, const std::string& tail) {
-  if (s.size() < tail.size()) return false;
-  return strcasecmp(s.c_str() + s.size() - tail.size(), tail.c_str()) == 0;
 }
 
 std::string replaceExtension(const std::string& path, const char* ext) {
@@ -112,21 +169,38 @@ std::string baseName(const std::string& path) {
 
 Options parse(int argc, char** argv) {
   Options o;
-  auto value = [&](int& i) -> std::string {
-    if (i + 1 >= argc) usageError(std::string(argv[i]) + " needs a value");
-    return argv[++i];
-  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+    // "--name=value" and "--name value" alike.
+    std::string name = a;
+    std::optional<std::string> attached;
+    if (a.rfind("--", 0) == 0) {
+      const auto eq = a.find('=');
+      if (eq != std::string::npos) {
+        name = a.substr(0, eq);
+        attached = a.substr(eq + 1);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (attached) return *attached;
+      if (i + 1 >= argc) usageError("option '" + name + "' needs a value");
+      return argv[++i];
+    };
+    auto noValue = [&] {
+      if (attached) usageError("option '" + name + "' takes no value");
+    };
+
+    if (name == "--help" || name == "-h") {
+      noValue();
       std::fputs(USAGE, stdout);
       std::exit(0);
-    } else if (a == "--version") {
+    } else if (name == "--version") {
+      noValue();
       std::printf("Quenor v%u.%u\n", static_cast<unsigned>(VERSION_MAJOR),
                   static_cast<unsigned>(VERSION_MINOR));
       std::exit(0);
-    } else if (a == "--rate") {
-      const std::string v = value(i);
+    } else if (name == "--rate") {
+      const std::string v = value();
       if (v == "11025")
         o.outputRate = rate::HZ_11025;
       else if (v == "22050")
@@ -134,43 +208,68 @@ Options parse(int argc, char** argv) {
       else if (v == "44100")
         o.outputRate = rate::HZ_44100;
       else
-        usageError("--rate takes 11025, 22050 or 44100");
-    } else if (a == "--channels") {
-      const std::string v = value(i);
-      if (v != "1" && v != "2") usageError("--channels takes 1 or 2");
+        usageError("--rate takes 11025, 22050 or 44100, not '" + v + "'");
+    } else if (name == "--channels") {
+      const std::string v = value();
+      if (v != "1" && v != "2") usageError("--channels takes 1 or 2, not '" + v + "'");
       o.stereo = v == "2";
-    } else if (a == "--bits") {
-      const std::string v = value(i);
-      if (v != "8" && v != "16") usageError("--bits takes 8 or 16");
+    } else if (name == "--bits") {
+      const std::string v = value();
+      if (v != "8" && v != "16") usageError("--bits takes 8 or 16, not '" + v + "'");
       o.sixteenBit = v == "16";
-    } else if (a == "--pcm") {
+    } else if (name == "--pcm") {
+      noValue();
       o.pcm = true;
-    } else if (a == "-q" || a == "--quiet") {
+    } else if (name == "--play") {
+      noValue();
+      o.play = true;
+    } else if (name == "-q" || name == "--quiet") {
+      noValue();
       o.quiet = true;
-    } else if (a == "--out-dir") {
-      o.outDir = value(i);
-      if (o.outDir.empty()) usageError("--out-dir needs a folder");
-    } else if (a == "--harmonics") {
-      o.harmonics = value(i);
+    } else if (name == "--out-dir") {
+      o.outDir = value();
+      if (o.outDir->empty()) usageError("--out-dir needs a folder");
+      // "out/" names its files out/x.wav, not out//x.wav.
+      while (o.outDir->size() > 1 && o.outDir->back() == '/') o.outDir->pop_back();
+    } else if (name == "--harmonics") {
+      o.harmonics = value();
+    } else if (name == "--jobs") {
+      const std::string v = value();
+      const bool digits =
+          !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos;
+      o.jobs = digits ? std::atoi(v.c_str()) : 0;
+      if (o.jobs < 1) usageError("--jobs takes a whole number from 1 to 9999, not '" + v + "'");
     } else if (a == "--") {
       for (++i; i < argc; ++i) o.args.push_back(argv[i]);
     } else if (a.size() > 1 && a[0] == '-') {
-      usageError("unknown option " + a);
+      usageError("unknown option '" + name + "'");
     } else {
       o.args.push_back(a);
     }
   }
+
+  std::optional<std::string> output;
   if (o.harmonics) {
-    if (!o.outDir.empty()) usageError("--harmonics writes one OUTPUT, not --out-dir");
+    if (o.outDir) usageError("--harmonics writes one OUTPUT, not --out-dir");
     if (o.args.size() != 1) usageError("--harmonics needs exactly one OUTPUT");
-  } else if (!o.outDir.empty()) {
+    output = o.args[0];
+  } else if (o.outDir) {
     if (o.args.empty()) usageError("no preset given");
+    if (o.play) usageError("--play plays one sound, not an --out-dir batch");
+    for (const std::string& a : o.args)
+      if (a == STANDARD_OUTPUT)
+        usageError("--out-dir writes files: '-' (standard output) cannot be used with it");
   } else if (o.args.empty() || o.args.size() > 2) {
     usageError(o.args.empty() ? "no preset given" : "too many arguments");
+  } else if (o.args.size() == 2) {
+    output = o.args[1];
   }
+  if (o.pcm && output && endsWithIgnoringCase(*output, ".wav"))
+    usageError("--pcm writes raw sample data, but OUTPUT '" + *output + "' names a WAV file");
   return o;
 }
 
+// Sixteen whole numbers 0 ... 99, the designer's slider range.
 std::array<int16_t, 16> parseHarmonics(const std::string& text) {
   std::array<int16_t, 16> levels{};
   std::size_t n = 0, start = 0;
@@ -178,57 +277,409 @@ std::array<int16_t, 16> parseHarmonics(const std::string& text) {
     const auto comma = text.find(',', start);
     const std::string item =
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    char* end = nullptr;
-    const long v = std::strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end != '\0' || n >= levels.size())
-      usageError("--harmonics takes sixteen whole numbers separated by commas");
-    // The designer's sliders hold 0 ... 99.
-    levels[n++] = static_cast<int16_t>(v < 0 ? 0 : (v > 99 ? 99 : v));
+    if (n >= levels.size())
+      usageError("--harmonics takes sixteen levels separated by commas, not more");
+    const std::size_t digits = item.size() - (item.rfind('-', 0) == 0 ? 1 : 0);
+    bool whole = digits > 0;
+    for (std::size_t k = item.size() - digits; k < item.size(); ++k)
+      if (!std::isdigit(static_cast<unsigned char>(item[k]))) whole = false;
+    if (!whole) usageError("harmonic level '" + item + "' is not a whole number");
+    const long v = digits > 6 ? 1000000 : std::strtol(item.c_str(), nullptr, 10);
+    if (v < 0 || v > 99) usageError("harmonic level " + item + " is outside 0 ... 99");
+    levels[n++] = static_cast<int16_t>(v);
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  if (n != levels.size()) usageError("--harmonics takes sixteen whole numbers separated by commas");
+  if (n != levels.size())
+    usageError("--harmonics takes sixteen levels separated by commas, not " + std::to_string(n));
   return levels;
+}
+
+// The folder and every missing parent, as mkdir -p makes them.
+bool makeFolders(const std::string& path, int& errorNumber) {
+  for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+    const std::string prefix = path.substr(0, at);
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+      errorNumber = errno;
+      return false;
+    }
+    if (at == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    errorNumber = errno;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    errorNumber = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
+// Same path, or the same file under another name (a link, "./", a hard link).
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Make takes a File oscillator's name as a sound file when it ends in "WAV" or "OSC" (any
+// case); any other name gives no source at all.
+bool namesSoundFile(const std::string& path) {
+  return path.size() > 2 &&
+         (endsWithIgnoringCase(path, "WAV") || endsWithIgnoringCase(path, "OSC"));
+}
+
+// A sound file of the loaded Patch that out would overwrite: the names the oscillators read,
+// as given and beside the preset. Empty when there is none.
+std::string soundFileAt(const Patch& patch, const std::string& out) {
+  for (int k = 0; k < LFO; ++k) {
+    const OscillatorSettings& o = patch.oscillators[k];
+    if (o.mute != 0 || o.waveform != 4 || !namesSoundFile(o.path())) continue;
+    for (const std::string& candidate : {o.path(), nearPresetPath(o.path(), patch.presetPath)})
+      if (sameFile(out, candidate)) return candidate;
+  }
+  return "";
+}
+
+// One warning line for each unmuted File oscillator that makes no sound; true when there was
+// none.
+bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink) {
+  bool all = true;
+  for (int k = 0; k < LFO; ++k) {
+    const OscillatorSettings& o = patch.oscillators[k];
+    if (o.mute != 0 || o.waveform != 4 || namesSoundFile(o.path())) continue;
+    const std::string name = o.path();
+    const std::string text = name.empty() || name == "NA"
+                                 ? "no file chosen; it makes no sound"
+                                 : name + " is neither a .WAV nor an .OSC file and makes no sound";
+    sink.line("Warning", "oscillator " + std::to_string(k + 1) + ": " + text);
+    all = false;
+  }
+  return all;
+}
+
+bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch) {
+  const std::span<const uint8_t> bytes = raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes())
+                                             : std::span<const uint8_t>(r.imageBase, r.imageSize());
+  int error = 0;
+  if (out == STANDARD_OUTPUT) {
+    if (writeAllBytes(STDOUT_FILENO, bytes, error)) return true;
+    errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+    return false;
+  }
+  if (!batch) return writeOutputFile(r, out, raw);
+  // As writeOutputFile, with the batch's one sync at the end instead of one per file.
+  bool written;
+  {
+    WaitScope wait;
+    written = replaceFile(out, bytes, error, batch);
+  }
+  if (!written) errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), out.c_str());
+  return written;
+}
+
+// A preset whose effect word names none of the effects leaves the right channel as the buffer
+// held it: in a batch, the previous sound's, which would make its file depend on the order in
+// which the workers take the presets. Such a preset is made on a cleared buffer, as a run of its
+// own makes it.
+bool leavesRightChannel(const std::string& preset, const Renderer& renderer) {
+  int error = 0;
+  const auto bytes = readFileBytes(preset, PRESET_FILE_BYTES, error);
+  Patch patch;
+  return bytes && readPreset(*bytes, patch).result == PresetRead::Complete &&
+         !renderer.effects.find(patch.effect);
+}
+
+// One sound to make: a preset and the file it goes to.
+struct Job {
+  std::string preset;
+  std::string out;
+  bool raw = false;
+  bool write = true;  // false: --play alone, the sound is only played
+  bool play = false;
+};
+
+// Plays the finished sound through the system's sound output; false (after its message boxes)
+// when it could not be played.
+bool playSound(const Renderer& r) {
+#ifdef QUENOR_AUDIO_LAYER
+  return playOnSystemOutput(r);
+#else
+  (void)r;
+  errorBox("Can't play", "this quenor-render was built without the audio layer");
+  return false;
+#endif
+}
+
+// Loads the preset, makes its sound and writes it; 0 when the sound was written as its preset
+// means it, else 1. Messages go to the sink, which starts the sound with prefix.
+int renderPreset(const Options& o, const Job& job, SampleBuffer& buffer, TerminalSink& sink,
+                 const std::string& prefix, BatchSync* batch) {
+  resetNotificationState();
+  sink.beginSound(prefix);
+  if (job.write && job.out != STANDARD_OUTPUT && sameFile(job.out, job.preset)) {
+    sink.line("Error", "not written: " + job.out + " is the preset itself");
+    return 1;
+  }
+  Synth synth(buffer.bytes());
+  if (batch && leavesRightChannel(job.preset, synth.renderer))
+    std::memset(buffer.bytes(), 0, SAMPLE_BUFFER_BYTES);
+  synth.patch.outputRate = o.outputRate;
+  synth.patch.stereo = o.stereo ? 1 : 0;
+  synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+  if (!synth.loadPreset(job.preset)) return 1;
+  if (job.write && job.out != STANDARD_OUTPUT) {
+    const std::string input = soundFileAt(synth.patch, job.out);
+    if (!input.empty()) {
+      sink.line("Error", "not written: " + job.out + " is the sound file " + input +
+                             " that the preset uses");
+      return 1;
+    }
+  }
+  const bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+  const bool written = !job.write || writeSound(synth.renderer, job.out, job.raw, batch);
+  const bool played = !job.play || playSound(synth.renderer);
+  return written && played && meant ? 0 : 1;
+}
+
+// What a worker sends for each sound: its index, its status and its message lines.
+struct SoundResult {
+  int status = 0;
+  std::string messages;
+};
+
+int coreCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+void putWord(std::string& to, uint32_t v) {
+  for (int i = 0; i < 4; ++i) to.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+uint32_t getWord(const std::string& from, std::size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(from[at + i])) << (8 * i);
+  return v;
+}
+
+// Renders jobs[todo[...]] in `workers` child processes that take the next job from a shared
+// counter as they finish one, so a heavy preset holds up one worker only. Each result comes
+// back through the worker's pipe; results[] is filled by index. False, with nothing done, when
+// no worker could be started.
+bool renderInWorkers(const Options& o, const std::vector<Job>& jobs,
+                     const std::vector<std::size_t>& todo, int workers, TerminalSink& sink,
+                     BatchSync& batch, std::vector<std::optional<SoundResult>>& results,
+                     const std::function<void()>& printReady) {
+  void* shared =
+      mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return false;
+  auto* next = static_cast<uint32_t*>(shared);
+  *next = 0;
+
+  struct Worker {
+    pid_t pid;
+    int fd;
+    std::string received;
+  };
+  std::vector<Worker> running;
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  for (int w = 0; w < workers; ++w) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      break;
+    }
+    if (pid == 0) {
+      // A worker ends with the program, however the program ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      close(fds[0]);
+      for (const Worker& other : running) close(other.fd);
+      auto buffer = std::make_unique<SampleBuffer>();
+      for (;;) {
+        const uint32_t k = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
+        if (k >= todo.size()) break;
+        const Job& job = jobs[todo[k]];
+        std::string messages;
+        sink.captureInto(&messages);
+        const int status = renderPreset(o, job, *buffer, sink, job.preset + ": ", &batch);
+        sink.captureInto(nullptr);
+        std::string record;
+        putWord(record, static_cast<uint32_t>(todo[k]));
+        putWord(record, static_cast<uint32_t>(status));
+        putWord(record, static_cast<uint32_t>(messages.size()));
+        record += messages;
+        int error = 0;
+        if (!writeAllBytes(fds[1], {reinterpret_cast<const uint8_t*>(record.data()), record.size()},
+                           error))
+          _exit(1);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    running.push_back({pid, fds[0], {}});
+  }
+  if (running.empty()) {
+    munmap(shared, sizeof(uint32_t));
+    return false;
+  }
+
+  // Results as they come, printed in preset order as soon as every earlier one is in.
+  std::size_t open = running.size();
+  while (open > 0) {
+    std::vector<pollfd> polls;
+    for (const Worker& w : running)
+      if (w.fd >= 0) polls.push_back({w.fd, POLLIN, 0});
+    if (poll(polls.data(), polls.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (Worker& w : running) {
+      if (w.fd < 0) continue;
+      const pollfd* p = nullptr;
+      for (const pollfd& q : polls)
+        if (q.fd == w.fd) p = &q;
+      if (!p || !(p->revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char chunk[65536];
+      const ssize_t n = read(w.fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(w.fd);
+        w.fd = -1;
+        --open;
+        continue;
+      }
+      w.received.append(chunk, static_cast<std::size_t>(n));
+      while (w.received.size() >= 12) {
+        const uint32_t length = getWord(w.received, 8);
+        if (w.received.size() < 12 + length) break;
+        const uint32_t index = getWord(w.received, 0);
+        if (index < results.size())
+          results[index] =
+              SoundResult{static_cast<int>(getWord(w.received, 4)), w.received.substr(12, length)};
+        w.received.erase(0, 12 + length);
+      }
+      printReady();
+    }
+  }
+  for (Worker& w : running) {
+    if (w.fd >= 0) close(w.fd);
+    int status = 0;
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  munmap(shared, sizeof(uint32_t));
+  // A job that no worker finished: its worker ended while making it (a crash, a signal).
+  for (std::size_t k : todo)
+    if (!results[k])
+      results[k] = SoundResult{1, jobs[k].preset +
+                                      ": Error: not written: the worker process "
+                                      "making it ended before it was done\n"};
+  printReady();
+  return true;
+}
+
+// --out-dir: every preset to its file in the folder, in worker processes unless --jobs 1, and
+// one sync of the folder's file system for the whole batch before the exit status.
+int renderBatch(const Options& o, TerminalSink& sink) {
+  const std::string& folder = *o.outDir;
+  int error = 0;
+  if (!makeFolders(folder, error)) {
+    sink.line("Error", "cannot make the folder " + folder + ": " + systemErrorText(error));
+    return 1;
+  }
+  BatchSync batch;
+  batch.add(folder);
+
+  const char* extension = o.pcm ? ".pcm" : ".wav";
+  std::vector<Job> jobs;
+  std::vector<std::optional<SoundResult>> results(o.args.size());
+  std::vector<std::size_t> todo;
+  // Output name in the folder -> the preset that writes it, so that no preset of the batch
+  // overwrites another's sound.
+  std::map<std::string, std::string> claimed;
+  for (std::size_t i = 0; i < o.args.size(); ++i) {
+    const std::string& preset = o.args[i];
+    const std::string name = replaceExtension(baseName(preset), extension);
+    jobs.push_back({preset, folder + "/" + name, o.pcm || endsWithIgnoringCase(name, ".pcm")});
+    const auto [at, isNew] = claimed.emplace(name, preset);
+    if (isNew) {
+      todo.push_back(i);
+      continue;
+    }
+    SoundResult clash{1, preset + ": Error: not written: " + jobs[i].out + " is the sound of " +
+                             at->second + "\n"};
+    results[i] = std::move(clash);
+  }
+
+  int status = 0;
+  std::size_t printed = 0;
+  auto printReady = [&] {
+    for (; printed < results.size() && results[printed]; ++printed) {
+      std::fputs(results[printed]->messages.c_str(), stderr);
+      status |= results[printed]->status;
+    }
+  };
+
+  const int workers = std::min<std::size_t>(o.jobs > 0 ? o.jobs : coreCount(), todo.size());
+  if (workers <= 1 || !renderInWorkers(o, jobs, todo, workers, sink, batch, results, printReady)) {
+    auto buffer = std::make_unique<SampleBuffer>();
+    for (std::size_t k : todo) {
+      printReady();
+      SoundResult r;
+      r.status = renderPreset(o, jobs[k], *buffer, sink, jobs[k].preset + ": ", &batch);
+      results[k] = std::move(r);
+    }
+  }
+  printReady();
+
+  if (!batch.sync(error)) {
+    sink.beginSound("");
+    sink.line("Error",
+              "the files in " + folder + " may not be on the disk: " + systemErrorText(error));
+    status = 1;
+  }
+  return status;
 }
 
 int run(int argc, char** argv) {
   const Options o = parse(argc, argv);
   TerminalSink sink(!o.quiet && isatty(STDERR_FILENO));
   installSink(&sink);
-  auto buffer = std::make_unique<SampleBuffer>();
 
   if (o.harmonics) {
     const auto levels = parseHarmonics(*o.harmonics);
+    auto buffer = std::make_unique<SampleBuffer>();
     Renderer renderer(buffer->bytes(), SAMPLE_BUFFER_FRAMES);
     if (!makeTestSound(renderer, levels, o.outputRate, o.stereo, o.sixteenBit)) {
-      std::fprintf(stderr, "Error: all sixteen harmonic levels are 0; no sound to write\n");
+      sink.line("Error", "all sixteen harmonic levels are 0; no sound to write");
       return 1;
     }
     const std::string& out = o.args[0];
-    return writeOutputFile(renderer, out, o.pcm || endsWithNoCase(out, ".pcm")) ? 0 : 1;
+    if (!writeSound(renderer, out, o.pcm || endsWithIgnoringCase(out, ".pcm"), nullptr)) return 1;
+    return o.play && !playSound(renderer) ? 1 : 0;
   }
+  if (o.outDir) return renderBatch(o, sink);
 
-  const bool many = !o.outDir.empty();
-  const std::size_t presets = many ? o.args.size() : 1;
-  int status = 0;
-  for (std::size_t i = 0; i < presets; ++i) {
-    const std::string& preset = o.args[i];
-    std::string out;
-    if (many)
-      out = o.outDir + "/" + replaceExtension(baseName(preset), o.pcm ? ".pcm" : ".wav");
-    else
-      out = o.args.size() == 2 ? o.args[1] : replaceExtension(preset, o.pcm ? ".pcm" : ".wav");
-
-    resetNotificationState();
-    Synth synth(buffer->bytes());
-    synth.patch.outputRate = o.outputRate;
-    synth.patch.stereo = o.stereo ? 1 : 0;
-    synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
-    if (!synth.loadPreset(preset) ||
-        !writeOutputFile(synth.renderer, out, o.pcm || endsWithNoCase(out, ".pcm")))
-      status = 1;
-  }
-  return status;
+  const std::string& preset = o.args[0];
+  Job job{preset,
+          o.args.size() == 2 ? o.args[1] : replaceExtension(preset, o.pcm ? ".pcm" : ".wav")};
+  job.raw = o.pcm || (job.out != STANDARD_OUTPUT && endsWithIgnoringCase(job.out, ".pcm"));
+  job.play = o.play;
+  job.write = !o.play || o.args.size() == 2;
+  auto buffer = std::make_unique<SampleBuffer>();
+  return renderPreset(o, job, *buffer, sink, "", nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace quenor {
 
-class Amplifier final : public Generator {
+class Amplifier final : public BlockStage<Amplifier> {
  public:
   // base: the factor before modulation (Make passes 0xFE00, then sets base to 0).
   Amplifier(uint16_t base, uint16_t gain);
@@ -23,7 +23,6 @@ class Amplifier final : public Generator {
     control = v;
     offset = static_cast<uint16_t>(32768 - (v >> 1));
   }
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   uint16_t offset = 0;
 };

@@ -25,7 +25,7 @@ int32_t deltaFor(uint16_t level, uint16_t prev, uint32_t frames) {
 
 Envelope::Envelope(uint16_t base, uint16_t gain, const uint32_t times[STAGES],
                    const uint16_t levels[STAGES])
-    : Generator(base, gain) {
+    : BlockStage(base, gain) {
   uint16_t prev = 0;
   for (int i = 0; i < STAGES; ++i) {
     durations_[i] = framesFor(times[i]);
@@ -51,10 +51,6 @@ Envelope::Envelope(uint16_t base, uint16_t gain, const uint32_t times[STAGES],
   for (int i = 0; i <= last; ++i) sum += durations_[i];
   if (sum > 4294967040.0) sum = 4294967040.0;
   lengthFrames = (static_cast<uint32_t>(sum) + 16u) & ~15u;
-}
-
-void Envelope::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

@@ -8,7 +8,7 @@
 
 namespace quenor {
 
-class Envelope final : public Generator {
+class Envelope final : public BlockStage<Envelope> {
  public:
   static constexpr int STAGES = 5;
 
@@ -28,7 +28,6 @@ class Envelope final : public Generator {
     const uint32_t level = acc_ >> 16;
     return static_cast<uint16_t>((level * level) >> 16);
   }
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   // Frames of the sound this envelope describes: the stages up to the release after the last
   // non-zero level, plus 1 ... 16 frames, a multiple of 16.

@@ -35,7 +35,7 @@ void StateVariableFilter::modulate(int16_t m) {
 }
 
 SmoothingFilter::SmoothingFilter(uint16_t cutoff, uint16_t gain, int16_t emphasis)
-    : Generator(cutoff, gain) {
+    : BlockStage(cutoff, gain) {
   (void)emphasis;
   state_ = 32768;
   modulate(1);
@@ -46,10 +46,9 @@ SmoothingFilter::SmoothingFilter(uint16_t cutoff, uint16_t gain, int16_t emphasi
 // states stay in registers, then the mixes become samples (the sine when driven).
 void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
                                     uint16_t* out) {
-  constexpr int CHUNK = 128;
-  double mix[CHUNK];
-  for (int done = 0; done < n; done += CHUNK) {
-    const int count = n - done < CHUNK ? n - done : CHUNK;
+  double mix[BLOCK_FRAMES];
+  for (int done = 0; done < n; done += BLOCK_FRAMES) {
+    const int count = n - done < BLOCK_FRAMES ? n - done : BLOCK_FRAMES;
     for (int i = 0; i < count; ++i) {
       if (amounts) modulate(amounts[done + i]);
       mix[i] = advance(input ? input[done + i] : 0);
@@ -57,11 +56,6 @@ void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_
     for (int i = 0; i < count; ++i) out[done + i] = mulHigh16(shape(mix[i]), gain);
   }
   if (n > 0) output = out[n - 1];
-}
-
-void SmoothingFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
-                                uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

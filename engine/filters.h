@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/generator.h"
 
 namespace quenor {
@@ -68,7 +68,7 @@ class StateVariableFilter final : public Generator {
 };
 
 // A fixed one-pole low-pass, pole 45055 / 65536 (a corner near 2.6 kHz), whatever its cut-off.
-class SmoothingFilter final : public Generator {
+class SmoothingFilter final : public BlockStage<SmoothingFilter> {
  public:
   static constexpr uint16_t COEFFICIENT = 20480;
   // 65535 - 20480, not 65536 - 20480: the output settles a little below its input.
@@ -79,19 +79,14 @@ class SmoothingFilter final : public Generator {
 
   uint16_t tick(uint16_t x) override {
     // At most 20479 + 45054: no overflow.
-    state_ = ((static_cast<uint32_t>(x) * coefficient_) >> 16) + ((state_ * FEEDBACK) >> 16);
+    state_ = ((static_cast<uint32_t>(x) * COEFFICIENT) >> 16) + ((state_ * FEEDBACK) >> 16);
     return static_cast<uint16_t>(state_);
   }
-  void modulate(int16_t m) override {
-    control = static_cast<uint16_t>(base + m);
-    coefficient_ = COEFFICIENT;
-  }
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
+  void modulate(int16_t m) override { control = static_cast<uint16_t>(base + m); }
 
   uint32_t state() const { return state_; }
 
  private:
-  uint16_t coefficient_ = COEFFICIENT;
   uint32_t state_ = 32768;  // the previous output
 };
 

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/arith.h"
+
 namespace quenor {
 
-// (a * b) >> 16 with both factors unsigned 16-bit and the product formed in 32 bits.
-constexpr uint16_t mulHigh16(uint16_t a, uint16_t b) {
-  return static_cast<uint16_t>((static_cast<uint32_t>(a) * b) >> 16);
-}
+constexpr uint16_t FULL_GAIN = 0xFFFF;  // the callers' gain value -1
+
+// Frames a stage is stepped for at a time when the render runs in blocks, and the most that one
+// call of the modulation sum or a stage's block loop works on in its local arrays.
+constexpr int BLOCK_FRAMES = 128;
 
 // A list of at most 32 pointers, in the order they were added. add() past the 32nd entry is
 // ignored: no graph that Make builds comes near the limit, and nothing may be written past it.
@@ -77,9 +80,13 @@ class Generator {
   // frame i, modulate(amounts[i]) unless amounts is null (a stage without inputs), then tick with
   // input[i] (0 when input is null), storing the scaled value in out[i]; output ends as out[n - 1].
   // The render uses it when no link of the graph needs another stage's output of the same frame
-  // before that stage has run. Stages override it with stepBlockOf(*this, ...) so that the loop
-  // calls their own tick and modulate directly.
+  // before that stage has run. Stages derive from BlockStage so that the loop calls their own
+  // tick and modulate directly.
   virtual void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out);
+
+  // True for a stage that draws from the engine's RandomSequence: the render may step at most
+  // one such stage a block at a time, since the draws of two would interleave frame by frame.
+  virtual bool drawsRandomNumbers() const { return false; }
 
   // Appends a link from source with the given depth; the stage owns it.
   void addInput(Generator* source, int16_t depth) { inputs.add(new ModLink{source, depth}); }
@@ -91,15 +98,34 @@ class Generator {
   StageList<ModLink> inputs;
 };
 
+// The modulation amounts of n consecutive frames (n <= BLOCK_FRAMES) for a stage's links: for
+// each frame the upper half of the sum of source output x depth, formed as signed 32-bit and
+// wrapping. outputsOf(link) gives the link's source outputs for the n frames.
+template <typename OutputsOf>
+inline void sumModulation(const StageList<ModLink>& inputs, OutputsOf outputsOf, int n,
+                          int16_t* amounts) {
+  uint32_t acc[BLOCK_FRAMES];  // the signed sum, kept unsigned so that the wrap is defined
+  bool first = true;
+  for (const ModLink* link : inputs) {
+    const uint16_t* src = outputsOf(*link);
+    const uint32_t depth = static_cast<uint32_t>(static_cast<int32_t>(link->depth));
+    if (first)
+      for (int i = 0; i < n; ++i) acc[i] = src[i] * depth;
+    else
+      for (int i = 0; i < n; ++i) acc[i] += src[i] * depth;
+    first = false;
+  }
+  for (int i = 0; i < n; ++i) amounts[i] = static_cast<int16_t>(static_cast<int32_t>(acc[i]) >> 16);
+}
+
 // Steps a stage for one frame with the given input, exactly as the render loop does: the
-// modulation sum as signed 32-bit (wrapping), its upper half to modulate, tick, gain.
+// modulation sum of the links' current outputs to modulate, tick, gain.
 inline void stepStage(Generator& g, uint16_t input) {
   if (!g.inputs.empty()) {
-    uint32_t acc = 0;  // signed 32-bit sum, kept unsigned so the wrap is defined
-    for (const ModLink* link : g.inputs)
-      acc += static_cast<uint32_t>(link->source->output) *
-             static_cast<uint32_t>(static_cast<int32_t>(link->depth));
-    g.modulate(static_cast<int16_t>(static_cast<int32_t>(acc) >> 16));
+    int16_t amount;
+    sumModulation(
+        g.inputs, [](const ModLink& link) { return &link.source->output; }, 1, &amount);
+    g.modulate(amount);
   }
   uint16_t raw = g.tick(input);
   g.output = mulHigh16(raw, g.gain);
@@ -111,12 +137,11 @@ inline void stepStage(Generator& g, uint16_t input) {
 template <typename Stage>
 inline void stepBlockOf(Stage& g, int n, const int16_t* amounts, const uint16_t* input,
                         uint16_t* out) {
-  constexpr int CHUNK = 128;
-  int16_t m[CHUNK];
-  uint16_t in[CHUNK];
-  uint16_t y[CHUNK];
-  for (int done = 0; done < n; done += CHUNK) {
-    const int count = n - done < CHUNK ? n - done : CHUNK;
+  int16_t m[BLOCK_FRAMES];
+  uint16_t in[BLOCK_FRAMES];
+  uint16_t y[BLOCK_FRAMES];
+  for (int done = 0; done < n; done += BLOCK_FRAMES) {
+    const int count = n - done < BLOCK_FRAMES ? n - done : BLOCK_FRAMES;
     if (amounts) std::copy(amounts + done, amounts + done + count, m);
     if (input) std::copy(input + done, input + done + count, in);
     if (amounts && input) {
@@ -144,5 +169,16 @@ inline void Generator::stepBlock(int n, const int16_t* amounts, const uint16_t* 
                                  uint16_t* out) {
   stepBlockOf(*this, n, amounts, input, out);
 }
+
+// The base of a stage class: gives it the block loop over its own tick and modulate, which the
+// compiler calls directly since the class is final.
+template <typename Stage>
+class BlockStage : public Generator {
+ public:
+  using Generator::Generator;
+  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override {
+    stepBlockOf(static_cast<Stage&>(*this), n, amounts, input, out);
+  }
+};
 
 }  // namespace quenor

@@ -1,49 +1,16 @@
 #include "engine/harmonic_oscillator.h"
 
-#include <cerrno>
 #include <cmath>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/pitch_tables.h"
-#include "notify/notifications.h"
-#include "soundfiles/file_io.h"
-#include "soundfiles/oscillator_file.h"
-#include "soundfiles/wave_reader.h"
 
 namespace quenor {
-
-namespace {
-
-constexpr double TABLE_ANGLE = 0.0015339807878856412;  // 2 pi / 4096
-
-// The fundamental alone: what a file that cannot be read plays.
-constexpr HarmonicLevels SINE_LEVELS = {1};
-
-HarmonicLevels levelsFromFile(const std::string& path, const std::string& presetPath) {
-  HarmonicLevels levels = SINE_LEVELS;
-  int errorNumber = 0;
-  auto status = readOscillatorFile(path, levels, errorNumber);
-  if (status == OscillatorFileStatus::CannotOpen) {
-    // The fallback next to the preset usually just is not there: then the reason the named
-    // file could not be opened (a folder, no permission) is the one worth showing.
-    const int firstError = errorNumber;
-    status = readOscillatorFile(nearPresetPath(path, presetPath), levels, errorNumber);
-    if (status == OscillatorFileStatus::CannotOpen && firstError != ENOENT && firstError != ENOTDIR)
-      errorNumber = firstError;
-  }
-  if (status == OscillatorFileStatus::CannotOpen)
-    errorBox("Error", "%s: %s", path.c_str(), systemErrorText(errorNumber).c_str());
-  else if (status == OscillatorFileStatus::Invalid)
-    errorBox("Error", "%s: invalid .OSC file", path.c_str());
-  return levels;
-}
-
-}  // namespace
 
 HarmonicOscillator::HarmonicOscillator(uint16_t pitch, uint16_t gain,
                                        const std::array<int16_t, 16>& levels, bool octaveUp,
                                        bool twoOctavesUp, bool detune)
-    : Generator(pitch, gain) {
+    : BlockStage(pitch, gain) {
   voice_.detune = detune;
   pitchTables();
 
@@ -78,19 +45,8 @@ HarmonicOscillator::HarmonicOscillator(uint16_t pitch, uint16_t gain,
   modulate(0);
 }
 
-HarmonicOscillator::HarmonicOscillator(uint16_t pitch, uint16_t gain, const std::string& path,
-                                       bool octaveUp, bool twoOctavesUp, bool detune,
-                                       const std::string& presetPath)
-    : HarmonicOscillator(pitch, gain, levelsFromFile(path, presetPath), octaveUp, twoOctavesUp,
-                         detune) {}
-
 void HarmonicOscillator::modulate(int16_t m) {
   control = voice_.setPitch(static_cast<uint16_t>(base + m), control);
-}
-
-void HarmonicOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
-                                   uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

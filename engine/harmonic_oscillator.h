@@ -1,31 +1,26 @@
 // A table oscillator whose cycle is the sum of the first sixteen harmonics at given levels, from
-// an .OSC file (an oscillator set to File) or from the custom oscillator designer's sliders.
+// an .OSC file (an oscillator set to File; Make reads it) or from the custom oscillator
+// designer's sliders.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "engine/generator.h"
 #include "engine/table_oscillators.h"
 
 namespace quenor {
 
-class HarmonicOscillator final : public Generator {
+class HarmonicOscillator final : public BlockStage<HarmonicOscillator> {
  public:
   // pitch: pitch index (2400 = C0); levels: harmonic 1 first, only their ratios count (they are
   // normalised by their sum, a sum below 1 counting as 1). The flags are "+1 oct", "+2 oct" and
   // "Detune".
   HarmonicOscillator(uint16_t pitch, uint16_t gain, const std::array<int16_t, 16>& levels,
                      bool octaveUp, bool twoOctavesUp, bool detune);
-  // Levels from the .OSC file at path, or at nearPresetPath(path, presetPath) when path cannot
-  // be opened. An unreadable or invalid file is reported in an "Error" box and gives a sine.
-  HarmonicOscillator(uint16_t pitch, uint16_t gain, const std::string& path, bool octaveUp,
-                     bool twoOctavesUp, bool detune, const std::string& presetPath = "");
 
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   const OscillatorVoice& voice() const { return voice_; }
 

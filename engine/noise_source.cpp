@@ -4,7 +4,7 @@ namespace quenor {
 
 NoiseSource::NoiseSource(uint16_t pitch, uint16_t gain, bool octaveUp, bool twoOctavesUp,
                          bool stepped)
-    : Generator(pitch, gain),
+    : BlockStage(pitch, gain),
       random_(&randomSequence()),
       periods_(pitchTables().period),
       stepped_(stepped) {
@@ -12,10 +12,6 @@ NoiseSource::NoiseSource(uint16_t pitch, uint16_t gain, bool octaveUp, bool twoO
   hold_ = holdFor(clampPitch(pitch));  // a held noise keeps this rate for good
   modulate(1);
   modulate(0);
-}
-
-void NoiseSource::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/generator.h"
 #include "engine/pitch_tables.h"
-#include "engine/renderer.h"
+#include "engine/random_sequence.h"
 
 namespace quenor {
 
-class NoiseSource final : public Generator {
+class NoiseSource final : public BlockStage<NoiseSource> {
  public:
   // pitch: pitch index (for the LFO page its "Frq:" value as it stands); stepped: the "Detune"
   // check, holding each value instead of gliding to it.
@@ -39,7 +39,7 @@ class NoiseSource final : public Generator {
   }
   // control = base + m clamped to 2 ... 29996; it takes effect at the next draw of a glide.
   void modulate(int16_t m) override { control = clampPitch(static_cast<uint16_t>(base + m)); }
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
+  bool drawsRandomNumbers() const override { return true; }
 
   uint16_t hold() const { return hold_; }
   uint16_t shift() const { return shift_; }

@@ -18,14 +18,6 @@ struct PitchTables {
 // Built on first use and shared for the rest of the run.
 const PitchTables& pitchTables();
 
-// Lookups above 29999 (a detuned 29996) give the entry at 29999.
-inline uint16_t stepFor(uint32_t p) {
-  return pitchTables().step[p < PITCH_TABLE_SIZE ? p : PITCH_TABLE_SIZE - 1];
-}
-inline uint16_t periodFor(uint32_t p) {
-  return pitchTables().period[p < PITCH_TABLE_SIZE ? p : PITCH_TABLE_SIZE - 1];
-}
-
 // Clamps a pitch index to 2 ... 29996 comparing as unsigned, so a negative sum gives 29996.
 constexpr uint16_t clampPitch(uint16_t v) {
   return v < MIN_PITCH ? MIN_PITCH : (v > MAX_PITCH ? MAX_PITCH : v);

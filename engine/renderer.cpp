@@ -3,53 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/byte_io.h"
-#include "engine/noise_source.h"
+#include "base/ids.h"
+#include "engine/random_sequence.h"
 #include "notify/notifications.h"
 
 namespace quenor {
-
-namespace {
-RandomSequence theRandomSequence;
-}
-
-RandomSequence& randomSequence() { return theRandomSequence; }
-
-void writeFormatRecord(uint8_t* p, const PCMWAVEFORMAT& f) {
-  putU16(p + 0, f.wFormatTag);
-  putU16(p + 2, f.nChannels);
-  putU32(p + 4, f.nSamplesPerSec);
-  putU32(p + 8, f.nAvgBytesPerSec);
-  putU16(p + 12, f.nBlockAlign);
-  putU16(p + 14, f.wBitsPerSample);
-}
-
-PCMWAVEFORMAT readFormatRecord(const uint8_t* p) {
-  PCMWAVEFORMAT f;
-  f.wFormatTag = getU16(p + 0);
-  f.nChannels = getU16(p + 2);
-  f.nSamplesPerSec = getU32(p + 4);
-  f.nAvgBytesPerSec = getU32(p + 8);
-  f.nBlockAlign = getU16(p + 12);
-  f.wBitsPerSample = getU16(p + 14);
-  return f;
-}
-
-void EffectTable::enter(int16_t id, EffectRoutine routine) {
-  for (int i = 0; i < count_; ++i) {
-    if (entries_[i].id == id) {
-      entries_[i].routine = routine;
-      return;
-    }
-  }
-  if (count_ < CAPACITY) entries_[count_++] = Entry{id, routine};
-}
-
-EffectRoutine EffectTable::find(int16_t id) const {
-  for (int i = 0; i < count_; ++i)
-    if (entries_[i].id == id) return entries_[i].routine;
-  return nullptr;
-}
 
 Renderer::Renderer(uint8_t* buffer, uint32_t capacity)
     : frameCapacity(capacity), imageBase(buffer), sampleData(buffer) {
@@ -65,21 +23,9 @@ void Renderer::clearStages() {
 }
 
 void Renderer::writeWaveHeader(uint32_t rate, int16_t channels, int16_t bits) {
-  uint16_t blockAlign = static_cast<uint16_t>(channels * (bits >> 3));
-  uint32_t frames = channels ? sampleCount / static_cast<uint16_t>(channels) : 0;
-  uint32_t data = frames * blockAlign;
-
-  uint8_t* p = imageBase;
-  std::memcpy(p + 0, "RIFF", 4);
-  putU32(p + 4, data + 36);
-  std::memcpy(p + 8, "WAVE", 4);
-  std::memcpy(p + 12, "fmt ", 4);
-  putU32(p + 16, 16);
-  waveFormat = PCMWAVEFORMAT{1,          static_cast<uint16_t>(channels), rate, rate * blockAlign,
-                             blockAlign, static_cast<uint16_t>(bits)};
-  writeFormatRecord(p + 20, waveFormat);
-  std::memcpy(p + 36, "data", 4);
-  putU32(p + 40, data);
+  waveFormat = pcmFormat(rate, channels, bits);
+  const uint32_t frames = channels ? sampleCount / static_cast<uint16_t>(channels) : 0;
+  quenor::writeWaveHeader(imageBase, waveFormat, frames * waveFormat.nBlockAlign);
   sampleData = imageBase + WAVE_HEADER_BYTES;
 }
 
@@ -98,7 +44,6 @@ namespace {
 // one: a link then reads its source's output of the same frame from the block's buffer. Each
 // stage then runs in a tight loop of its own, and the processor overlaps its frames instead of
 // waiting on each frame's chain from the first stage to the last.
-constexpr int BLOCK_FRAMES = 128;
 constexpr int MAX_STAGES = 3 * StageList<Generator>::CAPACITY;
 
 struct BlockPlan {
@@ -108,7 +53,6 @@ struct BlockPlan {
   int processorsBegin = 0;
   uint16_t outputs[MAX_STAGES][BLOCK_FRAMES];  // each stage's scaled outputs for the block
   int16_t amounts[BLOCK_FRAMES];               // the modulation of the stage being stepped
-  uint32_t acc[BLOCK_FRAMES];
 };
 
 int indexInPlan(const BlockPlan& plan, const Generator* g) {
@@ -121,8 +65,7 @@ int indexInPlan(const BlockPlan& plan, const Generator* g) {
 bool addToPlan(BlockPlan& plan, const StageList<Generator>& list, int& randomDrawers) {
   for (Generator* g : list) {
     if (!g || indexInPlan(plan, g) >= 0) return false;  // a stage listed twice steps twice
-    // Nothing but the noise source draws from the RandomSequence.
-    if (dynamic_cast<NoiseSource*>(g) && ++randomDrawers > 1) return false;
+    if (g->drawsRandomNumbers() && ++randomDrawers > 1) return false;
     for (const ModLink* link : g->inputs)
       if (!link || indexInPlan(plan, link->source) < 0) return false;  // itself or later
     plan.stages[plan.count++] = g;
@@ -139,24 +82,15 @@ bool makePlan(BlockPlan& plan, const Renderer& r) {
   return addToPlan(plan, r.processors, randomDrawers);
 }
 
-// Steps stage k for n frames with the given inputs (null: 0). The modulation of each frame is
-// the upper half of the wrapping signed sum of source output x depth, as stepStage forms it.
+// Steps stage k for n frames with the given inputs (null: 0), its modulation summed from the
+// block's outputs of its links' sources.
 void stepPlanned(BlockPlan& plan, int k, const uint16_t* input, int n) {
   Generator& g = *plan.stages[k];
   const int16_t* amounts = nullptr;
   if (!g.inputs.empty()) {
-    bool first = true;
-    for (const ModLink* link : g.inputs) {
-      const uint16_t* src = plan.outputs[indexInPlan(plan, link->source)];
-      const uint32_t depth = static_cast<uint32_t>(static_cast<int32_t>(link->depth));
-      if (first)
-        for (int i = 0; i < n; ++i) plan.acc[i] = src[i] * depth;
-      else
-        for (int i = 0; i < n; ++i) plan.acc[i] += src[i] * depth;
-      first = false;
-    }
-    for (int i = 0; i < n; ++i)
-      plan.amounts[i] = static_cast<int16_t>(static_cast<int32_t>(plan.acc[i]) >> 16);
+    sumModulation(
+        g.inputs, [&](const ModLink& link) { return plan.outputs[indexInPlan(plan, link.source)]; },
+        n, plan.amounts);
     amounts = plan.amounts;
   }
   g.stepBlock(n, amounts, input, plan.outputs[k]);

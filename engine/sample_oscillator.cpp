@@ -1,30 +1,21 @@
 #include "engine/sample_oscillator.h"
 
 #include <cmath>
+#include <utility>
 
-#include "engine/arith.h"
-#include "engine/byte_io.h"
-#include "notify/notifications.h"
+#include "base/arith.h"
+#include "base/byte_io.h"
 
 namespace quenor {
 
-SampleOscillator::SampleOscillator(const std::string& path, int16_t rateOffset, uint16_t gain,
-                                   const std::string& presetPath)
-    : Generator(static_cast<uint16_t>(rateOffset), gain) {
-  uint32_t bytes = 0;
-  data_ = loadWaveFile(path, format_, bytes);
-  if (!data_) data_ = loadWaveFile(nearPresetPath(path, presetPath), format_, bytes);
+SampleOscillator::SampleOscillator(SampleBlock samples, uint32_t count, uint32_t rate,
+                                   int16_t rateOffset, uint16_t gain)
+    : BlockStage(static_cast<uint16_t>(rateOffset), gain), data_(std::move(samples)) {
   position_ = 0;
-  // At most 4294967295 / 44100, about 97391 samples a frame: always finite.
-  baseIncrement_ = format_.nSamplesPerSec / 44100.0;
   if (data_) {
-    count_ = bytes;
-    data_ = toEngineSamples(std::move(data_), format_, count_);
-  }
-  if (!data_) {
-    count_ = 0;
-    baseIncrement_ = 0;
-    errorBox("Error", "Unable to load .WAV %s", path.c_str());
+    count_ = count;
+    // At most 4294967295 / 44100, about 97391 samples a frame: always finite.
+    baseIncrement_ = rate / 44100.0;
   }
   modulate(1);
   modulate(0);
@@ -53,11 +44,6 @@ uint16_t SampleOscillator::tick(uint16_t) {
     position_ = 0;
 
   return clampToU16(sample(i) * (1 - frac) + sample(j) * frac);
-}
-
-void SampleOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
-                                 uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

@@ -4,15 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/pitch_tables.h"
 
 namespace quenor {
 
 namespace {
-
-// 2 pi / 4096, as the tables have always been built with it.
-constexpr double TABLE_ANGLE = 0.0015339807878856412;
 
 void fillPulse(WaveTable& table, int16_t shape) {
   // The first ceil(shape * 4096 / 100) entries are 0, the rest full scale. A shape from a file may
@@ -97,7 +94,7 @@ void applyThreeCycleOverlay(WaveTable& table) {
 
 WaveOscillator::WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int16_t shape,
                                bool octaveUp, bool twoOctavesUp, bool detune)
-    : Generator(pitch, gain) {
+    : BlockStage(pitch, gain) {
   voice_.detune = detune;
   fillWaveTable(voice_.table, wave, shape, true);
   if (octaveUp) applyOctaveOverlay(voice_.table, 2);
@@ -113,7 +110,7 @@ void WaveOscillator::modulate(int16_t m) {
 
 LfoOscillator::LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape,
                              bool octaveUp, bool twoOctavesUp)
-    : Generator(rate, gain), steps_(pitchTables().step) {
+    : BlockStage(rate, gain), steps_(pitchTables().step) {
   fillWaveTable(table_, wave, shape, false);
   if (octaveUp) applyOctaveOverlay(table_, 2);
   if (twoOctavesUp) applyOctaveOverlay(table_, octaveUp ? 2 : 4);
@@ -137,15 +134,6 @@ void LfoOscillator::modulate(int16_t m) {
   } else {
     step_ = static_cast<uint16_t>(steps_[clampPitch(p)] / 4);
   }
-}
-
-void WaveOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
-                               uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
-}
-
-void LfoOscillator::stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) {
-  stepBlockOf(*this, n, amounts, input, out);
 }
 
 }  // namespace quenor

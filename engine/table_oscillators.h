@@ -5,22 +5,17 @@
 
 #include <cstdint>
 
+#include "base/ids.h"
 #include "engine/generator.h"
 #include "engine/pitch_tables.h"
 
 namespace quenor {
 
 constexpr int WAVE_TABLE_SIZE = 4096;
+// One table entry as an angle, 2 pi / 4096 radians, as the sine tables have always been built:
+// entry i of a sine cycle is sin(i x TABLE_ANGLE).
+constexpr double TABLE_ANGLE = 0.0015339807878856412;
 using WaveTable = uint16_t[WAVE_TABLE_SIZE];
-
-// Waveform codes as the Patch stores them.
-namespace wave {
-constexpr int16_t PULSE = 0;
-constexpr int16_t SAW = 1;
-constexpr int16_t TRI = 2;
-constexpr int16_t NOISE = 3;
-constexpr int16_t FILE = 4;
-}  // namespace wave
 
 // Fills one cycle. shape is the "Pw:" value (1 ... 99 from the panel, anything from a file).
 // risingSawFromFifty: the oscillators' Saw rises for shape >= 50, the LFO's for shape < 50.
@@ -64,14 +59,13 @@ struct OscillatorVoice {
   }
 };
 
-class WaveOscillator final : public Generator {
+class WaveOscillator final : public BlockStage<WaveOscillator> {
  public:
   // pitch: pitch index; wave 0 Pulse, 1 Saw, 2 Tri; shape: "Pw:" 1 ... 99.
   WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int16_t shape, bool octaveUp,
                  bool twoOctavesUp, bool detune);
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   const OscillatorVoice& voice() const { return voice_; }
 
@@ -79,7 +73,7 @@ class WaveOscillator final : public Generator {
   OscillatorVoice voice_;
 };
 
-class LfoOscillator final : public Generator {
+class LfoOscillator final : public BlockStage<LfoOscillator> {
  public:
   // rate: the LFO page's "Frq:" value; it runs at the frequency of pitch index 2 * rate, two
   // octaves down. A wave code other than 0, 1, 2 (the LFO set to File) gives a table of zeros.
@@ -90,7 +84,6 @@ class LfoOscillator final : public Generator {
     return table_[phase_ >> 4];
   }
   void modulate(int16_t m) override;
-  void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
 
   const WaveTable& table() const { return table_; }
   uint16_t step() const { return step_; }

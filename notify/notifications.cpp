@@ -43,8 +43,6 @@ NotificationSink* installSink(NotificationSink* newSink) {
   return previous;
 }
 
-NotificationSink& currentSink() { return *sink; }
-
 int progressBlocks(int percent) {
   if (percent > 100) percent = 100;
   return static_cast<int>(percent / (99.0 / 31.0));
@@ -82,14 +80,6 @@ void closeProgress(ProgressBox* box, unsigned flags) {
   status.clear();
   showStatus();
   if (flags & PROGRESS_DELETE) delete box;
-}
-
-std::string formatMessage(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = vformat(format, args);
-  va_end(args);
-  return text;
 }
 
 int errorBox(const char* caption, const char* format, ...) {

@@ -104,7 +104,6 @@ class NotificationSink {
 
 // Installs the sink (not owned; null restores the silent default) and returns the previous one.
 NotificationSink* installSink(NotificationSink* sink);
-NotificationSink& currentSink();
 
 // ---- Status and progress.
 void setStatus(std::string_view text);
@@ -115,7 +114,6 @@ void stepProgress(ProgressBox* box, int16_t percent);
 void closeProgress(ProgressBox* box, unsigned flags = 0);
 
 // ---- Message boxes. Texts are printf formats, cut to MESSAGE_TEXT_SIZE - 1 characters.
-std::string formatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int errorBox(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool askYesNo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Returns box::ID_CANCEL, box::ID_YES or box::ID_NO (or whatever else the sink answered).

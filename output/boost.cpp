@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "engine/arith.h"
+#include "base/arith.h"
 #include "engine/renderer.h"
 #include "output/pass_progress.h"
 

@@ -1,10 +1,11 @@
 #include "output/conversion.h"
 
-#include <cctype>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "base/ids.h"
+#include "base/text.h"
 #include "engine/renderer.h"
 #include "notify/notifications.h"
 #include "soundfiles/file_io.h"
@@ -70,20 +71,21 @@ void toEightBit(Renderer& r) {
   }
 }
 
-bool endsWithNoCase(const std::string& text, const char* suffix) {
-  const std::string tail(suffix);
-  if (text.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[text.size() - tail.size() + i]);
-    if (std::tolower(c) != std::tolower(static_cast<unsigned char>(tail[i]))) return false;
-  }
-  return true;
-}
-
 // Index of "Raw PCM (*.PCM)" in the save dialog's filter table; every other index is .WAV.
 constexpr int FILTER_PCM = 1;
 
 }  // namespace
+
+OutputFormat outputFormatFor(int16_t outputRate) {
+  switch (outputRate) {
+    case rate::HZ_11025:
+      return {11025, 2};
+    case rate::HZ_44100:
+      return {44100, 0};
+    default:
+      return {22050, 1};
+  }
+}
 
 bool doubleLength(Renderer& r) {
   // 64-bit so that no sample count can wrap the size test.
@@ -164,9 +166,9 @@ bool saveOutput(Renderer& r, bool soundMade) {
 
   // The name's extension decides; a name with neither extension takes the chosen filter's.
   bool raw = chosen->filterIndex == FILTER_PCM;
-  if (endsWithNoCase(chosen->path, ".wav"))
+  if (endsWithIgnoringCase(chosen->path, ".wav"))
     raw = false;
-  else if (endsWithNoCase(chosen->path, ".pcm"))
+  else if (endsWithIgnoringCase(chosen->path, ".pcm"))
     raw = true;
 
   if (!writeOutputFile(r, chosen->path, raw)) return false;

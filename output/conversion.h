@@ -9,6 +9,14 @@ namespace quenor {
 
 class Renderer;
 
+// Output rate in Hz and the halvings that lead to it from 44100 Hz, for an outputRate id (301,
+// 302 or 303; any other id is 22050 Hz).
+struct OutputFormat {
+  uint32_t rate;
+  int halvings;
+};
+OutputFormat outputFormatFor(int16_t outputRate);
+
 // The x2 step on the 44.1 kHz 16-bit stereo sound of F frames: 2F - 2 frames, even frames the
 // input, odd frames the average of two neighbours; sampleCount becomes 4F - 4. Refused with the
 // "Error" box when the doubled data and the header would not fit in the buffer (false, sound

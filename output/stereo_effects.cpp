@@ -3,7 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/arith.h"
+#include "base/arith.h"
+#include "base/ids.h"
 #include "output/pass_progress.h"
 
 namespace quenor {

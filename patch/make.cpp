@@ -1,9 +1,11 @@
 // Make: the Patch becomes a graph of stages on the Renderer, is rendered with its effect, boosted
 // and optimised as switched, doubled for x2, faded at its end, drawn and converted.
-#include <cctype>
+#include <utility>
 
+#include "base/arith.h"
+#include "base/ids.h"
+#include "base/text.h"
 #include "engine/amplifier.h"
-#include "engine/arith.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"
 #include "engine/harmonic_oscillator.h"
@@ -13,8 +15,10 @@
 #include "notify/notifications.h"
 #include "output/boost.h"
 #include "output/conversion.h"
+#include "output/end_fade.h"
 #include "output/stereo_effects.h"
 #include "output/wave_columns.h"
+#include "patch/sound_files.h"
 #include "patch/synth.h"
 
 namespace quenor {
@@ -24,14 +28,6 @@ namespace {
 constexpr uint16_t AMP_LINK_DEPTH = 0x7FFF;
 constexpr uint16_t AMPLIFIER_VALUE = 0xFE00;  // base and gain of the final amplifier
 constexpr double LEVEL_TOTAL = 65535.0;
-constexpr uint32_t FADE_FRAMES = 18;
-
-bool endsWithNoCase(const std::string& s, const char* tail3) {
-  if (s.size() <= 2) return false;
-  for (int i = 0; i < 3; ++i)
-    if (std::toupper(static_cast<unsigned char>(s[s.size() - 3 + i])) != tail3[i]) return false;
-  return true;
-}
 
 Envelope* buildEnvelope(const EnvelopeSettings& e) {
   uint32_t times[5];
@@ -53,36 +49,10 @@ uint16_t sourceLevel(uint16_t amplitude, uint16_t sum) {
 
 }  // namespace
 
-void applyEndFade(Renderer& r) {
-  if (r.sampleCount <= 38) return;
-  uint16_t* s = r.samples();
-  const uint32_t frames = r.sampleCount / 2;
-  double g = 0.0;
-  for (uint32_t i = 0; i < FADE_FRAMES; ++i) {
-    const uint32_t f = frames - 1 - i;
-    for (uint32_t c = 0; c < 2; ++c) {
-      uint16_t& v = s[2 * f + c];
-      v = wrapToU16((static_cast<double>(v) - 32768) * g + 32768);
-    }
-    g += 1.0 / 36;
-  }
-}
-
 int16_t linkDepth(int16_t v) {
   const double scaled = v * 0.12;
   const long double depth = static_cast<long double>(scaled) * 100.0L;
   return static_cast<int16_t>(static_cast<int32_t>(depth));
-}
-
-OutputFormat outputFormatFor(int16_t outputRate) {
-  switch (outputRate) {
-    case rate::HZ_11025:
-      return {11025, 2};
-    case rate::HZ_44100:
-      return {44100, 0};
-    default:
-      return {22050, 1};
-  }
 }
 
 Synth::Synth(uint8_t* buffer) : renderer(buffer, SAMPLE_BUFFER_FRAMES) {
@@ -146,10 +116,14 @@ void Synth::buildGraph() {
       Generator* source = nullptr;
       if (o.waveform == wave::FILE) {
         const std::string path = o.path();
-        if (endsWithNoCase(path, "WAV"))
-          source = new SampleOscillator(path, o.frequency, level, p.presetPath);
-        else if (endsWithNoCase(path, "OSC"))
-          source = new HarmonicOscillator(pitch, level, path, up1, up2, det, p.presetPath);
+        if (endsWithIgnoringCase(path, "WAV")) {
+          LoadedSamples loaded = loadSamples(path, p.presetPath);
+          source = new SampleOscillator(std::move(loaded.samples), loaded.count, loaded.rate,
+                                        o.frequency, level);
+        } else if (endsWithIgnoringCase(path, "OSC")) {
+          source = new HarmonicOscillator(pitch, level, loadHarmonicLevels(path, p.presetPath), up1,
+                                          up2, det);
+        }
       } else if (o.waveform == wave::NOISE) {
         source = new NoiseSource(pitch, level, up1, up2, det);
       } else {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 
 namespace quenor {
 

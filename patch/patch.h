@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "base/ids.h"
+
 namespace quenor {
 
 constexpr std::size_t FILE_PATH_BYTES = 200;  // NUL-terminated, at most 199 characters
@@ -20,13 +22,7 @@ constexpr std::size_t RECORD_BLOCK_BYTES = 960;
 constexpr int LFO = 3;  // index of the LFO among the oscillator records
 constexpr int AMP_ENVELOPE = 0, OSC_ENVELOPE = 1, FILTER_ENVELOPE = 2;
 
-// Radio-button selections are stored as the dialog id of the selected button.
-namespace rate {
-constexpr int16_t HZ_11025 = 301, HZ_22050 = 302, HZ_44100 = 303;
-}
-namespace filterpos {
-constexpr int16_t OFF = 8787, NORMAL = 8788, POST = 8789;
-}
+// Radio-button selections are stored as the dialog id of the selected button (base/ids.h).
 
 struct OscillatorSettings {
   int16_t lfoDepth = 0;      // "Lfo:" -500 ... 500, depth of the LFO's pitch link
@@ -89,7 +85,7 @@ class Patch {
   int16_t sixteenBit = 0;
   int16_t filterPosition = filterpos::NORMAL;
   int16_t reserved = 1;  // nothing depends on it; a loaded value is saved back
-  int16_t effect = 3097;
+  int16_t effect = effect::OFF;
   int16_t boostAmp = 0;
   int16_t lengthX2 = 0;
   int16_t optimiseAmp = 1;

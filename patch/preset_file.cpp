@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
 
@@ -144,7 +145,8 @@ bool Synth::loadPreset(const std::string& givenPath) {
     return false;
   }
   const PresetReading reading = readPreset(*file, patch);
-  // A read that merely reaches the end of the file records no error: its text is "Error 0".
+  // A read error has already been shown above with the system's text; coming up short here
+  // means the file ended early, which records no system error of its own.
   switch (reading.result) {
     case PresetRead::Complete:
       break;
@@ -157,10 +159,10 @@ bool Synth::loadPreset(const std::string& givenPath) {
                static_cast<unsigned>(static_cast<uint16_t>(reading.minor)));
       return false;
     case PresetRead::ShortHeader:
-      errorBox("Error", "%s", systemErrorText(0).c_str());
+      errorBox("Error", "File %s is truncated.", path.c_str());
       return false;
     case PresetRead::ShortBody:
-      errorBox("Error", "%s", systemErrorText(0).c_str());
+      errorBox("Error", "File %s is truncated.", path.c_str());
       patch.notifyReplaced(false);
       return false;
   }

@@ -7,6 +7,11 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  # the window: Qt 6 Widgets, "Arial" metrics, and Xvfb + xdotool + imagemagick for screenshots
+  # and end-to-end runs
+  qt6-base-dev fonts-liberation xvfb xauth xdotool imagemagick
+  # sound output through SDL2; the playback tests run a private PulseAudio server and parec
+  libsdl2-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -1,11 +1,14 @@
 #include "soundfiles/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace quenor {
@@ -17,6 +20,9 @@ std::string systemErrorText(int errorNumber) {
 
 namespace {
 
+// Links followed before a name counts as a loop, as the kernel's own limit.
+constexpr int MAX_LINKS = 40;
+
 std::string folderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -24,12 +30,205 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool writeAll(int fd, std::span<const uint8_t> bytes) {
+// The name a write to path finally lands on: symbolic links followed one by one, a relative
+// link read against the folder of the link. The result is not a link; it may not exist yet.
+bool followLinks(const std::string& path, std::string& finalPath, int& errorNumber) {
+  std::string name = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        errorNumber = errno;
+        return false;
+      }
+      finalPath = name;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      finalPath = name;
+      return true;
+    }
+    if (hops == MAX_LINKS) {
+      errorNumber = ELOOP;
+      return false;
+    }
+    std::array<char, PATH_MAX> target{};
+    const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+      errorNumber = n < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    const std::string link(target.data(), static_cast<std::size_t>(n));
+    name = link.front() == '/' ? link : folderOf(name) + "/" + link;
+  }
+}
+
+// Devices, FIFOs and sockets are written in place; their errors are those of open and write.
+bool writeInPlace(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    errorNumber = errno;
+    return false;
+  }
+  bool ok = writeAllBytes(fd, bytes, errorNumber);
+  if (::close(fd) != 0 && ok) {
+    errorNumber = errno;
+    ok = false;
+  }
+  return ok;
+}
+
+// ---- The temporary file under SIGINT, SIGTERM and SIGHUP. The handler unlinks the name
+// recorded before the file was made and passes the signal on to the action it replaced, so the
+// program still ends (or does what it would have done) without leaving the file behind.
+constexpr std::array<int, 3> GUARDED_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+std::array<char, PATH_MAX + 32> pendingTemp{};
+volatile sig_atomic_t tempPending = 0;
+std::array<struct sigaction, GUARDED_SIGNALS.size()> previousActions{};
+std::array<bool, GUARDED_SIGNALS.size()> handlerInstalled{};
+
+void removeTempAndPassOn(int signalNumber) {
+  const int savedErrno = errno;
+  if (tempPending) {
+    ::unlink(pendingTemp.data());
+    tempPending = 0;
+  }
+  for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
+    if (GUARDED_SIGNALS[i] != signalNumber || !handlerInstalled[i]) continue;
+    ::sigaction(signalNumber, &previousActions[i], nullptr);
+    handlerInstalled[i] = false;
+  }
+  // Blocked while this handler runs: delivered to the restored action as soon as it returns.
+  ::raise(signalNumber);
+  errno = savedErrno;
+}
+
+// Blocks the three signals for its lifetime; the temporary file is made and renamed (or
+// removed) only while they are blocked, so the handler never sees a half-recorded name.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : GUARDED_SIGNALS) sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Called with the signals blocked. An ignored signal stays ignored: it cannot end the program.
+void guardTemp(const std::string& temp) {
+  if (temp.size() >= pendingTemp.size()) return;
+  std::memcpy(pendingTemp.data(), temp.c_str(), temp.size() + 1);
+  tempPending = 1;
+  for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
+    struct sigaction current {};
+    if (::sigaction(GUARDED_SIGNALS[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+      continue;
+    struct sigaction action {};
+    action.sa_handler = removeTempAndPassOn;
+    // A previous action that lets the program go on should not fail the write with EINTR.
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int s : GUARDED_SIGNALS) sigaddset(&action.sa_mask, s);
+    if (::sigaction(GUARDED_SIGNALS[i], &action, &previousActions[i]) == 0)
+      handlerInstalled[i] = true;
+  }
+}
+
+// Called with the signals blocked, once the temporary file is renamed or removed.
+void releaseTemp() {
+  tempPending = 0;
+  for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
+    if (!handlerInstalled[i]) continue;
+    ::sigaction(GUARDED_SIGNALS[i], &previousActions[i], nullptr);
+    handlerInstalled[i] = false;
+  }
+}
+
+bool syncFolder(const std::string& folder, int& errorNumber) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    errorNumber = errno;
+    return false;
+  }
+  // EINVAL: a file system that cannot sync a folder; the rename is then as durable as it gets.
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  if (!ok) errorNumber = errno;
+  ::close(fd);
+  return ok;
+}
+
+bool replaceRegular(const std::string& path, const struct stat* existing,
+                    std::span<const uint8_t> bytes, int& errorNumber, BatchSync* batch) {
+  if (existing) {
+    // Root may write anything: a file with no write bit is still one its owner meant to keep.
+    if (::access(path.c_str(), W_OK) != 0) {
+      errorNumber = errno;
+      return false;
+    }
+    if ((existing->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      errorNumber = EACCES;
+      return false;
+    }
+  }
+  mode_t mode = 0666;
+  if (existing) {
+    mode = existing->st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+
+  const std::string folder = folderOf(path);
+  std::string temp = folder + "/.quenor-XXXXXX";
+  int fd;
+  {
+    SignalBlock block;
+    fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+      errorNumber = errno;
+      return false;
+    }
+    guardTemp(temp);
+  }
+  bool ok = writeAllBytes(fd, bytes, errorNumber);
+  if (ok && (::fchmod(fd, mode) != 0 || (!batch && ::fsync(fd) != 0))) {
+    errorNumber = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    errorNumber = errno;
+    ok = false;
+  }
+  {
+    SignalBlock block;
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+      errorNumber = errno;
+      ok = false;
+    }
+    if (!ok) ::unlink(temp.c_str());
+    releaseTemp();
+  }
+  if (ok && batch) batch->add(folder);
+  return ok && (batch || syncFolder(folder, errorNumber));
+}
+
+}  // namespace
+
+bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      errorNumber = errno;
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -37,44 +236,69 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-}  // namespace
+BatchSync::~BatchSync() {
+  for (const FileSystem& fs : fileSystems_)
+    if (fs.fd >= 0) ::close(fs.fd);
+}
 
-bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber) {
-  errorNumber = 0;
-  // A folder given as the target would otherwise be replaced by the rename.
-  struct stat target {};
-  const bool exists = ::stat(path.c_str(), &target) == 0;
-  if (exists && S_ISDIR(target.st_mode)) {
-    errorNumber = EISDIR;
-    return false;
+void BatchSync::add(const std::string& folder) {
+  for (const FileSystem& fs : fileSystems_)
+    if (fs.folder == folder) return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    fileSystems_.push_back({folder, UINT64_MAX, -1, error});
+    return;
   }
+  for (const FileSystem& fs : fileSystems_) {
+    if (fs.device == st.st_dev) {
+      ::close(fd);
+      return;
+    }
+  }
+  fileSystems_.push_back({folder, st.st_dev, fd, 0});
+}
 
-  std::string temp = folderOf(path) + "/.quenor-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    errorNumber = errno;
-    return false;
+bool BatchSync::sync(int& errorNumber) {
+  bool ok = true;
+  for (const FileSystem& fs : fileSystems_) {
+    // syncfs also reports a write-back error of any file of the file system since the folder
+    // was opened (Linux 5.8 on), so a file that did not reach the disk fails the batch.
+    const int error = fs.fd < 0 ? fs.error : (::syncfs(fs.fd) == 0 ? 0 : errno);
+    if (fs.fd >= 0) ::close(fs.fd);
+    if (error != 0 && ok) {
+      errorNumber = error;
+      ok = false;
+    }
   }
-  mode_t mode = 0666;
-  if (exists) {
-    mode = target.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  if (!ok) errorNumber = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    errorNumber = errno;
-  }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    errorNumber = errno;
-  }
-  if (!ok) ::unlink(temp.c_str());
+  fileSystems_.clear();
   return ok;
+}
+
+bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber,
+                 BatchSync* batch) {
+  errorNumber = 0;
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0) {
+    // A folder would be replaced by the rename; anything else that is not a regular file
+    // (/dev/null, a terminal, a FIFO, /dev/stdout on a pipe) is written where it is.
+    if (S_ISDIR(target.st_mode)) {
+      errorNumber = EISDIR;
+      return false;
+    }
+    if (!S_ISREG(target.st_mode)) return writeInPlace(path, bytes, errorNumber);
+  } else if (errno != ENOENT) {
+    errorNumber = errno;
+    return false;
+  }
+  // A regular file or a new name, perhaps behind links: the rename goes to the final name.
+  std::string finalPath;
+  if (!followLinks(path, finalPath, errorNumber)) return false;
+  struct stat existing {};
+  const bool exists = ::lstat(finalPath.c_str(), &existing) == 0;
+  return replaceRegular(finalPath, exists ? &existing : nullptr, bytes, errorNumber, batch);
 }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes,

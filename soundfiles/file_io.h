@@ -13,12 +13,53 @@ namespace quenor {
 // The C library's text for an error number; "Error 0" when none was recorded.
 std::string systemErrorText(int errorNumber);
 
-// Writes bytes to a temporary file in the target's folder and renames it over the target, so a
-// failed write (full disk, file-size limit, no permission) never destroys the file that was
-// there. On failure returns false with errorNumber set (errno of the failing call) and leaves
-// no temporary file behind. The replaced file's permission bits are kept; a new file gets the
-// usual 0666 & ~umask.
-bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber);
+// Writes bytes to path. On failure returns false with errorNumber set (errno of the failing
+// call).
+// - A regular file (or a new name) is written to a temporary ".quenor-XXXXXX" file in the
+//   target's folder, synced, and renamed over the target; the folder is synced after the rename.
+//   A failed write (full disk, file-size limit) never destroys the file that was there and
+//   leaves no temporary file behind, nor does SIGINT, SIGTERM or SIGHUP arriving meanwhile. The
+//   replaced file's permission bits are kept; a new file gets the usual 0666 & ~umask.
+// - A symbolic link is followed to its final target, which is replaced as above: the link stays
+//   a link. A dangling link creates its target.
+// - An existing regular file that the user may not write, or that has no write permission bit
+//   at all (root included), is refused with EACCES and left as it is.
+// - A character device, FIFO or socket is opened and written directly, never replaced; a FIFO
+//   waits for its reader. A folder is refused with EISDIR.
+//
+// With a batch, the file and its folder are not synced here: the batch records the file system
+// and sync() flushes it once for all the files written since, which a batch of many small files
+// needs to be fast. The program must call sync() before it counts the files as saved.
+class BatchSync;
+bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber,
+                 BatchSync* batch = nullptr);
+
+class BatchSync {
+ public:
+  BatchSync() = default;
+  ~BatchSync();
+  BatchSync(const BatchSync&) = delete;
+  BatchSync& operator=(const BatchSync&) = delete;
+
+  // Records the file system that holds folder, once per file system. Its write-back errors
+  // count from the first add on, so a batch should add its folder before it writes.
+  void add(const std::string& folder);
+  // Flushes every recorded file system to its disk (one syncfs each) and forgets them; false
+  // with errorNumber set when a folder could not be opened or a write-back failed.
+  bool sync(int& errorNumber);
+
+ private:
+  struct FileSystem {
+    std::string folder;  // as first given; later files in the same folder need no look-up
+    uint64_t device;
+    int fd;     // the folder, open from the first add on; -1 when it could not be opened
+    int error;  // why it could not be opened
+  };
+  std::vector<FileSystem> fileSystems_;
+};
+
+// Writes all bytes to an open descriptor, retrying after interrupts and short writes.
+bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber);
 
 // Reads at most maxBytes of a file, never waiting: a FIFO or a terminal gives at once what it
 // holds. Nothing when it cannot be opened or read (errorNumber set: EISDIR for a folder).

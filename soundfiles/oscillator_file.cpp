@@ -1,6 +1,6 @@
 #include "soundfiles/oscillator_file.h"
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "soundfiles/file_io.h"
 
 namespace quenor {

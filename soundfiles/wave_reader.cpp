@@ -6,72 +6,55 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <optional>
+#include <span>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
+#include "soundfiles/byte_source.h"
 
 namespace quenor {
 
 namespace {
 
-struct CloseFile {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
-
-constexpr std::size_t FORMAT_RECORD_SIZE = 16;
-
-bool readExactly(std::FILE* file, uint8_t* out, std::size_t n) {
-  return std::fread(out, 1, n, file) == n;
-}
-
+// Where the format record and the data of a WAV file are, once the walk has found them.
 struct WaveWalk {
-  FilePtr file;  // positioned at the first data byte
   PCMWAVEFORMAT format;
   uint32_t length = 0;  // the data chunk's declared length in bytes
 };
 
-// The header walk shared by readWaveData and loadWaveFile. The RIFF tag and length and the fmt
-// chunk's length are not examined; bytes of the fmt chunk beyond 16 and any chunks before
-// "data" are passed over by the search for "data".
-std::optional<WaveWalk> walkWaveFile(const std::string& path) {
-  // Only a regular file is read: a FIFO would block the open and a device (a link to
-  // /dev/zero) would keep the tag search reading forever. The open itself must not wait.
-  WaveWalk walk;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  walk.file.reset(::fdopen(fd, "rb"));
-  std::FILE* f = walk.file.get();
-  if (!f) {
-    ::close(fd);
-    return std::nullopt;
-  }
+// The walk from the start: "WAVE", "fmt ", its length, the 16-byte format record, "data", its
+// length; the source is then at the first data byte. The RIFF tag and length and the fmt chunk's
+// length are not examined; bytes of the fmt chunk beyond 16 and any chunks before "data" are
+// passed over by the search for "data".
+std::optional<WaveWalk> walkWave(ByteSource& in) {
   uint8_t field[4];
-  uint8_t record[FORMAT_RECORD_SIZE];
-  if (!findTag(f, "WAVE") || !findTag(f, "fmt ") || !readExactly(f, field, 4) ||
-      !readExactly(f, record, FORMAT_RECORD_SIZE) || !findTag(f, "data") ||
-      !readExactly(f, field, 4))
+  uint8_t record[FORMAT_RECORD_BYTES];
+  if (!findTag(in, "WAVE") || !findTag(in, "fmt ") || !in.read(field, 4) ||
+      !in.read(record, FORMAT_RECORD_BYTES) || !findTag(in, "data") || !in.read(field, 4))
     return std::nullopt;
+  WaveWalk walk;
   walk.format = readFormatRecord(record);
   walk.length = getU32(field);
   return walk;
 }
 
-// Bytes left from the current position to the end of the file; nothing when the file cannot
-// tell (a pipe, a device).
-std::optional<uint64_t> bytesLeft(std::FILE* f) {
-  const long here = std::ftell(f);
-  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return std::nullopt;
-  const long end = std::ftell(f);
-  if (end < here) return std::nullopt;
-  return static_cast<uint64_t>(end - here);
+// The whole data chunk after the walk, as loadWaveFile describes it.
+SampleBlock loadWave(ByteSource& in, PCMWAVEFORMAT& format, uint32_t& length) {
+  const auto walk = walkWave(in);
+  // A length the file cannot hold would fail the copy anyway; refusing it here keeps a damaged
+  // header from asking for up to 4 GB first.
+  if (!walk || walk->length > in.left()) return nullptr;
+  const uint32_t declared = walk->length;
+  const std::size_t size = static_cast<std::size_t>(declared) + SAMPLE_BLOCK_SLACK;
+  SampleBlock block(static_cast<uint8_t*>(std::malloc(size)));
+  if (!block) return nullptr;
+  std::memset(block.get() + declared, 0, SAMPLE_BLOCK_SLACK);
+  format = walk->format;
+  WaitScope wait;
+  if (!in.read(block.get(), declared)) return nullptr;
+  length = declared;
+  return block;
 }
 
 // Resizes the block to size bytes; false (the block unchanged) when there is no memory.
@@ -87,77 +70,59 @@ bool resizeBlock(SampleBlock& block, std::size_t size) {
 // conversion. -32768 wraps to 65535.
 inline uint16_t fromSigned16(uint16_t v) { return static_cast<uint16_t>(v + 32767u); }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// name itself when folder + name exists; otherwise the (alphabetically first) name of a
-// non-folder entry of folder that equals name ignoring case; otherwise name.
-std::string nameInFolder(const std::string& folder, const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (name.empty() || fs::exists(fs::path(folder + name), ec)) return name;
-  std::optional<std::string> found;
-  const fs::path dir(folder.empty() ? std::string(".") : folder);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kindError;
-    if (it->is_directory(kindError)) continue;
-    std::string candidate = it->path().filename().string();
-    if (equalIgnoringCase(candidate, name) && (!found || candidate < *found))
-      found = std::move(candidate);
-  }
-  return found ? *found : name;
-}
-
 }  // namespace
 
-bool findTag(std::FILE* file, std::string_view tag) {
+bool findTag(ByteSource& in, std::string_view tag) {
   if (tag.size() != 4) return false;
-  char window[4] = {' ', ' ', ' ', ' '};
-  for (int c; (c = std::fgetc(file)) != EOF;) {
-    window[0] = window[1];
-    window[1] = window[2];
-    window[2] = window[3];
-    window[3] = static_cast<char>(c);
-    if (std::memcmp(window, tag.data(), 4) == 0) return true;
+  const auto packed = [](uint32_t window, uint8_t c) { return (window << 8) | c; };
+  uint32_t want = 0;
+  for (char c : tag) want = packed(want, static_cast<uint8_t>(c));
+  uint32_t window = 0x20202020;  // four blanks
+  const auto last = static_cast<uint8_t>(tag[3]);
+  for (;;) {
+    const std::span<const uint8_t> block = in.buffered();
+    if (block.empty()) {
+      if (!in.refill()) return false;
+      continue;
+    }
+    // Only where the tag's last byte comes can the window equal the tag.
+    const uint8_t* const begin = block.data();
+    const std::size_t n = block.size();
+    for (std::size_t from = 0; from < n;) {
+      const auto* hit = static_cast<const uint8_t*>(std::memchr(begin + from, last, n - from));
+      if (!hit) break;
+      const std::size_t k = static_cast<std::size_t>(hit - begin);
+      uint32_t w = window;
+      for (std::size_t j = k >= 3 ? k - 3 : 0; j <= k; ++j) w = packed(w, begin[j]);
+      if (w == want) {
+        in.consume(k + 1);
+        return true;
+      }
+      from = k + 1;
+    }
+    for (std::size_t j = n >= 4 ? n - 4 : 0; j < n; ++j) window = packed(window, begin[j]);
+    in.consume(n);
   }
-  return false;
-}
-
-uint32_t readWaveData(const std::string& path, PCMWAVEFORMAT& format, uint8_t* dest,
-                      uint32_t maxBytes) {
-  auto walk = walkWaveFile(path);
-  if (!walk) return 0;
-  format = walk->format;
-  WaitScope wait;
-  const uint32_t wanted = std::min(maxBytes, walk->length);
-  if (wanted > 0 && !readExactly(walk->file.get(), dest, wanted)) return 0;
-  return walk->length;
 }
 
 SampleBlock loadWaveFile(const std::string& path, PCMWAVEFORMAT& format, uint32_t& length) {
-  uint32_t declared = 0;
-  {
-    auto walk = walkWaveFile(path);
-    if (!walk) return nullptr;
-    // A length the file cannot hold would fail the copy anyway; refusing it here keeps a
-    // damaged header from asking for up to 4 GB first.
-    const auto left = bytesLeft(walk->file.get());
-    if (!left || walk->length > *left) return nullptr;
-    declared = walk->length;
+  // Only a regular file is read: a FIFO would block the open and a device (a link to /dev/zero)
+  // would keep the tag search reading forever. The open itself must not wait.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  SampleBlock block;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0) {
+    ByteSource in(fd, static_cast<uint64_t>(info.st_size));
+    block = loadWave(in, format, length);
   }
-  const std::size_t size = static_cast<std::size_t>(declared) + SAMPLE_BLOCK_SLACK;
-  SampleBlock block(static_cast<uint8_t*>(std::malloc(size)));
-  if (!block) return nullptr;
-  std::memset(block.get() + declared, 0, SAMPLE_BLOCK_SLACK);
-  if (readWaveData(path, format, block.get(), declared) != declared) return nullptr;
-  length = declared;
+  ::close(fd);
   return block;
+}
+
+SampleBlock loadWaveBytes(std::span<const uint8_t> bytes, PCMWAVEFORMAT& format, uint32_t& length) {
+  ByteSource in(bytes);
+  return loadWave(in, format, length);
 }
 
 SampleBlock toEngineSamples(SampleBlock block, const PCMWAVEFORMAT& format, uint32_t& count) {
@@ -211,16 +176,6 @@ SampleBlock toEngineSamples(SampleBlock block, const PCMWAVEFORMAT& format, uint
   }
 
   return nullptr;
-}
-
-std::string nearPresetPath(const std::string& path, const std::string& presetPath) {
-  constexpr const char* SEPARATORS = "/\\:";
-  const auto nameCut = path.find_last_of(SEPARATORS);
-  const std::string name = nameCut == std::string::npos ? path : path.substr(nameCut + 1);
-  const auto folderCut = presetPath.find_last_of(SEPARATORS);
-  const std::string folder =
-      folderCut == std::string::npos ? std::string() : presetPath.substr(0, folderCut + 1);
-  return folder + nameInFolder(folder, name);
 }
 
 }  // namespace quenor

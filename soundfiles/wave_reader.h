@@ -1,44 +1,34 @@
-// Reading a WAV file's format record and sample data, converting the data to engine samples, and
-// finding a referenced file next to the preset that refers to it. Every failure here is silent
-// (0 or an empty block): the caller reports it.
+// Reading a WAV file's format record and sample data and converting the data to engine samples.
+// Every failure here is silent (0 or an empty block): the caller reports it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "engine/renderer.h"
+#include "base/sample_block.h"
+#include "base/wave_format.h"
 
 namespace quenor {
 
-// A sample block from the C allocator, so that it can be grown and shrunk in place.
-struct FreeSampleBlock {
-  void operator()(uint8_t* p) const noexcept { std::free(p); }
-};
-using SampleBlock = std::unique_ptr<uint8_t[], FreeSampleBlock>;
+class ByteSource;
 
-// Every loaded block has this many bytes beyond its data (zeroed).
-constexpr uint32_t SAMPLE_BLOCK_SLACK = 16;
+// Reads forward through a four-byte window that starts as four blanks and takes each byte read
+// at its end; true, just after the tag, as soon as the window equals tag (four characters).
+// Chunk boundaries are ignored. False at the end of the bytes.
+bool findTag(ByteSource& in, std::string_view tag);
 
-// Reads forward from the current position through a four-byte window that starts as four blanks
-// and takes each byte read at its end; true, just after the tag, as soon as the window equals
-// tag (four characters). Chunk boundaries are ignored. False at the end of the file.
-bool findTag(std::FILE* file, std::string_view tag);
-
-// Walks path ("WAVE", "fmt ", its length, the 16-byte format record, "data", its length) and
-// copies min(maxBytes, declared length) data bytes to dest with the wait cursor on. Returns the
-// declared length (even when maxBytes was smaller), or 0 on any failure, a short file included.
-uint32_t readWaveData(const std::string& path, PCMWAVEFORMAT& format, uint8_t* dest,
-                      uint32_t maxBytes);
-
-// The whole data chunk in a block of length + 16 bytes, length set to the chunk's byte length; an
-// empty block when the file cannot be read, when the declared length is more than the file
+// Walks the file at path ("WAVE", "fmt ", its length, the 16-byte format record, "data", its
+// length) and returns the whole data chunk in a block of length + 16 bytes, length set to the
+// chunk's byte length, with the wait cursor on while the data is copied. An empty block when the
+// file is not a regular file or cannot be read, when the declared length is more than the file
 // holds (refused before anything is allocated), or when memory runs out. An empty data chunk
-// gives a 16-byte block and length 0.
+// gives a 16-byte block and length 0. format is set once the block is allocated.
 SampleBlock loadWaveFile(const std::string& path, PCMWAVEFORMAT& format, uint32_t& length);
+
+// The same walk over the bytes of a whole file in memory.
+SampleBlock loadWaveBytes(std::span<const uint8_t> bytes, PCMWAVEFORMAT& format, uint32_t& length);
 
 // Converts a loaded block in place to engine samples: unsigned 16-bit offset binary, one channel,
 // each stored little-endian in two bytes (read them with getU16). count is the byte length on
@@ -46,12 +36,5 @@ SampleBlock loadWaveFile(const std::string& path, PCMWAVEFORMAT& format, uint32_
 // mono, (1, 1) 8-bit mono, (4, 2) 16-bit stereo, (2, 2) 8-bit stereo. Any other pair, or no
 // memory to grow an 8-bit mono block, frees the block and returns an empty one (count 0).
 SampleBlock toEngineSamples(SampleBlock block, const PCMWAVEFORMAT& format, uint32_t& count);
-
-// Where a file referenced as path is looked for next to the preset file presetPath: the name
-// after the last "/", "\" or ":" of path, in presetPath's folder (the part up to and including
-// its last "/", "\" or ":"; none when presetPath has none or is empty, so the name is then taken
-// relative to the current directory). Old presets store names in capitals: when that exact file
-// does not exist but one in the folder matches the name ignoring case, its actual name is used.
-std::string nearPresetPath(const std::string& path, const std::string& presetPath);
 
 }  // namespace quenor

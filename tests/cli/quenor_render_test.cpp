@@ -7,10 +7,13 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wave_bytes.h"
 
 namespace quenor {
 namespace {
@@ -70,14 +73,42 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
   Outcome h = run("--help");
   EXPECT_EQ(h.status, 0);
   EXPECT_NE(h.out.find("usage: quenor-render"), std::string::npos);
+  EXPECT_NE(h.out.find("-q, --quiet"), std::string::npos);
 
-  for (const char* bad : {"", "--rate 8000 a.syn", "--bits 24 a.syn", "--channels 3 a.syn",
-                          "--frobnicate a.syn", "a.syn b.wav c.wav", "--harmonics 1,2,3 x.wav",
-                          "--harmonics 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,x x.wav", "--rate"}) {
-    Outcome r = run(bad);
-    EXPECT_EQ(r.status, 2) << bad;
-    EXPECT_NE(r.err.find("usage:"), std::string::npos) << bad;
+  const std::string levels15 = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,";
+  struct Row {
+    std::string args;
+    std::string what;  // the one line before "Try ..."
+  };
+  const Row rows[] = {
+      {"", "no preset given"},
+      {"--rate 8000 a.syn", "--rate takes 11025, 22050 or 44100, not '8000'"},
+      {"--rate=8000 a.syn", "--rate takes 11025, 22050 or 44100, not '8000'"},
+      {"--bits 24 a.syn", "--bits takes 8 or 16, not '24'"},
+      {"--channels=3 a.syn", "--channels takes 1 or 2, not '3'"},
+      {"--frobnicate a.syn", "unknown option '--frobnicate'"},
+      {"--quiet=yes a.syn", "option '--quiet' takes no value"},
+      {"a.syn b.wav c.wav", "too many arguments"},
+      {"--rate", "option '--rate' needs a value"},
+      {"--pcm a.syn x.wav", "--pcm writes raw sample data, but OUTPUT 'x.wav' names a WAV file"},
+      {"--pcm --harmonics " + levels15 + "16 T.WAV",
+       "--pcm writes raw sample data, but OUTPUT 'T.WAV' names a WAV file"},
+      {"--out-dir out a.syn -",
+       "--out-dir writes files: '-' (standard output) cannot be used with it"},
+      {"--harmonics 1,2,3 x.wav", "--harmonics takes sixteen levels separated by commas, not 3"},
+      {"--harmonics " + levels15 + "x x.wav", "harmonic level 'x' is not a whole number"},
+      {"--harmonics " + levels15 + "1.5 x.wav", "harmonic level '1.5' is not a whole number"},
+      {"--harmonics " + levels15 + " x.wav", "harmonic level '' is not a whole number"},
+      {"--harmonics " + levels15 + "100 x.wav", "harmonic level 100 is outside 0 ... 99"},
+      {"--harmonics=-3," + levels15.substr(2) + "0 x.wav", "harmonic level -3 is outside 0 ... 99"},
+  };
+  for (const Row& row : rows) {
+    Outcome r = run(row.args);
+    EXPECT_EQ(r.status, 2) << row.args;
+    EXPECT_EQ(r.err, "quenor-render: " + row.what + "\nTry 'quenor-render --help'.\n") << row.args;
+    EXPECT_EQ(r.out, "") << row.args;
   }
+  EXPECT_FALSE(fs::exists(dir / "x.wav"));
 }
 
 TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
@@ -93,10 +124,12 @@ TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
     bool pcm;
   };
   const Row rows[] = {
-      {"bell.syn", "bell.wav", 302, 1, 0, false},
-      {"--rate 44100 --channels 1 --bits 16 bell.syn x.wav", "x.wav", 303, 0, 1, false},
-      {"--rate 11025 --pcm bell.syn", "bell.pcm", 301, 1, 0, true},
-      {"bell.syn RAW.PCM", "RAW.PCM", 302, 1, 0, true},
+      {"bell.syn", "bell.wav", rate::HZ_22050, 1, 0, false},
+      {"--rate 44100 --channels 1 --bits 16 bell.syn x.wav", "x.wav", rate::HZ_44100, 0, 1, false},
+      {"--rate=11025 --channels=1 --bits=16 --quiet bell.syn y.wav", "y.wav", rate::HZ_11025, 0, 1,
+       false},
+      {"--rate 11025 --pcm bell.syn", "bell.pcm", rate::HZ_11025, 1, 0, true},
+      {"bell.syn RAW.PCM", "RAW.PCM", rate::HZ_22050, 1, 0, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
@@ -136,8 +169,8 @@ TEST_F(RenderCli, OutDirWritesOneFilePerPresetAndGoesOnAfterAFailure) {
   fs::create_directory(dir / "out");
   Outcome r = run("--out-dir out a.syn missing.syn b.syn");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(slurp(dir / "out" / "a.wav"), inProcess("a.syn", 302, 1, 0, false));
-  EXPECT_EQ(slurp(dir / "out" / "b.wav"), inProcess("b.syn", 302, 1, 0, false));
+  EXPECT_EQ(slurp(dir / "out" / "a.wav"), inProcess("a.syn", rate::HZ_22050, 1, 0, false));
+  EXPECT_EQ(slurp(dir / "out" / "b.wav"), inProcess("b.syn", rate::HZ_22050, 1, 0, false));
   EXPECT_FALSE(fs::exists(dir / "out" / "missing.wav"));
 }
 
@@ -152,17 +185,197 @@ TEST_F(RenderCli, HarmonicsTestTone) {
   EXPECT_EQ(getU16(bytes + 22), 1);
   EXPECT_EQ(getU32(bytes + 24), 44100u);
 
-  // Levels are held to the sliders' 0 ... 99.
-  Outcome clamped =
-      run("--rate 44100 --channels 1 --bits 16 "
-          "--harmonics 150,-3,0,0,0,0,0,0,0,0,0,0,0,0,0,0 clamped.wav");
-  ASSERT_EQ(clamped.status, 0);
-  EXPECT_EQ(slurp(dir / "clamped.wav"), tone);
+  Outcome piped =
+      run("--rate 44100 --channels 1 --bits 16 --harmonics 99,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 -");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, tone);
 
   Outcome silent = run("--harmonics 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 none.wav");
   EXPECT_EQ(silent.status, 1);
   EXPECT_NE(silent.err.find("all sixteen harmonic levels are 0"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "none.wav"));
+}
+
+TEST_F(RenderCli, DashWritesTheSoundToStandardOutputAndMessagesToStandardError) {
+  Patch p;
+  p.envelopes[0].time = {20000, 20000, 20000, 20000, 20000};  // a warning on the way
+  writePreset("long.syn", p);
+  struct Row {
+    const char* args;
+    bool pcm;
+  };
+  for (const Row& row : {Row{"-q long.syn -", false}, Row{"-q --pcm long.syn -", true}}) {
+    SCOPED_TRACE(row.args);
+    Outcome r = run(row.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Warning: Length truncated!\n");
+    EXPECT_EQ(r.out, inProcess("long.syn", rate::HZ_22050, 1, 0, row.pcm));
+    EXPECT_FALSE(fs::exists(dir / "-"));
+  }
+}
+
+// A sound that is not what its preset means fails the run, and is still written as the window
+// makes it.
+TEST_F(RenderCli, SoundFilesThatCannotBeUsedFailTheRun) {
+  dir.write("tone.wav", testing::waveBytes({.data = testing::pcm16({0, 9000, -9000, 300})}));
+  struct Row {
+    const char* what;
+    int oscillator;  // set to File, unmuted
+    const char* file;
+    bool muted;
+    int status;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"a WAV file that loads", 0, "tone.wav", false, 0, ""},
+      {"a missing WAV file", 0, "gone.wav", false, 1, "Error: Unable to load .WAV gone.wav\n"},
+      {"a missing OSC file", 1, "gone.OSC", false, 1,
+       "Error: gone.OSC: No such file or directory\n"},
+      {"a WAV file as OSC", 0, "tone.wav.osc", false, 1,
+       "Error: tone.wav.osc: No such file or directory\n"},
+      {"neither kind", 2, "notes.txt", false, 1,
+       "Warning: oscillator 3: notes.txt is neither a .WAV nor an .OSC file and makes no sound\n"},
+      {"no file chosen", 1, "NA", false, 1,
+       "Warning: oscillator 2: no file chosen; it makes no sound\n"},
+      {"muted", 0, "notes.txt", true, 0, ""},
+      {"the LFO", LFO, "notes.txt", false, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Patch p;
+    p.oscillators[row.oscillator].waveform = 4;
+    p.oscillators[row.oscillator].mute = row.muted ? 1 : 0;
+    p.oscillators[row.oscillator].setPath(row.file);
+    writePreset("f.syn", p);
+    fs::remove(dir / "f.wav");
+    Outcome r = run("-q f.syn");
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(slurp(dir / "f.wav"), inProcess("f.syn", rate::HZ_22050, 1, 0, false));
+  }
+}
+
+TEST_F(RenderCli, OutputNeverOverwritesAnInput) {
+  const std::string sample = slurp(dir / dir.write("s.wav", testing::waveBytes({
+                                                                .data = testing::pcm16({1, 2}),
+                                                            })));
+  writePreset("b.wav", Patch());
+  writePreset("x.syn", Patch());
+  Patch uses;
+  uses.oscillators[0].waveform = 4;
+  uses.oscillators[0].setPath("S.WAV");  // found beside the preset, in any case
+  writePreset("uses.syn", uses);
+  fs::create_symlink("x.syn", dir / "link.wav");
+  fs::create_directory(dir / "out");
+  fs::create_symlink("../x.syn", dir / "out" / "x.wav");
+  struct Row {
+    const char* args;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"b.wav", "Error: not written: b.wav is the preset itself\n"},
+      {"x.syn x.syn", "Error: not written: x.syn is the preset itself\n"},
+      {"x.syn ./x.syn", "Error: not written: ./x.syn is the preset itself\n"},
+      {"x.syn link.wav", "Error: not written: link.wav is the preset itself\n"},
+      {"--out-dir out x.syn", "x.syn: Error: not written: out/x.wav is the preset itself\n"},
+      {"--out-dir . b.wav", "b.wav: Error: not written: ./b.wav is the preset itself\n"},
+      {"uses.syn s.wav",
+       "Error: not written: s.wav is the sound file s.wav that the preset uses\n"},
+  };
+  const std::string preset = slurp(dir / "x.syn");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    Outcome r = run(row.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, row.err);
+  }
+  EXPECT_EQ(slurp(dir / "x.syn"), preset);
+  EXPECT_EQ(slurp(dir / "b.wav"), preset);
+  EXPECT_EQ(slurp(dir / "s.wav"), sample);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+}
+
+TEST_F(RenderCli, OutDirIsMadeNamesClashAndLinesNameTheirPreset) {
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  writePreset("a/x.syn", Patch());
+  Patch other;
+  other.effect = 3104;
+  writePreset("b/x.syn", other);
+  writePreset("c.syn", Patch());
+  Outcome r = run("-q --out-dir=new/deeper/ a/x.syn b/x.syn missing.syn c.syn");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "b/x.syn: Error: not written: new/deeper/x.wav is the sound of a/x.syn\n"
+            "missing.syn: Error: No such file or directory opening missing.syn\n");
+  EXPECT_EQ(slurp(dir / "new" / "deeper" / "x.wav"),
+            inProcess("a/x.syn", rate::HZ_22050, 1, 0, false));
+  EXPECT_EQ(slurp(dir / "new" / "deeper" / "c.wav"),
+            inProcess("c.syn", rate::HZ_22050, 1, 0, false));
+
+  dir.write("file", {'x'});
+  Outcome notFolder = run("--out-dir file/sub c.syn");
+  EXPECT_EQ(notFolder.status, 1);
+  EXPECT_EQ(notFolder.err, "Error: cannot make the folder file/sub: Not a directory\n");
+}
+
+// Worker processes change nothing but the speed: the same files, byte for byte, and the same
+// message lines in preset order, whatever the number of workers.
+TEST_F(RenderCli, JobsGiveTheFilesAndMessagesOfOneProcess) {
+  std::string presets;
+  for (int i = 0; i < 14; ++i) {
+    Patch p;
+    p.effect = static_cast<int16_t>(3097 + i % 8);  // 3099 too: a right channel left unwritten
+    p.oscillators[1].mute = 0;
+    p.oscillators[1].waveform = static_cast<int16_t>(i % 5);
+    if (i % 5 == 4) p.oscillators[1].setPath(i % 2 ? "gone.wav" : "NA");
+    p.envelopes[0].time[1] = static_cast<int16_t>(50 + 97 * i);
+    std::string name = "p";  // built in steps: GCC 12 warns falsely about "p" + ... + ".syn"
+    name += std::to_string(i);
+    name += ".syn";
+    writePreset(name, p);
+    presets += " " + name;
+    if (i == 6) presets += " missing.syn";
+  }
+  fs::create_directory(dir / "sub");
+  writePreset("sub/p3.syn", Patch());  // clashes with p3.syn
+  presets += " sub/p3.syn";
+
+  Outcome one = run("-q --jobs 1 --out-dir one" + presets);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_NE(one.err.find("missing.syn: Error: No such file"), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find("sub/p3.syn: Error: not written: one/p3.wav is the sound of p3.syn"),
+            std::string::npos)
+      << one.err;
+  for (const char* jobs : {"--jobs 2", "--jobs=5", "--jobs 64", ""}) {
+    SCOPED_TRACE(jobs);
+    fs::remove_all(dir / "many");
+    Outcome many = run(std::string("-q ") + jobs + " --out-dir many" + presets);
+    EXPECT_EQ(many.status, one.status);
+    std::string expected = one.err;
+    for (std::size_t at; (at = expected.find("one/")) != std::string::npos;)
+      expected.replace(at, 4, "many/");
+    EXPECT_EQ(many.err, expected);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "one")) {
+      const std::string name = e.path().filename();
+      names.push_back(name);
+      EXPECT_EQ(slurp(dir / "many" / name), slurp(e.path())) << name;
+    }
+    EXPECT_EQ(names.size(), 14u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "many"), fs::directory_iterator()), 14);
+  }
+
+  // The preset with no effect (3099) is made as a run of its own makes it, not on what the
+  // previous sound left in the right channel.
+  ASSERT_EQ(run("-q p2.syn alone.wav").status, 0);
+  EXPECT_EQ(slurp(dir / "one" / "p2.wav"), slurp(dir / "alone.wav"));
+
+  for (const char* bad : {"--jobs 0 a.syn", "--jobs x a.syn", "--jobs=-2 a.syn"}) {
+    Outcome r = run(bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--jobs takes a whole number from 1 to 9999"), std::string::npos) << bad;
+  }
 }
 
 }  // namespace

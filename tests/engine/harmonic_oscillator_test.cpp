@@ -4,19 +4,12 @@
 
 #include <cmath>
 
-#include "engine/byte_io.h"
 #include "engine/pitch_tables.h"
-#include "engine/renderer.h"
-#include "soundfiles/oscillator_file.h"
-#include "tests/soundfiles/sound_file_fixtures.h"
-#include "tests/support/recording_sink.h"
 
 namespace quenor {
 namespace {
 
 using Levels = std::array<int16_t, 16>;
-using testing::RecordingSink;
-using testing::TempFolder;
 
 const Levels SINE = {1};
 
@@ -27,7 +20,7 @@ std::vector<uint16_t> tableOf(const HarmonicOscillator& osc) {
 std::vector<uint16_t> sineTable() {
   std::vector<uint16_t> sine;
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i)
-    sine.push_back(static_cast<uint16_t>(std::sin(i * 0.0015339807878856412) * 32767 + 32768));
+    sine.push_back(static_cast<uint16_t>(std::sin(i * TABLE_ANGLE) * 32767 + 32768));
   return sine;
 }
 
@@ -90,7 +83,7 @@ TEST(HarmonicOscillator, TicksAndModulatesAsTheWaveOscillator) {
   EXPECT_EQ(plain.tick(0), sine[1306 >> 4]);
 
   HarmonicOscillator detuned(8100, FULL_GAIN, SINE, false, false, true);
-  const uint16_t step2 = stepFor(8120);
+  const uint16_t step2 = pitchTables().step[8120];
   EXPECT_EQ(detuned.voice().step2, step2);
   EXPECT_EQ(detuned.tick(0), sine[653 >> 4] / 2 + sine[step2 >> 4] / 2);
 
@@ -100,61 +93,7 @@ TEST(HarmonicOscillator, TicksAndModulatesAsTheWaveOscillator) {
   EXPECT_EQ(plain.control, 2);
   plain.modulate(100);
   EXPECT_EQ(plain.control, 8200);
-  EXPECT_EQ(plain.voice().step, stepFor(8200));
-}
-
-class HarmonicOscillatorFile : public ::testing::Test {
- protected:
-  std::string writeOsc(const std::string& name, const Levels& levels) {
-    return folder_.write(name, encodeOscillatorFile(levels));
-  }
-  RecordingSink sink_;
-  TempFolder folder_;
-};
-
-TEST_F(HarmonicOscillatorFile, ReadsTheLevels) {
-  HarmonicOscillator osc(6000, FULL_GAIN, writeOsc("organ.osc", {0, 1}), false, false, false);
-  EXPECT_EQ(tableOf(osc),
-            tableOf(HarmonicOscillator(6000, FULL_GAIN, Levels{0, 1}, false, false, false)));
-  EXPECT_TRUE(sink_.boxes.empty());
-}
-
-TEST_F(HarmonicOscillatorFile, MissingFileGivesTheErrorBoxAndASine) {
-  const std::string path = folder_.file("missing.osc");
-  HarmonicOscillator osc(6000, FULL_GAIN, path, false, false, false);
-  ASSERT_EQ(sink_.boxes.size(), 1u);
-  EXPECT_EQ(sink_.boxes[0].caption, "Error");
-  EXPECT_EQ(sink_.boxes[0].text, path + ": No such file or directory");
-  EXPECT_EQ(sink_.boxes[0].flags, 0x2030u);
-  EXPECT_EQ(tableOf(osc), sineTable());
-}
-
-TEST_F(HarmonicOscillatorFile, InvalidFileGivesTheInvalidBoxAndASine) {
-  std::vector<uint8_t> shortFile = encodeOscillatorFile({0, 1});
-  shortFile.pop_back();
-  std::vector<uint8_t> wrongTag = encodeOscillatorFile({0, 1});
-  wrongTag[0] = 'X';
-  for (const auto& bytes : {shortFile, wrongTag}) {
-    sink_.boxes.clear();
-    const std::string path = folder_.write("bad.osc", bytes);
-    HarmonicOscillator osc(6000, FULL_GAIN, path, false, false, false);
-    EXPECT_EQ(sink_.boxLines(), std::vector<std::string>{"Error|" + path + ": invalid .OSC file"});
-    EXPECT_EQ(tableOf(osc), sineTable());
-  }
-}
-
-TEST_F(HarmonicOscillatorFile, FoundNextToThePreset) {
-  writeOsc("organ.osc", {0, 1});
-  const std::string preset = folder_.file("X.SYN");
-  HarmonicOscillator osc(6000, FULL_GAIN, "C:\\OSC\\ORGAN.OSC", false, false, false, preset);
-  EXPECT_TRUE(sink_.boxes.empty());
-  EXPECT_EQ(osc.voice().table[512], 65535);  // the second harmonic's peak
-
-  // Found there but invalid: the box names the path the preset gave.
-  folder_.write("bad.osc", {'O', 'S'});
-  HarmonicOscillator bad(6000, FULL_GAIN, "C:\\OSC\\BAD.OSC", false, false, false, preset);
-  EXPECT_EQ(sink_.boxLines(),
-            std::vector<std::string>{"Error|C:\\OSC\\BAD.OSC: invalid .OSC file"});
+  EXPECT_EQ(plain.voice().step, pitchTables().step[8200]);
 }
 
 }  // namespace

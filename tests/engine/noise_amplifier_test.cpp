@@ -30,7 +30,7 @@ TEST(NoiseSource, HoldIsThePeriodShiftedByTheOctaveChecksAtLeastOne) {
     EXPECT_EQ(n.hold(), c.hold) << c.pitch << " " << c.up1 << c.up2;
     EXPECT_EQ(n.control, clampPitch(c.pitch));
   }
-  EXPECT_EQ(periodFor(2), 10776);
+  EXPECT_EQ(pitchTables().period[2], 10776);
 }
 
 TEST(NoiseSource, HeldValuesStepEveryHoldFrames) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/ids.h"
 #include "engine/amplifier.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"

@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/byte_io.h"
+#include "base/ids.h"
 #include "engine/amplifier.h"
-#include "engine/byte_io.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"
 #include "engine/noise_source.h"

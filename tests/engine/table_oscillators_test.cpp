@@ -111,7 +111,7 @@ TEST(WaveOscillator, A4HasStep653AndThePhaseMovesBeforeTheRead) {
   WaveOscillator osc(8100, FULL_GAIN, wave::SAW, 50, false, false, false);
   EXPECT_EQ(osc.control, 8100);
   EXPECT_EQ(osc.voice().step, 653);  // 653 * 44100 / 65536 = 439.4 Hz
-  EXPECT_EQ(osc.voice().step2, stepFor(8120));
+  EXPECT_EQ(osc.voice().step2, pitchTables().step[8120]);
   const WaveTable& t = osc.voice().table;
   for (uint32_t n = 1; n <= 300; ++n)
     ASSERT_EQ(osc.tick(0), t[static_cast<uint16_t>(n * 653) >> 4]) << n;
@@ -120,7 +120,7 @@ TEST(WaveOscillator, A4HasStep653AndThePhaseMovesBeforeTheRead) {
 TEST(WaveOscillator, DetuneMixesASecondPhaseTwentyUnitsHigher) {
   WaveOscillator osc(8100, FULL_GAIN, wave::SAW, 50, false, false, true);
   const uint16_t step2 = osc.voice().step2;
-  EXPECT_EQ(step2, stepFor(8120));
+  EXPECT_EQ(step2, pitchTables().step[8120]);
   EXPECT_NE(step2, 653);
   const WaveTable& t = osc.voice().table;
   for (uint32_t n = 1; n <= 300; ++n) {
@@ -144,13 +144,12 @@ TEST(WaveOscillator, PitchIsClampedAsUnsigned) {
     WaveOscillator osc(c.base, FULL_GAIN, wave::PULSE, 50, false, false, true);
     osc.modulate(c.m);
     EXPECT_EQ(osc.control, c.control) << c.base << " + " << c.m;
-    EXPECT_EQ(osc.voice().step, stepFor(c.control));
+    EXPECT_EQ(osc.voice().step, pitchTables().step[c.control]);
   }
   // At the top the detuned phase reads past the table's end: the entry at 29999.
   WaveOscillator top(29996, FULL_GAIN, wave::SAW, 50, false, false, true);
   EXPECT_EQ(top.voice().step, 12432);
   EXPECT_EQ(top.voice().step2, 12432);
-  EXPECT_EQ(stepFor(30016), stepFor(29999));
 }
 
 TEST(WaveOscillator, ModulationFollowsEachNewValue) {
@@ -159,7 +158,7 @@ TEST(WaveOscillator, ModulationFollowsEachNewValue) {
   for (int16_t m : amounts) {
     osc.modulate(m);
     EXPECT_EQ(osc.control, 7200 + m);
-    EXPECT_EQ(osc.voice().step, stepFor(7200 + m));
+    EXPECT_EQ(osc.voice().step, pitchTables().step[7200 + m]);
   }
 }
 
@@ -174,11 +173,13 @@ TEST(LfoOscillator, RateRunsTwoOctavesDownAndNegativeSumsThreeOctavesUp) {
       {1, 0, 2, 1},        // StepTable[2] / 4 = 6 / 4
       {0, -1, 65534, 48},  // -2 mirrored to 2: StepTable[2] * 8
       {0, 0, 0, 1},        // p = 0 clamps to 2
-      {12, 0, 24, static_cast<uint16_t>(stepFor(24) / 4)},
+      {12, 0, 24, static_cast<uint16_t>(pitchTables().step[24] / 4)},
       {4050, 0, 8100, 653 / 4},
       {0, -4050, 57436, static_cast<uint16_t>(653 * 8)},
-      {0, -10000, 45536, static_cast<uint16_t>(stepFor(20000) * 8)},  // 99456 kept to 16 bits
-      {20000, 0, 40000, static_cast<uint16_t>(stepFor(25536) * 8)},   // 40000 reads negative
+      {0, -10000, 45536,
+       static_cast<uint16_t>(pitchTables().step[20000] * 8)},  // 99456 kept to 16 bits
+      {20000, 0, 40000,
+       static_cast<uint16_t>(pitchTables().step[25536] * 8)},  // 40000 reads negative
       {14998, 0, 29996, 12432 / 4},
       {15000, 0, 30000, 12432 / 4},
   };

@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/renderer.h"
 #include "patch/synth.h"
 

@@ -1,5 +1,5 @@
 // libFuzzer target: an .OSC file image through parseOscillatorFile, the parser behind
-// readOscillatorFile (the HarmonicOscillator's file constructor and the designer's Load), then a
+// readOscillatorFile (Make's .OSC loading and the designer's Load), then a
 // HarmonicOscillator built from whatever levels resulted and ticked for a while. The levels are
 // unbounded: any 16-bit value, negative sums included.
 //
@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/harmonic_oscillator.h"
-#include "engine/renderer.h"
 #include "soundfiles/oscillator_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

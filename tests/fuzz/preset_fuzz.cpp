@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
 #include "engine/table_oscillators.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/oscillator_file.h"
+#include "tests/support/test_patches.h"
 #include "tests/support/wave_bytes.h"
 
 namespace {
@@ -38,35 +41,6 @@ void put(const fs::path& folder, const std::string& name, const Bytes& bytes) {
 }
 
 // ---- Patches: the fresh one and variants that between them build every kind of stage.
-
-Patch everyStage() {
-  Patch p;
-  for (int k = 0; k < 3; ++k) {
-    OscillatorSettings& o = p.oscillators[k];
-    o.mute = 0;
-    o.waveform = static_cast<int16_t>(k);
-    o.detune = 1;
-    o.octaveUp = static_cast<int16_t>(k & 1);
-    o.twoOctavesUp = 1;
-    o.lfoDepth = static_cast<int16_t>(40 * (k + 1));
-    o.envDepth = -30;
-  }
-  p.oscillators[LFO].waveform = 1;
-  p.oscillators[LFO].envDepth = 25;
-  for (EnvelopeSettings& e : p.envelopes) {
-    e.time = {30, 200, 150, 100, 120};
-    e.level = {255, 100, 200, 40, 0};
-    e.likeAmp = 0;
-  }
-  p.filter.preGain = 40;
-  p.filter.lfoDepth = -50;
-  p.filter.emphasis = 256;
-  p.filterPosition = filterpos::POST;
-  p.effect = effect::ECHO;
-  p.boostAmp = 1;
-  p.lengthX2 = 1;
-  return p;
-}
 
 Patch noiseAndFiles() {
   Patch p;
@@ -155,9 +129,10 @@ int main(int argc, char** argv) {
   for (const fs::path& f : {presets, oscs, waves, makes}) fs::create_directories(f, ec);
 
   // Presets: what savePreset writes, the older versions at their own lengths, and refusals.
-  const Patch patches[] = {Patch(), everyStage(), noiseAndFiles(), outOfRange()};
-  const char* names[] = {"fresh", "every-stage", "noise-files", "out-of-range"};
-  for (int i = 0; i < 4; ++i) {
+  const Patch patches[] = {Patch(), testing::everythingOn(), testing::heaviestPatch(),
+                           noiseAndFiles(), outOfRange()};
+  const char* names[] = {"fresh", "every-stage", "heaviest", "noise-files", "out-of-range"};
+  for (int i = 0; i < 5; ++i) {
     const Bytes image = encodePreset(patches[i]);
     put(presets, std::string(names[i]) + ".syn", image);
     put(makes, std::string(names[i]) + "-2048", makeInput(patches[i], 0));
@@ -170,7 +145,7 @@ int main(int argc, char** argv) {
   longPath.oscillators[0].filePath.fill('W');
   put(makes, "path-without-nul", makeInput(longPath, 0));
 
-  Bytes image = encodePreset(everyStage());
+  Bytes image = encodePreset(testing::everythingOn());
   auto versioned = [&](int16_t major, int16_t minor, std::size_t size) {
     Bytes b = image;
     putU16(&b[5], static_cast<uint16_t>(major));

@@ -88,11 +88,11 @@ TEST(MessageBoxes, TextsAreCutTo127Characters) {
   const std::string longName(300, 'x');
   errorBox("Error", "File %s not found", longName.c_str());
   askYesNo("%s?", longName.c_str());
-  ASSERT_EQ(sink.boxes.size(), 2u);
+  errorBox("Error", "%s", std::string(127, 'y').c_str());  // fits exactly
+  ASSERT_EQ(sink.boxes.size(), 3u);
   EXPECT_EQ(sink.boxes[0].text, "File " + std::string(122, 'x'));
   EXPECT_EQ(sink.boxes[1].text, std::string(127, 'x'));
-  EXPECT_EQ(formatMessage("%s", std::string(127, 'y').c_str()), std::string(127, 'y'));
-  EXPECT_EQ(formatMessage("%s", std::string(128, 'y').c_str()), std::string(127, 'y'));
+  EXPECT_EQ(sink.boxes[2].text, std::string(127, 'y'));
 }
 
 TEST(MessageBoxes, AskYesNoIsTrueOnlyForYes) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/renderer.h"
 
 namespace quenor::testing {

@@ -1,4 +1,5 @@
 #include "output/stereo_effects.h"
+#include "base/ids.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
 #include "tests/support/child_process.h"
@@ -59,7 +61,7 @@ Patch distinctPatch() {
     o.octaveUp = 1;
     o.twoOctavesUp = 1;
     o.detune = 1;
-    o.waveform = 0;
+    o.waveform = wave::PULSE;
     o.setPath("SOUNDS/OSC" + std::to_string(k) + ".WAV");
   }
   for (int e = 0; e < 3; ++e) {
@@ -75,7 +77,7 @@ Patch distinctPatch() {
   p.sixteenBit = 1;
   p.filterPosition = filterpos::POST;
   p.reserved = 7;
-  p.effect = 3104;
+  p.effect = effect::ECHO;
   p.boostAmp = 1;
   p.lengthX2 = 1;
   p.optimiseAmp = 0;
@@ -156,6 +158,8 @@ class PresetBadInput : public ::testing::Test {
   ReplacedLog replacedLog;
   Patch start;
   const std::string file = (dir / "in.syn").string();
+  // The box of a file that ends early: no system error was recorded, so none is shown.
+  const std::string truncated = "Error|File " + file + " is truncated.";
 };
 
 // Nothing but the short-read box: the Patch keeps what arrived, the rest of the program state
@@ -171,7 +175,7 @@ TEST_F(PresetBadInput, CutAtEveryLengthKeepsWhatArrivedAndShowsTheShortReadBox) 
     ASSERT_EQ(oracle, length < 9 ? PresetRead::ShortHeader : PresetRead::ShortBody);
 
     EXPECT_FALSE(load(cut));
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Error|Error 0"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{truncated});
     EXPECT_EQ(encodePreset(patch), encodePreset(expected));
     if (length >= 9 && length <= 9 + RECORD_BLOCK_BYTES) {
       // The record block: the file's bytes as far as they go, the previous ones after them.
@@ -249,7 +253,7 @@ TEST_F(PresetBadInput, OlderVersionsLoadAtTheirOwnLengths) {
     const bool loaded = load(presetImage(row.major, row.minor, row.size));
     EXPECT_EQ(loaded, row.loads);
     if (!row.loads) {
-      EXPECT_EQ(boxes(), std::vector<std::string>{"Error|Error 0"});
+      EXPECT_EQ(boxes(), std::vector<std::string>{truncated});
       EXPECT_EQ(patch.presetPath, PREVIOUS_PATH);
       EXPECT_FALSE(synth.soundMade);
       continue;
@@ -276,7 +280,7 @@ TEST_F(PresetBadInput, FilePathWithoutATerminatorKeeps199Characters) {
   Patch source = distinctPatch();
   OscillatorSettings& o = source.oscillators[0];
   o.mute = 0;
-  o.waveform = 4;
+  o.waveform = wave::FILE;
   const std::string stored = std::string(195, 'A') + ".WAVX";
   std::copy(stored.begin(), stored.end(), o.filePath.begin());
   Bytes image = encodePreset(source);
@@ -343,7 +347,8 @@ TEST_F(PresetBadInput, FifoIsReadWithoutWaiting) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   restart();
   const Outcome outcome = inChildWithin(10, [&] {
-    return !synth.loadPreset(pipe) && boxes() == std::vector<std::string>{"Error|Error 0"} &&
+    return !synth.loadPreset(pipe) &&
+           boxes() == std::vector<std::string>{"Error|File " + pipe + " is truncated."} &&
            patch.presetPath == PREVIOUS_PATH && !synth.soundMade;
   });
   EXPECT_EQ(outcome, Outcome::Passed) << (outcome == Outcome::Hung ? "the load waited" : "");

@@ -8,69 +8,19 @@
 
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/test_patches.h"
 
 namespace quenor {
 namespace {
+
+using testing::everythingOn;
+using testing::noisyFlange;
+using testing::panAndGlide;
 
 uint64_t fnv1a(const uint8_t* p, std::size_t n) {
   uint64_t h = 14695981039346656037ull;
   for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
-}
-
-Patch noisyFlange() {
-  Patch p;
-  p.oscillators[0].waveform = 3;
-  p.oscillators[1].mute = 0;
-  p.oscillators[1].waveform = 0;
-  p.oscillators[1].pulseWidth = 20;
-  p.oscillators[1].lfoDepth = 60;
-  p.effect = 3103;
-  p.filter.emphasis = 180;
-  return p;
-}
-
-Patch everythingOn() {
-  Patch p;
-  for (int k = 0; k < 3; ++k) {
-    p.oscillators[k].mute = 0;
-    p.oscillators[k].waveform = static_cast<int16_t>(k);
-    p.oscillators[k].detune = 1;
-    p.oscillators[k].twoOctavesUp = 1;
-    p.oscillators[k].lfoDepth = static_cast<int16_t>(40 * (k + 1));
-    p.oscillators[k].envDepth = -30;
-  }
-  p.oscillators[LFO].waveform = 1;
-  p.oscillators[LFO].envDepth = 25;
-  for (EnvelopeSettings& e : p.envelopes) {
-    e.time = {30, 200, 150, 100, 120};
-    e.level = {255, 100, 200, 40, 0};
-    e.likeAmp = 0;
-  }
-  p.filter.preGain = 40;
-  p.filter.lfoDepth = -50;
-  p.filterPosition = 8789;
-  p.effect = 3104;
-  p.boostAmp = 1;
-  p.lengthX2 = 1;
-  return p;
-}
-
-Patch panAndGlide() {
-  Patch p;
-  p.oscillators[0].waveform = 2;
-  p.oscillators[0].pulseWidth = 10;
-  p.oscillators[0].octaveUp = 1;
-  p.oscillators[2].mute = 0;
-  p.oscillators[2].waveform = 3;
-  p.oscillators[2].amplitude = 40;
-  p.oscillators[LFO].waveform = 3;
-  p.oscillators[LFO].frequency = 3000;
-  p.filter.lowHigh = 60;
-  p.filter.bandMix = 0;
-  p.effect = 3098;
-  p.baseNote = 20;
-  return p;
 }
 
 struct Golden {
@@ -102,15 +52,16 @@ TEST_P(GoldenSound, ImageHashIsUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, GoldenSound,
-    ::testing::Values(Golden{"default", [] { return Patch(); }, 302, 1, 0, 0x6fc340ae8676f312ull},
-                      Golden{"default", [] { return Patch(); }, 303, 1, 1, 0xf806e09e0e813842ull},
-                      Golden{"default", [] { return Patch(); }, 301, 0, 0, 0xf922c9a3bbba3b23ull},
-                      Golden{"noisyFlange", noisyFlange, 303, 1, 1, 0x108ff8f73f39461aull},
-                      Golden{"noisyFlange", noisyFlange, 302, 0, 1, 0x3113757b8d8f9681ull},
-                      Golden{"everythingOn", everythingOn, 303, 1, 1, 0xec9b66500f439ef3ull},
-                      Golden{"everythingOn", everythingOn, 301, 1, 0, 0x4eb7964469d76b0bull},
-                      Golden{"panAndGlide", panAndGlide, 302, 1, 1, 0x6718a3f7f376c96eull},
-                      Golden{"panAndGlide", panAndGlide, 301, 0, 0, 0xa1dd3811a5a2ee41ull}),
+    ::testing::Values(
+        Golden{"default", [] { return Patch(); }, rate::HZ_22050, 1, 0, 0x6fc340ae8676f312ull},
+        Golden{"default", [] { return Patch(); }, rate::HZ_44100, 1, 1, 0xf806e09e0e813842ull},
+        Golden{"default", [] { return Patch(); }, rate::HZ_11025, 0, 0, 0xf922c9a3bbba3b23ull},
+        Golden{"noisyFlange", noisyFlange, rate::HZ_44100, 1, 1, 0x108ff8f73f39461aull},
+        Golden{"noisyFlange", noisyFlange, rate::HZ_22050, 0, 1, 0x3113757b8d8f9681ull},
+        Golden{"everythingOn", everythingOn, rate::HZ_44100, 1, 1, 0xec9b66500f439ef3ull},
+        Golden{"everythingOn", everythingOn, rate::HZ_11025, 1, 0, 0x4eb7964469d76b0bull},
+        Golden{"panAndGlide", panAndGlide, rate::HZ_22050, 1, 1, 0x6718a3f7f376c96eull},
+        Golden{"panAndGlide", panAndGlide, rate::HZ_11025, 0, 0, 0xa1dd3811a5a2ee41ull}),
     [](const ::testing::TestParamInfo<Golden>& info) {
       return std::string(info.param.name) + "_" + std::to_string(info.param.rate) + "_" +
              std::to_string(info.param.stereo) + "_" + std::to_string(info.param.sixteenBit);

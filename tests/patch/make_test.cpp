@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "base/ids.h"
 #include "engine/amplifier.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"
 #include "engine/noise_source.h"
 #include "engine/table_oscillators.h"
+#include "output/end_fade.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/wave_columns.h"
 
 namespace quenor {
 namespace {
@@ -202,6 +206,54 @@ TEST_F(MakeTest, FilterMixAtTheTopOfBothSliders) {
   EXPECT_EQ(svf->highWeight(), 0.0);
 }
 
+// lowHigh 128 would give the low output a weight of -1 and the high one 256: the top of the
+// slider is kept to 255, as 127 gives.
+TEST_F(MakeTest, FilterMixWeightsFromTheSliders) {
+  struct Row {
+    int16_t lowHigh, bandMix;
+    double low, band, high;
+  };
+  const Row rows[] = {
+      {128, -128, 0.0, 0.0, 1.0},  {127, -128, 0.0, 0.0, 1.0},
+      {-128, -128, 1.0, 0.0, 0.0}, {0, -128, 127 / 255.0, 0.0, 128 / 255.0},
+      {-128, 128, 0.0, 1.0, 0.0},
+  };
+  for (const Row& row : rows) {
+    patch.filter.lowHigh = row.lowHigh;
+    patch.filter.bandMix = row.bandMix;
+    make();
+    auto* svf = dynamic_cast<StateVariableFilter*>(r.processors[0]);
+    ASSERT_NE(svf, nullptr);
+    EXPECT_EQ(svf->lowWeight(), row.low) << row.lowHigh << " " << row.bandMix;
+    EXPECT_EQ(svf->bandWeight(), row.band) << row.lowHigh << " " << row.bandMix;
+    EXPECT_EQ(svf->highWeight(), row.high) << row.lowHigh << " " << row.bandMix;
+  }
+}
+
+// The wave views show the finished 44.1 kHz sound after the end fade and before the conversion:
+// at 44100 Hz, 16-bit stereo the conversion only takes 32767 from each value, so the sound the
+// views were drawn from can be read back from the buffer.
+TEST_F(MakeTest, WaveViewsShowBothChannelsOfTheFadedSound) {
+  patch.envelopes[AMP_ENVELOPE].time = {0, 94, 0, 0, 0};  // 4145 frames: a length of 4160
+  patch.oscillators[0].waveform = wave::NOISE;
+  patch.effect = effect::PAN;  // the right channel differs from the left
+  patch.outputRate = rate::HZ_44100;
+  patch.sixteenBit = 1;
+  make();
+  ASSERT_EQ(r.dataBytes(), 4u * 4160);
+  std::vector<uint16_t> sound(r.samples(), r.samples() + 2 * 4160);
+  for (uint16_t& v : sound) v = static_cast<uint16_t>(v + 32767u);
+  ASSERT_EQ(sink.waves[0].size(), 1u);
+  ASSERT_EQ(sink.waves[1].size(), 1u);
+  for (int channel : {0, 1}) {
+    const std::vector<WaveColumn> expected = testing::referenceColumns(sound, channel);
+    const std::vector<WaveColumn>& shown = sink.waves[channel][0];
+    ASSERT_EQ(shown.size(), 416u);
+    for (int x = 0; x < 416; ++x) ASSERT_TRUE(shown[x] == expected[x]) << channel << " " << x;
+  }
+  EXPECT_FALSE(sink.waves[0][0][100] == sink.waves[1][0][100]);
+}
+
 TEST_F(MakeTest, LongAmpEnvelopeIsCutWithOneWarning) {
   patch.envelopes[AMP_ENVELOPE].time = {2000, 2000, 2000, 2000, 2000};
   patch.envelopes[AMP_ENVELOPE].level = {255, 255, 255, 255, 255};
@@ -263,7 +315,7 @@ TEST(EndFade, NineteenFramesStayTwentyFade) {
 
 TEST_F(MakeTest, MakingTwiceGivesIdenticalBytes) {
   patch.oscillators[0].waveform = wave::NOISE;
-  patch.effect = 3103;
+  patch.effect = effect::FLANGE;
   make();
   const std::vector<uint8_t> first(r.imageBase, r.imageBase + r.imageSize());
   make();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 
 namespace quenor {
 namespace {

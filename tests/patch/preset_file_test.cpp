@@ -4,7 +4,9 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -29,12 +31,12 @@ std::vector<uint8_t> presetImage(int16_t major, int16_t minor, std::size_t size 
   Patch p;
   p.oscillators[0].pulseWidth = 33;
   p.baseNote = 60;
-  p.filterPosition = 8789;
-  p.effect = 3104;
+  p.filterPosition = filterpos::POST;
+  p.effect = effect::ECHO;
   p.boostAmp = 1;
   p.lengthX2 = 1;
   p.optimiseAmp = 0;
-  p.outputRate = 301;
+  p.outputRate = rate::HZ_11025;
   p.stereo = 0;
   p.sixteenBit = 1;
   auto bytes = encodePreset(p);
@@ -71,10 +73,10 @@ TEST_F(PresetTest, SaveWritesTheLayoutAndTwiceGivesIdenticalFiles) {
   EXPECT_EQ(std::string(a.begin(), a.begin() + 5), "SYNTH");
   EXPECT_EQ(getU16(&a[5]), 1);
   EXPECT_EQ(getU16(&a[7]), 2);
-  EXPECT_EQ(getU16(&a[969]), 48);    // baseNote
-  EXPECT_EQ(getU16(&a[971]), 302);   // outputRate
-  EXPECT_EQ(getU16(&a[981]), 3097);  // effect
-  EXPECT_EQ(getU16(&a[987]), 1);     // optimiseAmp
+  EXPECT_EQ(getU16(&a[969]), 48);              // baseNote
+  EXPECT_EQ(getU16(&a[971]), rate::HZ_22050);  // outputRate
+  EXPECT_EQ(getU16(&a[981]), effect::OFF);     // effect
+  EXPECT_EQ(getU16(&a[987]), 1);               // optimiseAmp
 
   ASSERT_EQ(sink.dialogs.size(), 2u);
   const FileDialogRequest& first = sink.dialogs[0];
@@ -131,16 +133,16 @@ TEST_F(PresetTest, FailedSaveKeepsThePreviousFileAndNamesThePath) {
 }
 
 TEST_F(PresetTest, LoadReplacesThePatchButNotTheOutputAndMakes) {
-  patch.outputRate = 303;
+  patch.outputRate = rate::HZ_44100;
   ASSERT_TRUE(load(presetImage(1, 2)));
   EXPECT_EQ(patch.oscillators[0].pulseWidth, 33);
   EXPECT_EQ(patch.baseNote, 60);
-  EXPECT_EQ(patch.filterPosition, 8789);
-  EXPECT_EQ(patch.effect, 3104);
+  EXPECT_EQ(patch.filterPosition, filterpos::POST);
+  EXPECT_EQ(patch.effect, effect::ECHO);
   EXPECT_EQ(patch.boostAmp, 1);
   EXPECT_EQ(patch.lengthX2, 1);
   EXPECT_EQ(patch.optimiseAmp, 0);
-  EXPECT_EQ(patch.outputRate, 303);
+  EXPECT_EQ(patch.outputRate, rate::HZ_44100);
   EXPECT_EQ(patch.stereo, 1);
   EXPECT_EQ(patch.sixteenBit, 0);
   EXPECT_TRUE(synth.soundMade);
@@ -166,7 +168,7 @@ TEST_F(PresetTest, OlderVersionsAndTheirLengths) {
     EXPECT_EQ(patch.boostAmp, row.boost);
     EXPECT_EQ(patch.lengthX2, row.x2);
     EXPECT_EQ(patch.optimiseAmp, row.opt);
-    EXPECT_EQ(patch.effect, 3104);
+    EXPECT_EQ(patch.effect, effect::ECHO);
   }
   EXPECT_TRUE(sink.boxes.empty());
 }
@@ -183,9 +185,9 @@ TEST_F(PresetTest, RefusedFilesLeaveThePatchUnchanged) {
       {presetImage(1, 3), "Error|File is from a later version of Quenor, (1.3)"},
       {presetImage(2, 0), "Error|File is from a later version of Quenor, (2.0)"},
       {wrongMagic, "Error|File " + path + " is not correct type, or is corrupt."},
-      {presetImage(1, 2, 0), "Error|Error 0"},
-      {presetImage(1, 2, 4), "Error|Error 0"},
-      {presetImage(1, 2, 8), "Error|Error 0"},
+      {presetImage(1, 2, 0), "Error|File " + path + " is truncated."},
+      {presetImage(1, 2, 4), "Error|File " + path + " is truncated."},
+      {presetImage(1, 2, 8), "Error|File " + path + " is truncated."},
   };
   const auto before = encodePreset(patch);
   for (const Row& row : rows) {
@@ -207,7 +209,8 @@ TEST_F(PresetTest, ShortReadKeepsWhatArrived) {
   const auto image = presetImage(1, 2);
   const auto before = patch.encodeRecordBlock();
   EXPECT_FALSE(load(presetImage(1, 2, 100)));
-  EXPECT_EQ(sink.boxLines(), std::vector<std::string>{"Error|Error 0"});
+  EXPECT_EQ(sink.boxLines(),
+            std::vector<std::string>{"Error|File " + (dir / "in.syn").string() + " is truncated."});
   const auto after = patch.encodeRecordBlock();
   EXPECT_TRUE(std::equal(after.begin(), after.begin() + 91, image.begin() + 9));
   EXPECT_TRUE(std::equal(after.begin() + 91, after.end(), before.begin() + 91));
@@ -218,8 +221,8 @@ TEST_F(PresetTest, ShortReadKeepsWhatArrived) {
   // Cut inside the words after the block: baseNote arrived, effect did not.
   EXPECT_FALSE(load(presetImage(1, 2, 980)));
   EXPECT_EQ(patch.baseNote, 60);
-  EXPECT_EQ(patch.filterPosition, 8789);
-  EXPECT_EQ(patch.effect, 3097);
+  EXPECT_EQ(patch.filterPosition, filterpos::POST);
+  EXPECT_EQ(patch.effect, effect::OFF);
 }
 
 TEST_F(PresetTest, UnreadablePathsReportTheSystemError) {
@@ -242,7 +245,7 @@ TEST_F(PresetTest, UnsavedChangesAreOfferedBeforeLoading) {
   // Yes, and then the save is refused (no sound yet): the load goes on.
   sink.boxAnswers = {box::ID_YES};
   EXPECT_TRUE(synth.loadPreset(dir / "in.syn"));
-  EXPECT_EQ(patch.effect, 3104);
+  EXPECT_EQ(patch.effect, effect::ECHO);
 }
 
 TEST_F(PresetTest, YesThenCancellingTheSaveDialogStillLoads) {
@@ -255,7 +258,7 @@ TEST_F(PresetTest, YesThenCancellingTheSaveDialogStillLoads) {
   ASSERT_EQ(sink.dialogs.size(), 2u);
   EXPECT_EQ(sink.dialogs[1].caption, "Load Preset");
   EXPECT_EQ(sink.dialogs[1].mode, FileDialogRequest::Mode::Open);
-  EXPECT_EQ(patch.effect, 3104);
+  EXPECT_EQ(patch.effect, effect::ECHO);
 }
 
 TEST_F(PresetTest, SoundFilesAreFoundNextToTheLoadedPreset) {
@@ -266,7 +269,7 @@ TEST_F(PresetTest, SoundFilesAreFoundNextToTheLoadedPreset) {
   osc[4] = 1;
   writeAll(dir / "presets" / "BELL.OSC", osc);
   Patch p;
-  p.oscillators[0].waveform = 4;
+  p.oscillators[0].waveform = wave::FILE;
   p.oscillators[0].setPath("C:\\SOUNDS\\BELL.OSC");
   writeAll(dir / "presets" / "bell.syn", encodePreset(p));
   ASSERT_TRUE(synth.loadPreset(dir / "presets" / "bell.syn"));

@@ -21,7 +21,8 @@
 #include <random>
 #include <string>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
+#include "base/ids.h"
 #include "notify/notifications.h"
 #include "patch/synth.h"
 #include "soundfiles/oscillator_file.h"
@@ -126,12 +127,13 @@ class PatchDice {
     f.lfoDepth = inRange(-127, 127);
     f.preGain = inRange(0, 255);
     p.baseNote = inRange(0, 96);
-    p.outputRate = oneOf({301, 302, 303});
+    p.outputRate = oneOf({rate::HZ_11025, rate::HZ_22050, rate::HZ_44100});
     p.stereo = oneOf({0, 1});
     p.sixteenBit = oneOf({0, 1});
-    p.filterPosition = oneOf({8787, 8788, 8789});
+    p.filterPosition = oneOf({filterpos::OFF, filterpos::NORMAL, filterpos::POST});
     p.reserved = any();
-    p.effect = oneOf({3097, 3098, 3100, 3101, 3102, 3103, 3104});
+    p.effect = oneOf({effect::OFF, effect::PAN, effect::WIDE, effect::CHORUS, effect::DELAY,
+                      effect::FLANGE, effect::ECHO});
     p.boostAmp = oneOf({0, 1});
     p.lengthX2 = oneOf({0, 1});
     p.optimiseAmp = oneOf({0, 1});

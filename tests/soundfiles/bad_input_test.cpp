@@ -1,7 +1,8 @@
-// Bad sound files as an oscillator of a patch meets them: .OSC files through the
-// HarmonicOscillator's file constructor, WAV files through the SampleOscillator, and a full disk
-// under an oscillator-file save. Each case checks the box the user sees, the fallback the source
-// plays (a sine, silence) and that nothing else happened: one box, the wait cursor off again.
+// Bad sound files as an oscillator of a patch meets them: .OSC files and WAV files through Make's
+// loading (patch/sound_files.h) into the HarmonicOscillator and the SampleOscillator, and a full
+// disk under an oscillator-file save. Each case checks the box the user sees, the fallback the
+// source plays (a sine, silence) and that nothing else happened: one box, the wait cursor off
+// again.
 //
 // In the sanitizer configuration the tests run with an allocation limit (scripts/test.sh sets
 // max_allocation_size_mb), so a declared data length of nearly 4 GiB that reached the allocator
@@ -22,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "engine/harmonic_oscillator.h"
-#include "engine/renderer.h"
 #include "engine/sample_oscillator.h"
+#include "patch/sound_files.h"
 #include "soundfiles/file_io.h"
 #include "soundfiles/oscillator_file.h"
 #include "tests/soundfiles/sound_file_fixtures.h"
@@ -67,7 +68,12 @@ class SoundFileBadInput : public ::testing::Test {
   }
 
   HarmonicOscillator harmonic(const std::string& path) {
-    return HarmonicOscillator(6000, FULL_GAIN, path, false, false, false, presetPath());
+    return HarmonicOscillator(6000, FULL_GAIN, loadHarmonicLevels(path, presetPath()), false, false,
+                              false);
+  }
+  SampleOscillator sampleSource(const std::string& path) {
+    LoadedSamples loaded = loadSamples(path, presetPath());
+    return SampleOscillator(std::move(loaded.samples), loaded.count, loaded.rate, 0, FULL_GAIN);
   }
   // The oscillator's first samples, or nothing when it is silent throughout.
   static std::vector<uint16_t> firstSamples(SampleOscillator& osc, int n) {
@@ -151,7 +157,7 @@ TEST_F(SoundFileBadInput, OscillatorFilesThatCannotBeOpened) {
 TEST_F(SoundFileBadInput, OscillatorFolderIsReportedAsAFolderWithoutAPreset) {
   const std::string path = folder.file("folder.osc");
   fs::create_directory(path);
-  const HarmonicOscillator osc(6000, FULL_GAIN, path, false, false, false, "");
+  const HarmonicOscillator osc(6000, FULL_GAIN, loadHarmonicLevels(path, ""), false, false, false);
   EXPECT_EQ(sink.boxLines(), std::vector<std::string>{"Error|" + path + ": Is a directory"});
   EXPECT_EQ(tableOf(osc), tableFor({1}));
 }
@@ -226,7 +232,7 @@ TEST_F(SoundFileBadInput, WaveFileCutAtEveryLengthIsRefusedUntilItIsWhole) {
     restart();
     const std::string path =
         write("cut.wav", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
-    SampleOscillator osc(path, 0, FULL_GAIN, presetPath());
+    SampleOscillator osc = sampleSource(path);
     EXPECT_EQ(sink.waitOnCount, sink.waitOffCount);
     if (length < whole.size()) {
       EXPECT_EQ(sink.boxLines(), std::vector<std::string>{"Error|Unable to load .WAV " + path});
@@ -284,7 +290,7 @@ TEST_F(SoundFileBadInput, WaveHeadersThatAreRefused) {
     SCOPED_TRACE(row.what);
     restart();
     const std::string path = write("bad.wav", row.bytes);
-    SampleOscillator osc(path, 0, FULL_GAIN, presetPath());
+    SampleOscillator osc = sampleSource(path);
     EXPECT_EQ(sink.boxLines(), std::vector<std::string>{"Error|Unable to load .WAV " + path});
     EXPECT_EQ(sink.boxes[0].flags, box::ERROR_FLAGS);
     EXPECT_EQ(sink.waitOnCount, sink.waitOffCount);
@@ -301,7 +307,7 @@ TEST_F(SoundFileBadInput, WaveFilesThatCannotBeOpened) {
   for (const std::string& path : rows) {
     SCOPED_TRACE(path);
     restart();
-    SampleOscillator osc(path, 0, FULL_GAIN, presetPath());
+    SampleOscillator osc = sampleSource(path);
     EXPECT_EQ(sink.boxLines(), std::vector<std::string>{"Error|Unable to load .WAV " + path});
     EXPECT_EQ(sink.waitOnCount, sink.waitOffCount);
     EXPECT_EQ(firstSamples(osc, 2), std::vector<uint16_t>(2, 32768));
@@ -315,7 +321,7 @@ TEST_F(SoundFileBadInput, WaveFileWithoutReadPermission) {
   s.data = pcm16({1, 2, 3});
   const std::string path = write("locked.wav", waveBytes(s));
   fs::permissions(path, fs::perms::none);
-  SampleOscillator osc(path, 0, FULL_GAIN, presetPath());
+  SampleOscillator osc = sampleSource(path);
   EXPECT_EQ(sink.boxLines(), std::vector<std::string>{"Error|Unable to load .WAV " + path});
   EXPECT_EQ(osc.count(), 0u);
 }
@@ -326,7 +332,7 @@ TEST_F(SoundFileBadInput, WaveFifoIsRefusedWithoutWaiting) {
   const std::string pipe = folder.file("pipe.wav");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const Outcome outcome = inChildWithin(10, [&] {
-    SampleOscillator osc(pipe, 0, FULL_GAIN, presetPath());
+    SampleOscillator osc = sampleSource(pipe);
     return sink.boxLines() == std::vector<std::string>{"Error|Unable to load .WAV " + pipe} &&
            osc.count() == 0;
   });

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "tests/soundfiles/sound_file_fixtures.h"
 
 namespace quenor {

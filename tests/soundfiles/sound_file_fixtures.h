@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wave_bytes.h"
 

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 #include "notify/notifications.h"
+#include "soundfiles/byte_source.h"
 #include "tests/soundfiles/sound_file_fixtures.h"
 #include "tests/support/recording_sink.h"
 
@@ -177,31 +178,27 @@ TEST(WaveReader, ShortDataFailsWithTheWaitCursorOff) {
   WaveSpec spec;
   spec.data.assign(999, 0);
   spec.declaredLength = 1000;
-  const std::string path = folder.write("x.wav", waveBytes(spec));
-
-  std::vector<uint8_t> dest(1000);
   PCMWAVEFORMAT format;
-  EXPECT_EQ(readWaveData(path, format, dest.data(), 1000), 0u);
-  EXPECT_EQ(sink.waitOnCount, 1);
-  EXPECT_EQ(sink.waitOffCount, 1);
-
   uint32_t length = 0;
-  EXPECT_FALSE(loadWaveFile(path, format, length));
+  EXPECT_FALSE(loadWaveFile(folder.write("x.wav", waveBytes(spec)), format, length));
+  EXPECT_FALSE(loadWaveBytes(waveBytes(spec), format, length));
   EXPECT_EQ(sink.waitOnCount, sink.waitOffCount);
   EXPECT_EQ(waitDepth(), 0);
   EXPECT_TRUE(sink.boxes.empty());
 }
 
-TEST(WaveReader, ReadWaveDataCopiesAtMostMaxBytesAndReturnsTheDeclaredLength) {
+TEST(WaveReader, DataIsCopiedWithTheWaitCursorOn) {
   RecordingSink sink;
   TempFolder folder;
   WaveSpec spec;
   spec.data = {1, 2, 3, 4, 5, 6};
-  const std::string path = folder.write("x.wav", waveBytes(spec));
-  std::vector<uint8_t> dest(6, 0xEE);
   PCMWAVEFORMAT format;
-  EXPECT_EQ(readWaveData(path, format, dest.data(), 4), 6u);
-  EXPECT_EQ(dest, (std::vector<uint8_t>{1, 2, 3, 4, 0xEE, 0xEE}));
+  uint32_t length = 0;
+  SampleBlock block = loadWaveFile(folder.write("x.wav", waveBytes(spec)), format, length);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(
+      std::vector<uint8_t>(block.get(), block.get() + length + SAMPLE_BLOCK_SLACK),
+      (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(sink.waitOnCount, 1);
   EXPECT_EQ(sink.waitOffCount, 1);
 }
@@ -241,8 +238,7 @@ TEST(WaveReader, MissingPartsFail) {
     uint32_t length = 0;
     const std::string path = folder.write("x.wav", bytes);
     EXPECT_FALSE(loadWaveFile(path, format, length)) << name;
-    uint8_t dest[4];
-    EXPECT_EQ(readWaveData(path, format, dest, 4), 0u) << name;
+    EXPECT_FALSE(loadWaveBytes(bytes, format, length)) << name;
     EXPECT_EQ(waitDepth(), 0) << name;
   }
   TempFolder folder;
@@ -274,7 +270,6 @@ TEST(WaveReader, EveryTruncationFailsCleanlyOrLoads) {
 }
 
 TEST(WaveReader, FindTagSearchesThroughAnyBytes) {
-  TempFolder folder;
   struct Case {
     std::string content;
     const char* tag;
@@ -286,56 +281,67 @@ TEST(WaveReader, FindTagSearchesThroughAnyBytes) {
       {"WAV", "WAVE", -1},
       {"", "data", -1},
       {std::string("da\0ta", 5) + "data", "data", 9},
+      {"EEEE", "EEEE", 4},
       // The window starts as four blanks: a tag that begins with blanks matches early.
       {"fmt ", "  fm", 2},
   };
   for (const Case& c : cases) {
-    const std::string path =
-        folder.write("t.bin", std::vector<uint8_t>(c.content.begin(), c.content.end()));
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(findTag(f, c.tag), c.endsAt >= 0) << c.content;
+    const std::vector<uint8_t> bytes(c.content.begin(), c.content.end());
+    ByteSource in(bytes);
+    EXPECT_EQ(findTag(in, c.tag), c.endsAt >= 0) << c.content;
     if (c.endsAt >= 0) {
-      EXPECT_EQ(std::ftell(f), c.endsAt) << c.content;
+      EXPECT_EQ(in.left(), bytes.size() - c.endsAt) << c.content;
     }
-    std::fclose(f);
   }
 }
 
-TEST(NearPresetPath, NameGoesIntoThePresetsFolder) {
-  struct Case {
-    const char* path;
-    const char* preset;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"C:\\SOUNDS\\BELL.WAV", "D:\\PRESETS\\X.SYN", "D:\\PRESETS\\BELL.WAV"},
-      {"C:\\SOUNDS\\BELL.WAV", "", "BELL.WAV"},
-      {"C:BELL.WAV", "D:X.SYN", "D:BELL.WAV"},
-      {"/home/a/sounds/bell.wav", "/home/b/presets/x.syn", "/home/b/presets/bell.wav"},
-      {"bell.wav", "x.syn", "bell.wav"},
-      {"sounds/bell.wav", "", "bell.wav"},
-      {"C:\\SOUNDS\\BELL.WAV", "D:\\PRESETS\\", "D:\\PRESETS\\BELL.WAV"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(nearPresetPath(c.path, c.preset), c.expected) << c.path;
+// A file is read in blocks of 64 KiB: a tag across the seam between two blocks is found, and the
+// data after it comes from the right place.
+TEST(WaveReader, FileBlocksJoinWithoutASeam) {
+  for (std::size_t at : {ByteSource::FILE_BLOCK_BYTES - 3, ByteSource::FILE_BLOCK_BYTES - 1,
+                         ByteSource::FILE_BLOCK_BYTES, 3 * ByteSource::FILE_BLOCK_BYTES + 2}) {
+    WaveSpec spec;
+    spec.listChunk = true;
+    spec.data = pcm16({7, -7, 300});
+    std::vector<uint8_t> bytes = waveBytes(spec);
+    // Padding inside the LIST chunk's place moves "data" to start at byte `at`.
+    const auto dataTag = std::search(bytes.begin(), bytes.end(), "data", "data" + 4);
+    bytes.insert(dataTag, at - static_cast<std::size_t>(dataTag - bytes.begin()), 'x');
+    TempFolder folder;
+    PCMWAVEFORMAT format;
+    uint32_t length = 0;
+    SampleBlock block = loadWaveFile(folder.write("x.wav", bytes), format, length);
+    ASSERT_TRUE(block) << at;
+    EXPECT_EQ(std::vector<uint8_t>(block.get(), block.get() + length), pcm16({7, -7, 300})) << at;
+  }
 }
 
-TEST(NearPresetPath, FindsANameThatDiffersOnlyInCase) {
+// The program reads files, the fuzz target and these tests bytes: both give the same result for
+// every cut of a file with every kind of part.
+TEST(WaveReader, FileAndBytesAgree) {
+  WaveSpec spec;
+  spec.listChunk = true;
+  spec.fmtExtra = 2;
+  spec.channels = 2;
+  spec.blockAlign = 4;
+  spec.rate = 11025;
+  spec.data = pcm16({5, -5, 500, 32767, -32768, 0});
+  const std::vector<uint8_t> full = waveBytes(spec);
   TempFolder folder;
-  folder.write("bell.wav", {1});
-  const std::string folderPath = folder.path().string() + "/";
-  EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\BELL.WAV", folderPath + "X.SYN"), folderPath + "bell.wav");
-  EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\GONG.WAV", folderPath + "X.SYN"), folderPath + "GONG.WAV");
-
-  folder.write("BELL.WAV", {2});  // the exact name wins
-  EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\BELL.WAV", folderPath + "X.SYN"), folderPath + "BELL.WAV");
-
-  std::filesystem::create_directory(folder.path() / "gong.wav");  // folders are not files
-  EXPECT_EQ(nearPresetPath("GONG.WAV", folderPath + "X.SYN"), folderPath + "GONG.WAV");
-
-  // A preset folder that does not exist gives the plain result.
-  EXPECT_EQ(nearPresetPath("BELL.WAV", folderPath + "nowhere/X.SYN"),
-            folderPath + "nowhere/BELL.WAV");
+  for (std::size_t n = 0; n <= full.size(); ++n) {
+    const std::vector<uint8_t> cut(full.begin(), full.begin() + n);
+    PCMWAVEFORMAT a, b;
+    uint32_t lengthA = 0, lengthB = 0;
+    SampleBlock fromFile = loadWaveFile(folder.write("x.wav", cut), a, lengthA);
+    SampleBlock fromBytes = loadWaveBytes(cut, b, lengthB);
+    ASSERT_EQ(static_cast<bool>(fromFile), static_cast<bool>(fromBytes)) << n;
+    if (!fromFile) continue;
+    EXPECT_EQ(lengthA, lengthB);
+    EXPECT_EQ(a.nChannels, b.nChannels);
+    EXPECT_EQ(a.nSamplesPerSec, b.nSamplesPerSec);
+    EXPECT_EQ(a.nBlockAlign, b.nBlockAlign);
+    EXPECT_EQ(std::memcmp(fromFile.get(), fromBytes.get(), lengthA + SAMPLE_BLOCK_SLACK), 0);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/byte_io.h"
+#include "base/byte_io.h"
 
 namespace quenor::testing {
 

@@ -1,10 +1,10 @@
-#include "soundfiles/test_tone.h"
+#include "patch/test_tone.h"
 
+#include "base/ids.h"
 #include "engine/harmonic_oscillator.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
 #include "output/wave_columns.h"
-#include "patch/synth.h"
 
 namespace quenor {
 

@@ -1,12 +1,18 @@
-// Conversions from floating point that are defined for every input. A double converted to an
-// integer must be in range first (an exploding filter or an out-of-range value from a file can
-// give anything, NaN and infinities included).
+// The arithmetic every layer shares: the 16-bit fixed-point product, and conversions from
+// floating point that are defined for every input. A double converted to an integer must be in
+// range first (an exploding filter or an out-of-range value from a file can give anything, NaN
+// and infinities included).
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 namespace quenor {
+
+// (a * b) >> 16 with both factors unsigned 16-bit and the product formed in 32 bits.
+constexpr uint16_t mulHigh16(uint16_t a, uint16_t b) {
+  return static_cast<uint16_t>((static_cast<uint32_t>(a) * b) >> 16);
+}
 
 // Truncation toward zero into 32 bits; values beyond the range give its nearer end, NaN gives 0.
 inline int32_t truncToInt32(double v) {

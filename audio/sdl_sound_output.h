@@ -1,0 +1,61 @@
+// The system's sound output through SDL2's audio subsystem (never its video). Each Test plays
+// the whole in-memory image on a device opened in the image's own format; the start-up sound
+// plays on a device of its own while the program goes on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "output/playback.h"
+
+namespace quenor {
+
+class Renderer;
+
+class SdlSoundOutput final : public SoundOutput {
+ public:
+  // Starts SDL's audio subsystem; ready() tells whether it came up.
+  SdlSoundOutput();
+  ~SdlSoundOutput() override;
+  SdlSoundOutput(const SdlSoundOutput&) = delete;
+  SdlSoundOutput& operator=(const SdlSoundOutput&) = delete;
+
+  bool ready() const { return ready_; }
+  // SDL's text of the last failure, for diagnostics.
+  const std::string& lastError() const { return lastError_; }
+
+  // Called over and over (about every 5 ms) while playImage waits for the sound to end, so that
+  // a window can keep painting. It must not take user input or start another playback.
+  void setIdle(std::function<void()> idle) { idle_ = std::move(idle); }
+
+  // 0 when the audio subsystem did not start. A driver that cannot list its devices counts as
+  // one: its default device can still be opened.
+  int deviceCount() override;
+  // The image is parsed from memory; its samples are queued unchanged on a device that takes
+  // exactly its rate, width and channels (a device that would need them converted is refused),
+  // and the call returns once they have drained and the device's own buffering has played out.
+  // A sound still playing from playFileAsync is stopped first.
+  bool playImage(std::span<const uint8_t> image) override;
+  // Plays a regular WAV file in whatever format it holds; anything else plays nothing.
+  void playFileAsync(const std::string& path) override;
+
+ private:
+  struct Background;
+  void stopBackground();
+  void idle() const;
+  void fail(const char* what);
+
+  bool ready_ = false;
+  std::string lastError_;
+  std::function<void()> idle_;
+  std::unique_ptr<Background> background_;
+};
+
+// quenor-render --play: plays the renderer's image on the system's default output and waits for
+// its end. Failures are reported with the "Can't play" box; false then.
+bool playOnSystemOutput(const Renderer& renderer);
+
+}  // namespace quenor

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Process and batch speed of quenor-render, as wall time of whole runs.
+#
+#   bash bench/process_bench.sh [RENDER] [BEFORE]
+#
+# RENDER defaults to build/quenor-render. With BEFORE (another quenor-render, e.g. one built from
+# an earlier commit) every measurement runs both, interleaved, and prints after/before ratios.
+# Measures:
+#   1. start-up: `--version` against a one-sound render of the default preset (median of
+#      interleaved pairs);
+#   2. a batch of 200 light presets in one process (--jobs 1): sounds a second;
+#   3. --jobs 1, 2, 4 and all cores on 200 light and 48 heavy presets: sounds a second.
+# Times come from bash's EPOCHREALTIME (no process is started to read the clock). Outputs go to
+# a temporary folder on the file system of TMPDIR (default /tmp), synced as the program syncs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+RENDER=$(realpath "${1:-build/quenor-render}")
+BEFORE=${2:+$(realpath "$2")}
+PAIRS=${PAIRS:-200}    # start-up pairs
+ROUNDS=${ROUNDS:-7}    # batch runs per program; the median counts
+LIGHT=${LIGHT:-200}    # light presets in a batch
+HEAVY=${HEAVY:-48}     # heavy presets in a batch
+CORES=$(nproc)
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quenor-bench-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+# ---- Presets, written field by field (docs/file-formats.md).
+s16() {
+  local v=$(($1 & 0xFFFF))
+  printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $((v >> 8)))"
+}
+words() { for v in "$@"; do s16 "$v"; done; }
+# lfoDepth pulseWidth frequency amplitude envDepth mute octaveUp twoOctavesUp detune waveform
+oscillator() {
+  words "$@"
+  printf 'NA'
+  head -c 198 /dev/zero
+}
+# five times, five levels, likeAmp
+envelope() { words "$@"; }
+
+light_preset() {
+  printf 'SYNTH'
+  words 1 2
+  oscillator 0 50 0 255 0 0 0 0 0 1
+  oscillator 0 50 0 255 0 1 0 0 0 1
+  oscillator 0 50 0 255 0 1 0 0 0 1
+  oscillator 0 50 12 255 0 0 0 0 0 2
+  envelope 0 400 0 0 0 255 0 0 0 0 0
+  envelope 0 400 0 0 0 255 0 0 0 0 1
+  envelope 0 400 0 0 0 255 0 0 0 0 1
+  words 64 64 0 -128 -128 0 0
+  words 48 302 1 0 8788 1 3097 0 0 1
+}
+
+# Every oscillator and the LFO on with links and detune, own envelopes, a driven Post filter,
+# Flange, Boost, Opt Amp and x2 (rendered at 44100 Hz stereo 16-bit below).
+heavy_preset() {
+  printf 'SYNTH'
+  words 1 2
+  oscillator 120 50 0 255 -80 0 1 0 1 0
+  oscillator 120 50 700 255 -80 0 1 0 1 1
+  oscillator 120 50 1400 255 -80 0 1 0 1 2
+  oscillator 0 50 12 255 50 0 0 0 0 2
+  for _ in 1 2 3; do envelope 200 1500 1500 1500 800 255 180 220 120 0 0; done
+  words 64 64 200 -128 -128 40 64
+  words 48 303 1 1 8789 1 3103 1 1 1
+}
+
+mkdir -p "$WORK/light" "$WORK/heavy"
+light_preset >"$WORK/default.syn"
+heavy_preset >"$WORK/heavy.syn"
+for i in $(seq -w 1 "$LIGHT"); do cp "$WORK/default.syn" "$WORK/light/l$i.syn"; done
+for i in $(seq -w 1 "$HEAVY"); do cp "$WORK/heavy.syn" "$WORK/heavy/h$i.syn"; done
+[ "$(stat -c %s "$WORK/default.syn")" = 989 ] || { echo "preset is not 989 bytes" >&2; exit 1; }
+
+# ---- Timing.
+now_us() { local t=${EPOCHREALTIME/./}; echo "$((10#$t))"; }
+# Wall time of one run of "$@" in microseconds; fails the script when the run fails.
+run_us() {
+  local start end
+  start=$(now_us)
+  "$@" >/dev/null 2>"$WORK/err" || { cat "$WORK/err" >&2; exit 1; }
+  end=$(now_us)
+  echo $((end - start))
+}
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+programs=("$RENDER")
+[ -n "$BEFORE" ] && programs+=("$BEFORE")
+label() { [ "$1" = "$RENDER" ] && echo after || echo before; }
+
+echo "quenor-render: $RENDER${BEFORE:+ (before: $BEFORE)}; $CORES cores; outputs in $WORK"
+
+# 1. Start-up: --version and one render, interleaved pairs.
+cd "$WORK"
+declare -A version_us render_us
+for p in "${programs[@]}"; do : >"$WORK/v.$(label "$p")" && : >"$WORK/r.$(label "$p")"; done
+for ((i = 0; i < PAIRS; i++)); do
+  for p in "${programs[@]}"; do
+    run_us "$p" --version >>"$WORK/v.$(label "$p")"
+    run_us "$p" -q default.syn one.wav >>"$WORK/r.$(label "$p")"
+  done
+done
+for p in "${programs[@]}"; do
+  l=$(label "$p")
+  version_us[$l]=$(median <"$WORK/v.$l")
+  render_us[$l]=$(median <"$WORK/r.$l")
+  echo "start-up ($l): --version ${version_us[$l]} us, one render ${render_us[$l]} us," \
+    "render/version $(ratio "${render_us[$l]}" "${version_us[$l]}")"
+done
+if [ -n "$BEFORE" ]; then
+  echo "start-up: one render after/before $(ratio "${render_us[after]}" "${render_us[before]}")," \
+    "--version after/before $(ratio "${version_us[after]}" "${version_us[before]}")"
+fi
+
+# 2. and 3. Batches: sounds a second, the median of ROUNDS runs.
+batch() {  # program, preset folder, count, extra options...
+  local p=$1 folder=$2 count=$3
+  shift 3
+  local times=()
+  for ((r = 0; r < ROUNDS; r++)); do
+    rm -rf "$WORK/out" && mkdir "$WORK/out"
+    times+=("$(run_us "$p" -q "$@" --out-dir "$WORK/out" "$WORK/$folder"/*.syn)")
+  done
+  local us
+  us=$(printf '%s\n' "${times[@]}" | median)
+  awk -v n="$count" -v us="$us" 'BEGIN {printf "%.0f", n * 1e6 / us}'
+}
+
+declare -A one_process
+for p in "${programs[@]}"; do
+  opts=()
+  [ "$p" = "$RENDER" ] && opts=(--jobs 1)
+  one_process[$(label "$p")]=$(batch "$p" light "$LIGHT" "${opts[@]}")
+  echo "batch of $LIGHT light presets, one process ($(label "$p")):" \
+    "${one_process[$(label "$p")]} sounds/s"
+done
+if [ -n "$BEFORE" ]; then
+  echo "batch: after/before $(ratio "${one_process[after]}" "${one_process[before]}")"
+fi
+
+for jobs in 1 2 4 "$CORES"; do
+  echo "--jobs $jobs: light $(batch "$RENDER" light "$LIGHT" --jobs "$jobs") sounds/s," \
+    "heavy $(batch "$RENDER" heavy "$HEAVY" --jobs "$jobs" --rate 44100 --bits 16) sounds/s"
+done

@@ -1,0 +1,11 @@
+#include "engine/random_sequence.h"
+
+namespace quenor {
+
+namespace {
+RandomSequence theRandomSequence;
+}
+
+RandomSequence& randomSequence() { return theRandomSequence; }
+
+}  // namespace quenor

@@ -1,0 +1,220 @@
+// The safe whole-file writer on targets that are not plain files: FIFOs, devices, links,
+// read-only files, and a program killed while it writes.
+#include "soundfiles/file_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenor {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes pattern(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 31 + 7);
+  return b;
+}
+
+Bytes contents(const fs::path& p) {
+  Bytes b;
+  const int fd = ::open(p.c_str(), O_RDONLY);
+  if (fd < 0) return b;
+  uint8_t chunk[65536];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) b.insert(b.end(), chunk, chunk + n);
+  ::close(fd);
+  return b;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+};
+
+TEST_F(FileIoTest, FifoReceivesTheBytesAndStaysAFifo) {
+  const std::string fifo = dir.file("out.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Bytes sound = pattern(300000);  // more than a pipe holds: the writer must keep going
+  // In a child with a time limit: a writer that never opens the FIFO would leave the reader
+  // waiting for ever.
+  const auto outcome = testing::inChildWithin(20, [&] {
+    Bytes received;
+    std::thread reader([&] { received = contents(fifo); });
+    int error = -1;
+    const bool written = replaceFile(fifo, sound, error);
+    reader.join();
+    return written && error == 0 && received == sound;
+  });
+  EXPECT_EQ(outcome, testing::Outcome::Passed);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.wav"});
+}
+
+// Device nodes of our own, so that a writer that replaced them could only harm the test folder.
+TEST_F(FileIoTest, CharacterDevicesAreWrittenInPlace) {
+  struct Row {
+    const char* name;
+    unsigned minor;  // Linux memory devices, major 1
+    int error;
+  };
+  const Row rows[] = {{"null", 3, 0}, {"full", 7, ENOSPC}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string node = dir.file(row.name);
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, row.minor)) != 0)
+      GTEST_SKIP() << "cannot make device nodes here (" << systemErrorText(errno) << ")";
+    int error = -1;
+    EXPECT_EQ(replaceFile(node, pattern(5000), error), row.error == 0);
+    EXPECT_EQ(error, row.error);
+    struct stat st {};
+    ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(st.st_rdev, makedev(1, row.minor));
+  }
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"full", "null"}));
+}
+
+TEST_F(FileIoTest, LinksStayLinksAndTheirTargetGetsTheBytes) {
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
+    std::string written;                                     // the name given to the writer
+    std::string target;  // the file that ends up holding the bytes
+    bool targetExists;
+  };
+  const std::string abs = dir.file("sounds/abs.wav");
+  const Row rows[] = {
+      {"relative", {{"a.wav", "sounds/rel.wav"}}, "a.wav", "sounds/rel.wav", true},
+      {"absolute", {{"b.wav", abs}}, "b.wav", "sounds/abs.wav", true},
+      {"link to a link in another folder",
+       {{"c.wav", "sounds/c1.wav"}, {"sounds/c1.wav", "../deep/c2.wav"}},
+       "c.wav",
+       "deep/c2.wav",
+       true},
+      {"dangling", {{"d.wav", "sounds/new.wav"}}, "d.wav", "sounds/new.wav", false},
+  };
+  fs::create_directories(dir / "sounds");
+  fs::create_directories(dir / "deep");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.targetExists) {
+      dir.write(row.target, {'o', 'l', 'd'});
+      fs::permissions(dir / row.target, fs::perms(0640));
+    }
+    for (const auto& [name, to] : row.links) fs::create_symlink(to, dir / name);
+
+    const Bytes sound = pattern(777);
+    int error = -1;
+    ASSERT_TRUE(replaceFile(dir.file(row.written), sound, error)) << systemErrorText(error);
+    for (const auto& [name, to] : row.links) {
+      EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+      EXPECT_EQ(fs::read_symlink(dir / name), to) << name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / row.target)));
+    EXPECT_EQ(contents(dir / row.target), sound);
+    if (row.targetExists) {
+      EXPECT_EQ(fs::status(dir / row.target).permissions(), fs::perms(0640));
+    }
+  }
+  for (const char* folder : {"sounds", "deep"})
+    for (const auto& name : entries(dir / folder)) EXPECT_NE(name.rfind(".quenor-", 0), 0u);
+}
+
+TEST_F(FileIoTest, FileWithoutWritePermissionIsRefusedAndKept) {
+  // Root passes every access check, so the writer also refuses a file with no write bit at
+  // all; for other users the system's own check refuses it first. Either way: EACCES.
+  const std::string file = dir.write("kept.syn", {'k', 'e', 'p', 't'});
+  fs::permissions(file, fs::perms(0444));
+  int error = 0;
+  EXPECT_FALSE(replaceFile(file, pattern(100), error));
+  EXPECT_EQ(error, EACCES);
+  EXPECT_EQ(systemErrorText(error), "Permission denied");
+  EXPECT_EQ(contents(file), (Bytes{'k', 'e', 'p', 't'}));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kept.syn"});
+}
+
+// A child process writing a large file is ended by each of the signals an interrupted batch
+// sees, while its temporary file exists: nothing but the previous file stays, or, when the
+// signal came after the rename, the complete new one.
+TEST_F(FileIoTest, KilledWhileWritingLeavesNoTemporaryFile) {
+  const std::size_t size = 64u << 20;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string target = dir.write("big.wav", {'p', 'r', 'e', 'v'});
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int error = 0;
+      ::_exit(replaceFile(target, pattern(size), error) ? 0 : 1);
+    }
+    bool sent = false;
+    int status = 0;
+    while (!sent) {
+      const pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) break;
+      for (const auto& name : entries(dir.path()))
+        if (name.rfind(".quenor-", 0) == 0) sent = true;
+      if (sent)
+        ::kill(pid, sig);
+      else
+        ::usleep(200);
+    }
+    if (sent) ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(sent) << "the write ended before its temporary file was seen";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"big.wav"});
+    const Bytes now = contents(target);
+    EXPECT_TRUE(now == (Bytes{'p', 'r', 'e', 'v'}) || now == pattern(size))
+        << now.size() << " bytes";
+  }
+}
+
+// A batch writes its files completely and leaves the one sync to the end; a folder that cannot
+// be synced fails the sync, not silently.
+TEST_F(FileIoTest, BatchWritesEveryFileAndReportsTheSync) {
+  BatchSync batch;
+  batch.add(dir.path());
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+    int error = -1;
+    ASSERT_TRUE(replaceFile(dir.file(name), pattern(4000), error, &batch)) << name;
+    EXPECT_EQ(contents(dir / name), pattern(4000)) << name;
+  }
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+  int error = -1;
+  EXPECT_TRUE(batch.sync(error));
+
+  BatchSync broken;
+  broken.add(dir.file("no-such-folder"));
+  EXPECT_FALSE(broken.sync(error));
+  EXPECT_EQ(error, ENOENT);
+}
+
+}  // namespace
+}  // namespace quenor
