@@ -103,6 +103,8 @@ Program::~Program() {
 }
 
 bool Program::start() {
+  // Boxes before the window exists have no owner.
+  sink_ = std::make_unique<WindowSink>(nullptr, nullptr, nullptr, nullptr);
   // 2. A machine without a way to play sound cannot do what the program is for.
   if (waveOutputDevices() == 0) {
     errorBox("Quenor", "This application requires a waveform output device");
@@ -115,6 +117,7 @@ bool Program::start() {
 
   // 5 to 7. The window with its icon, caption and panes.
   window_ = std::make_unique<MainWindow>();
+  sink_.reset();  // before its successor installs itself
   sink_ = std::make_unique<WindowSink>(window_.get(), window_->statusLine(), window_->upperView(),
                                        window_->lowerView());
   window_->move(0, 0);

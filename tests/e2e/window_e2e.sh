@@ -84,7 +84,9 @@ printf '[Quenor]\nFIRST_TIME=1\nOUTPUT_RATE=303\nSTEREO=1\nNUMBITS=1\n' >"$XDG_C
 EXPECTED_BYTES=$(stat -c %s "$WORK/expected.pcm")
 SOUND_SECONDS=$((EXPECTED_BYTES / 176400 + 1))
 
-read -r MAKE_X MAKE_Y TEST_X TEST_Y < <("$BUILD/quenor_e2e_tool" position 234 235 | tr '\n' ' ')
+POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>/dev/null | tr '\n' ' ')
+read -r MAKE_X MAKE_Y TEST_X TEST_Y <<<"$POSITIONS"
+[ -n "$TEST_Y" ] || fail "the Make and Test buttons were not found on the panel"
 
 # ---- The program, with the preset on its command line.
 "$BUILD/quenor" "$PRESET" >"$WORK/quenor.log" 2>&1 &

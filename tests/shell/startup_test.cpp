@@ -16,6 +16,9 @@
 
 #include "notify/notifications.h"
 #include "patch/synth.h"
+#if __has_include("patch/preset_file.h")
+#include "patch/preset_file.h"  // encodePreset, once the preset file has a header of its own
+#endif
 #include "shell/app.h"
 #include "shell/main_window.h"
 #include "shell/program_dialog.h"
