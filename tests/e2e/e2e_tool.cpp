@@ -50,7 +50,7 @@ int positions(int argc, char** argv) {
 int contains(const char* expectedPath, const char* recordedPath) {
   const std::vector<char> expected = slurp(expectedPath);
   const std::vector<char> recorded = slurp(recordedPath);
-  constexpr std::size_t FRAME = 4;  // 16-bit stereo
+  constexpr std::size_t FRAME = 2;  // 8-bit stereo
   if (expected.empty() || recorded.size() < expected.size()) {
     std::fprintf(stderr, "expected %zu bytes, recorded %zu\n", expected.size(), recorded.size());
     return 1;

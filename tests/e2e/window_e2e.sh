@@ -57,7 +57,7 @@ HOME="$PULSE/home" XDG_RUNTIME_DIR="$PULSE/run" PULSE_RUNTIME_PATH="$PULSE/run" 
     --use-pid-file=no --realtime=no --high-priority=no --resample-method=trivial \
     --log-target="file:$PULSE/server.log" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$SOCKET" \
-    -L "module-null-sink sink_name=quenor_e2e format=s16le rate=44100 channels=2 norewinds=1" \
+    -L "module-null-sink sink_name=quenor_e2e format=u8 rate=22050 channels=2 norewinds=1" \
     >"$PULSE/server.out" 2>&1 &
 PIDS+=($!)
 waitFor 10 test -S "$SOCKET" || skip "pulseaudio cannot run here: $(tail -3 "$PULSE/server.log" 2>/dev/null)"
@@ -75,14 +75,15 @@ PIDS+=($!)
 waitFor 10 test -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" || skip "Xvfb did not start"
 export DISPLAY=":$DISPLAY_NUMBER"
 
-# ---- Settings: no welcome box; 44100 Hz, 16 bits, stereo, so the sink takes the image as it is.
+# ---- Settings: no welcome box, the output format left at its default (22050 Hz, 8 bits,
+# stereo), which the sink takes as it is.
 export XDG_CONFIG_HOME="$WORK/config"
 mkdir -p "$XDG_CONFIG_HOME"
-printf '[Quenor]\nFIRST_TIME=1\nOUTPUT_RATE=303\nSTEREO=1\nNUMBITS=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
+printf '[Quenor]\nFIRST_TIME=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
 
-"$BUILD/quenor-render" -q --rate 44100 --bits 16 --channels 2 --pcm "$PRESET" "$WORK/expected.pcm"
+"$BUILD/quenor-render" -q --rate 22050 --bits 8 --channels 2 --pcm "$PRESET" "$WORK/expected.pcm"
 EXPECTED_BYTES=$(stat -c %s "$WORK/expected.pcm")
-SOUND_SECONDS=$((EXPECTED_BYTES / 176400 + 1))
+SOUND_SECONDS=$((EXPECTED_BYTES / 44100 + 1))
 
 POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>/dev/null | tr '\n' ' ')
 read -r MAKE_X MAKE_Y TEST_X TEST_Y <<<"$POSITIONS"
@@ -98,7 +99,7 @@ TITLE=$(xdotool getwindowname "$WINDOW")
 [ "$TITLE" = "Quenor - [$PRESET]" ] || fail "caption is '$TITLE'"
 sleep 2  # the start sound has played out
 
-parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=s16le --rate=44100 \
+parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=u8 --rate=22050 \
   --channels=2 --latency-msec=20 --raw "$WORK/recorded.raw" 2>"$WORK/parec.log" &
 RECORDER=$!
 PIDS+=($RECORDER)
@@ -118,7 +119,7 @@ kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
 waitFor 10 bash -c "! kill -0 $QUENOR 2>/dev/null" || fail "the program did not end after its window closed"
 wait "$QUENOR" || fail "the program ended with code $?"
 INI=$(cat "$XDG_CONFIG_HOME/MORVADEL.INI")
-for line in "PATCH=$PRESET" "OUTPUT_RATE=303" "STEREO=1" "NUMBITS=1" "FIRST_TIME=1"; do
+for line in "PATCH=$PRESET" "OUTPUT_RATE=302" "STEREO=1" "NUMBITS=0" "FIRST_TIME=1"; do
   grep -qxF "$line" <<<"$INI" || fail "the settings file lacks '$line':
 $INI"
 done
