@@ -94,18 +94,18 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   return reading;
 }
 
-bool Synth::savePreset() {
+Synth::SaveResult Synth::savePresetReporting() {
   if (!soundMade) {
     errorBox("Can't save", "You must first generate a sound with the MAKE button");
-    return false;
+    return SaveResult::Failed;
   }
   auto choice = chooseFile(presetDialog(FileDialogRequest::Mode::Save, patch.presetPath));
-  if (!choice) return false;
+  if (!choice) return SaveResult::Cancelled;
 
   if (patch.changedSinceMake) {
     const int answer =
         askYesNoCancel(owner, "Changes have been made since you generated. Make now?");
-    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_CANCEL) return SaveResult::Cancelled;
     if (answer == box::ID_YES) make();
   }
 
@@ -117,18 +117,20 @@ bool Synth::savePreset() {
   int error = 0;
   if (!replaceFile(patch.presetPath, encodePreset(patch), error)) {
     errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), patch.presetPath.c_str());
-    return false;
+    return SaveResult::Failed;
   }
   patch.unsavedChanges = 0;
   setStatus("Saved");
-  return true;
+  return SaveResult::Saved;
 }
 
 bool Synth::loadPreset(const std::string& givenPath) {
   if (patch.unsavedChanges) {
     const int answer = askYesNoCancel(owner, "There are unsaved changes. Save now?");
     if (answer == box::ID_CANCEL) return false;
-    if (answer == box::ID_YES) savePreset();
+    // A save that failed with its error box would lose the edits to the load, so the load
+    // stops; a save whose dialog or question was cancelled goes on to the load as asked.
+    if (answer == box::ID_YES && savePresetReporting() == SaveResult::Failed) return false;
   }
 
   std::string path = givenPath;

@@ -25,8 +25,13 @@ class Synth {
   // happen and Make goes on.
   bool make();
 
+  // How a preset save ended: written, given up by the user (the file dialog or the Make
+  // question cancelled), or failed with its error box shown ("Can't save", a write error).
+  enum class SaveResult { Saved, Cancelled, Failed };
+
   // Asks for a file name and writes the Patch; true when the file was written.
-  bool savePreset();
+  bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
+  SaveResult savePresetReporting();
   // Loads the preset at path (the load dialog asks when path is empty); true when the Patch was
   // loaded, and the preset's sound was then made.
   bool loadPreset(const std::string& path);

@@ -5,10 +5,10 @@
 #include <QScrollBar>
 
 #include "notify/notifications.h"
+#include "patch/test_tone.h"
 #include "shell/labeled_slider.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
-#include "soundfiles/test_tone.h"
 
 namespace quenor::ui {
 

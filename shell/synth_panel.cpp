@@ -108,42 +108,6 @@ std::string extensionOf(const std::string& name) {
   return name.substr(dot + 1);
 }
 
-// Passes every notification on to the sink that was installed and remembers whether an error
-// box (not a question) was shown meanwhile: how the panel tells a failed save from a cancelled
-// one.
-class ErrorWatch final : public NotificationSink {
- public:
-  ErrorWatch() : target_(currentSink()), previous_(installSink(this)) {}
-  ~ErrorWatch() override { installSink(previous_); }
-  ErrorWatch(const ErrorWatch&) = delete;
-  ErrorWatch& operator=(const ErrorWatch&) = delete;
-
-  bool errorShown() const { return errorShown_; }
-
-  void statusShown(const std::string& text) override { target_.statusShown(text); }
-  void progressShown(int percent, int blocks, bool restarted) override {
-    target_.progressShown(percent, blocks, restarted);
-  }
-  int messageBox(const std::string& caption, const std::string& text, unsigned flags,
-                 const void* owner) override {
-    if ((flags & box::BUTTON_MASK) == box::OK) errorShown_ = true;
-    return target_.messageBox(caption, text, flags, owner);
-  }
-  void waitCursorShown(bool on) override { target_.waitCursorShown(on); }
-  std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request) override {
-    return target_.chooseFile(request);
-  }
-  void captionShown(const std::string& caption) override { target_.captionShown(caption); }
-  void waveDrawn(int channel, const std::vector<WaveColumn>& columns) override {
-    target_.waveDrawn(channel, columns);
-  }
-
- private:
-  NotificationSink& target_;
-  NotificationSink* previous_;
-  bool errorShown_ = false;
-};
-
 }  // namespace
 
 SynthPanel::SynthPanel(uint8_t* buffer, QWidget* parent)
@@ -429,24 +393,7 @@ void SynthPanel::playOutput(bool check) {
 #endif
 }
 
-void SynthPanel::loadPresetFromPanel() {
-  Patch& p = patch();
-  if (p.unsavedChanges) {
-    const int answer = askYesNoCancel(synth_.owner, "There are unsaved changes. Save now?");
-    if (answer == box::ID_CANCEL) return;
-    if (answer == box::ID_YES) {
-      const ErrorWatch watch;
-      // A save that failed with its error box would lose the edits to the load, so the load
-      // stops; a save whose dialog or question was cancelled goes on to the load as asked.
-      if (!synth_.savePreset() && watch.errorShown()) return;
-    }
-  }
-  // The question has been answered here; the loader is not to ask it again. A load that does
-  // not happen leaves the mark as it was.
-  const int16_t unsaved = p.unsavedChanges;
-  p.unsavedChanges = 0;
-  if (!synth_.loadPreset("") && unsaved) p.unsavedChanges = unsaved;
-}
+void SynthPanel::loadPresetFromPanel() { synth_.loadPreset(""); }
 
 bool SynthPanel::onCommand(int id, int code) {
   if (code != 0) return false;

@@ -242,10 +242,26 @@ TEST_F(PresetTest, UnsavedChangesAreOfferedBeforeLoading) {
   EXPECT_FALSE(synth.loadPreset(dir / "in.syn"));
   EXPECT_EQ(sink.boxes.back().text, "There are unsaved changes. Save now?");
 
-  // Yes, and then the save is refused (no sound yet): the load goes on.
+  // Yes, and then the save is refused (no sound yet): loading would lose the edits, so the load
+  // stops after the "Can't save" box and the Patch keeps them.
   sink.boxAnswers = {box::ID_YES};
-  EXPECT_TRUE(synth.loadPreset(dir / "in.syn"));
-  EXPECT_EQ(patch.effect, effect::ECHO);
+  EXPECT_FALSE(synth.loadPreset(dir / "in.syn"));
+  EXPECT_EQ(sink.boxes.back().caption, "Can't save");
+  EXPECT_NE(patch.effect, effect::ECHO);
+  EXPECT_EQ(patch.unsavedChanges, 1);
+}
+
+TEST_F(PresetTest, YesThenAFailedWriteKeepsTheEditsAndLoadsNothing) {
+  ASSERT_TRUE(synth.make());
+  writeAll(dir / "in.syn", presetImage(1, 2));
+  patch.markChanged();
+  sink.boxAnswers = {box::ID_YES, box::ID_NO};
+  sink.fileAnswers = {FileDialogResult{(dir / "missing" / "out.syn").string(), 0}};
+  EXPECT_FALSE(synth.loadPreset(""));
+  EXPECT_EQ(sink.boxes.back().caption, "Error");
+  EXPECT_EQ(sink.dialogs.size(), 1u);  // no load dialog after the failed save
+  EXPECT_NE(patch.effect, effect::ECHO);
+  EXPECT_EQ(patch.unsavedChanges, 1);
 }
 
 TEST_F(PresetTest, YesThenCancellingTheSaveDialogStillLoads) {

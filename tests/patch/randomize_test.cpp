@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/renderer.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/renderer.h"
+#include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "shell/labeled_slider.h"
 #include "shell/settings.h"
