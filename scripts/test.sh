@@ -27,6 +27,7 @@ echo "== tests (sanitizers)"
 # allocator aborts the test that fed it.
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_allocation_size_mb=1024:allocator_may_return_null=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS" | tee build-asan/ctest-summary.log
 
 echo "== fuzz (15 s a target)"

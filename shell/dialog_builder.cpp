@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -90,11 +91,42 @@ const char* kindName(ControlKind kind) {
   return "control";
 }
 
+// A static text that stays whole: a one-line text wider than its room (a value such as "+0400"
+// between two close stage bars) is drawn in a smaller size of its font, down to 8 pixels, rather
+// than clipped or run into its neighbour.
+class DialogText final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    // A value text ends in a blank when its unit is empty ("+0400 "): only what shows counts.
+    const QString shown = text().trimmed();
+    if (wordWrap() || shown.isEmpty() ||
+        fontMetrics().horizontalAdvance(shown) <= contentsRect().width()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QFont small = font();
+    int pixels = small.pixelSize() > 0 ? small.pixelSize() : fontMetrics().height();
+    do {
+      small.setPixelSize(--pixels);
+    } while (pixels > 8 && QFontMetrics(small).horizontalAdvance(shown) > contentsRect().width());
+    QPainter painter(this);
+    painter.setFont(small);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
+  }
+};
+
 QLabel* makeText(const ControlSpec& c, Qt::Alignment horizontal, QWidget* form) {
-  auto* label = new QLabel(QString::fromUtf8(c.text), form);
+  auto* label = new DialogText(QString::fromUtf8(c.text), form);
   label->setAlignment(horizontal | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
   label->setContentsMargins(0, 0, 0, 0);
+  // A rectangle of two lines or more holds a sentence: it wraps at word boundaries.
+  if (c.height >= 16) label->setWordWrap(true);
   return label;
 }
 
@@ -228,7 +260,8 @@ void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets,
     if (kind == ControlKind::TextRight) {
       grown.setLeft(std::min(r.left(), leftFree));
     } else if (kind == ControlKind::TextCentre) {
-      const int spare = std::max(0, std::min(r.left() - leftFree, rightFree - (r.right() + 1)));
+      // Half the gap on each side: a centred neighbour (the stage values) takes the other half.
+      const int spare = std::max(0, std::min(r.left() - leftFree, rightFree - (r.right() + 1)) / 2);
       grown.adjust(-spare, 0, spare, 0);
     } else if (button) {
       // A button takes only the width its text needs, so its middle stays on the text.

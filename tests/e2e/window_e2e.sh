@@ -89,7 +89,10 @@ POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>/dev/null | tr '\n' ' ')
 read -r MAKE_X MAKE_Y TEST_X TEST_Y <<<"$POSITIONS"
 [ -n "$TEST_Y" ] || fail "the Make and Test buttons were not found on the panel"
 
-# ---- The program, with the preset on its command line.
+# ---- The program, with the preset on its command line. In a sanitizer build the X keyboard
+# library hands strndup a counted, unterminated name, which the strict string check takes for an
+# overflow: that check is left to the project's own code in the other tests.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 "$BUILD/quenor" "$PRESET" >"$WORK/quenor.log" 2>&1 &
 QUENOR=$!
 PIDS+=($QUENOR)

@@ -264,9 +264,10 @@ void DialogBuilderTest::textsGrowIntoFreeSpaceOnly() {
   QVERIFY(qobject_cast<QCheckBox*>(box)->isChecked());
   QVERIFY(text->testAttribute(Qt::WA_TransparentForMouseEvents));
   QVERIFY(!box->testAttribute(Qt::WA_TransparentForMouseEvents));
-  // A centred text grows evenly on both sides, here as far as the form's left edge allows.
+  // A centred text grows evenly on both sides by half the gap to the form's left edge: a
+  // centred neighbour would take the other half.
   const QRect centred = built.control(540)->geometry();
-  QCOMPARE(centred.left(), 0);
+  QCOMPARE(centred.left(), du.x(4) / 2);
   QCOMPARE(centred.center().x(), du.rect(4, 90, 16, 8).center().x());
 }
 
