@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "notify/notifications.h"
 #include "output/conversion.h"
 #include "patch/preset_file.h"
+#include "patch/randomize.h"
 #include "patch/synth.h"
 #include "patch/test_tone.h"
 #include "soundfiles/file_io.h"
@@ -45,12 +47,23 @@ constexpr const char* USAGE =
     " [-q] [--play] PRESET.SYN [OUTPUT]\n"
     "       quenor-render [options] --out-dir DIR PRESET.SYN...\n"
     "       quenor-render [options] --harmonics L1,L2,...,L16 OUTPUT\n"
+    "       quenor-render [options] --random KIND --seed N [--count K] --out-dir DIR\n"
     "\n"
     "Renders a preset as the window's Make does and writes the sound as WAV, or its sample data\n"
     "alone with --pcm or an OUTPUT ending in .pcm. OUTPUT defaults to the preset's name with\n"
     ".wav (.pcm with --pcm); OUTPUT - writes the sound to standard output. --harmonics writes\n"
     "the one-second test tone of sixteen harmonic levels (whole numbers 0 ... 99). The preset's\n"
     "own output settings are ignored. Options take their value as --rate 44100 or --rate=44100.\n"
+    "\n"
+    "--random draws K new presets of a kind of sound, as the window's Randomize does, and writes\n"
+    "each with its sound to DIR/KIND-S.syn and DIR/KIND-S.wav (.pcm with --pcm), S = N, N + 1,\n"
+    "... N + K - 1. The preset named S is drawn from seed S alone, so the same seed gives the\n"
+    "same files on every machine and a run can be split: --seed 5 --count 4 writes the files of\n"
+    "--seed 5 --count 2 and --seed 7 --count 2. A draw that is near-silent or audible for less\n"
+    "than 30 ms is drawn again, judged in the output format: with other --rate, --channels or\n"
+    "--bits a seed may keep another draw. KIND: coin, laser, explosion, jump, powerup (or\n"
+    "power-up), hit, blip, any. N: 0 ... 18446744073709551615 (S counts on from 0 after that);\n"
+    "K: 1 ... 10000 (default 1). --random works in one process: --jobs is ignored.\n"
     "\n"
     "  --rate HZ        output rate (default 22050)\n"
     "  --channels N     1 mono, 2 stereo (default 2)\n"
@@ -60,6 +73,9 @@ constexpr const char* USAGE =
     "                   starts with its preset's path\n"
     "  --jobs N         with --out-dir: render in N worker processes (default: one a core);\n"
     "                   the files and messages are those of --jobs 1, without progress bars\n"
+    "  --random KIND    draws the presets (see above); needs --seed and --out-dir\n"
+    "  --seed N         the first draw's seed\n"
+    "  --count K        how many presets --random draws (default 1)\n"
     "  -q, --quiet      no progress bar\n"
     "  --play           plays the sound after writing it; with one PRESET.SYN and no OUTPUT\n"
     "                   it is only played, nothing is written\n"
@@ -69,7 +85,8 @@ constexpr const char* USAGE =
     "Exit status: 0 when every sound was written as its preset means it; 1 when a preset could\n"
     "not be loaded, a file not written, or a sound is not what its preset means (a sound file\n"
     "it names could not be used, or an oscillator set to File names neither a .WAV nor an .OSC\n"
-    "file; the file is written all the same); 2 for a usage error.\n";
+    "file; the file is written all the same), or a drawn sound stayed near-silent or short\n"
+    "through every draw (it is written all the same); 2 for a usage error.\n";
 
 constexpr const char* STANDARD_OUTPUT = "-";
 
@@ -147,8 +164,27 @@ struct Options {
   int jobs = 0;  // 0: one a core
   std::optional<std::string> outDir;
   std::optional<std::string> harmonics;
+  std::optional<SoundKind> random;
+  std::optional<uint64_t> seed;
+  std::optional<uint32_t> count;  // --random's presets; 1 unless given
   std::vector<std::string> args;
 };
+
+constexpr uint32_t MAX_RANDOM_COUNT = 10000;
+
+// A whole number written in decimal digits alone (no sign, no blanks), at most max; none when
+// the text is anything else or the number is larger.
+std::optional<uint64_t> wholeNumber(const std::string& text, uint64_t max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  uint64_t v = 0;
+  for (char ch : text) {
+    const auto digit = static_cast<uint64_t>(ch - '0');
+    if (v > (max - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
+  }
+  return v;
+}
 
 [[noreturn]] void usageError(const std::string& message) {
   std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n", message.c_str());
@@ -233,6 +269,24 @@ Options parse(int argc, char** argv) {
       while (o.outDir->size() > 1 && o.outDir->back() == '/') o.outDir->pop_back();
     } else if (name == "--harmonics") {
       o.harmonics = value();
+    } else if (name == "--random") {
+      const std::string v = value();
+      o.random = soundKindNamed(v);
+      if (!o.random)
+        usageError("--random takes coin, laser, explosion, jump, powerup, hit, blip or any, not '" +
+                   v + "'");
+    } else if (name == "--seed") {
+      const std::string v = value();
+      o.seed = wholeNumber(v, UINT64_MAX);
+      if (!o.seed)
+        usageError("--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'");
+    } else if (name == "--count") {
+      const std::string v = value();
+      const auto n = wholeNumber(v, MAX_RANDOM_COUNT);
+      if (!n || *n < 1)
+        usageError("--count takes a whole number from 1 to " + std::to_string(MAX_RANDOM_COUNT) +
+                   ", not '" + v + "'");
+      o.count = static_cast<uint32_t>(*n);
     } else if (name == "--jobs") {
       const std::string v = value();
       const bool digits =
@@ -249,6 +303,18 @@ Options parse(int argc, char** argv) {
   }
 
   std::optional<std::string> output;
+  if (o.random) {
+    if (o.harmonics) usageError("--random draws presets: --harmonics cannot be used with it");
+    if (!o.outDir) usageError("--random needs --out-dir DIR for its files");
+    if (!o.seed) usageError("--random needs --seed N");
+    if (!o.args.empty())
+      usageError("--random draws its presets and names their files: '" + o.args[0] +
+                 "' cannot be given with it");
+    if (o.play) usageError("--play plays one sound, not an --out-dir batch");
+    return o;
+  }
+  if (o.seed || o.count)
+    usageError(std::string(o.seed ? "--seed" : "--count") + " goes with --random");
   if (o.harmonics) {
     if (o.outDir) usageError("--harmonics writes one OUTPUT, not --out-dir");
     if (o.args.size() != 1) usageError("--harmonics needs exactly one OUTPUT");
@@ -653,6 +719,76 @@ int renderBatch(const Options& o, TerminalSink& sink) {
   return status;
 }
 
+// --random: presets drawn from seed, seed + 1, ..., each written with its sound to the folder as
+// KIND-SEED.syn and .wav (or .pcm). Roll k starts from the default Patch on a cleared buffer with
+// its own Dice, so its files depend on its seed, the kind and the output options alone. One sync
+// of the folder's file system for the whole run, as for --out-dir.
+int renderRandom(const Options& o, TerminalSink& sink) {
+  const std::string& folder = *o.outDir;
+  int error = 0;
+  if (!makeFolders(folder, error)) {
+    sink.line("Error", "cannot make the folder " + folder + ": " + systemErrorText(error));
+    return 1;
+  }
+  BatchSync batch;
+  batch.add(folder);
+
+  const std::string kind(soundKindName(*o.random));
+  auto buffer = std::make_unique<SampleBuffer>();
+  int status = 0;
+  for (uint32_t k = 0; k < o.count.value_or(1); ++k) {
+    const uint64_t seed = *o.seed + k;  // counts on from 0 after 2^64 - 1, as the Dice does
+    const std::string base = folder + "/" + kind + "-" + std::to_string(seed);
+    const std::string preset = base + ".syn";
+    const std::string out = base + (o.pcm ? ".pcm" : ".wav");
+
+    std::memset(buffer->bytes(), 0, SAMPLE_BUFFER_BYTES);
+    Synth synth(buffer->bytes());
+    synth.patch.outputRate = o.outputRate;
+    synth.patch.stereo = o.stereo ? 1 : 0;
+    synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+
+    // The discarded draws' messages concern no written file: they are dropped. When the roll
+    // said anything, its last draw is made again so that its own messages reach the terminal.
+    resetNotificationState();
+    sink.beginSound(preset + ": ");
+    std::string discarded;
+    sink.captureInto(&discarded);
+    Dice dice(seed);
+    const RollResult roll = rollRandom(synth, *o.random, dice, PatchLocks());
+    sink.captureInto(nullptr);
+    if (!discarded.empty()) {
+      resetNotificationState();
+      sink.beginSound(preset + ": ");
+      synth.make();
+    }
+    bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+    if (roll.dud) {
+      sink.line("Warning", "near-silent or audible for less than " +
+                               std::to_string(MIN_AUDIBLE_MS) + " ms in every one of " +
+                               std::to_string(roll.draws) + " draws; the last one is written");
+      meant = false;
+    }
+
+    bool written;
+    {
+      WaitScope wait;
+      written = replaceFile(preset, encodePreset(synth.patch), error, &batch);
+    }
+    if (!written) errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), preset.c_str());
+    written = writeSound(synth.renderer, out, o.pcm, &batch) && written;
+    if (!written || !meant) status = 1;
+  }
+
+  if (!batch.sync(error)) {
+    sink.beginSound("");
+    sink.line("Error",
+              "the files in " + folder + " may not be on the disk: " + systemErrorText(error));
+    status = 1;
+  }
+  return status;
+}
+
 int run(int argc, char** argv) {
   const Options o = parse(argc, argv);
   TerminalSink sink(!o.quiet && isatty(STDERR_FILENO));
@@ -670,6 +806,7 @@ int run(int argc, char** argv) {
     if (!writeSound(renderer, out, o.pcm || endsWithIgnoringCase(out, ".pcm"), nullptr)) return 1;
     return o.play && !playSound(renderer) ? 1 : 0;
   }
+  if (o.random) return renderRandom(o, sink);
   if (o.outDir) return renderBatch(o, sink);
 
   const std::string& preset = o.args[0];

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "base/byte_io.h"
 #include "base/ids.h"
@@ -74,6 +76,7 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
   EXPECT_EQ(h.status, 0);
   EXPECT_NE(h.out.find("usage: quenor-render"), std::string::npos);
   EXPECT_NE(h.out.find("-q, --quiet"), std::string::npos);
+  EXPECT_NE(h.out.find("--random KIND --seed N [--count K] --out-dir DIR"), std::string::npos);
 
   const std::string levels15 = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,";
   struct Row {
@@ -101,6 +104,34 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
       {"--harmonics " + levels15 + " x.wav", "harmonic level '' is not a whole number"},
       {"--harmonics " + levels15 + "100 x.wav", "harmonic level 100 is outside 0 ... 99"},
       {"--harmonics=-3," + levels15.substr(2) + "0 x.wav", "harmonic level -3 is outside 0 ... 99"},
+      {"--random coins --seed 1 --out-dir o",
+       "--random takes coin, laser, explosion, jump, powerup, hit, blip or any, not 'coins'"},
+      {"--random= --seed 1 --out-dir o",
+       "--random takes coin, laser, explosion, jump, powerup, hit, blip or any, not ''"},
+      {"--random coin --seed -1 --out-dir o",
+       "--seed takes a whole number from 0 to 18446744073709551615, not '-1'"},
+      {"--random coin --seed=1.5 --out-dir o",
+       "--seed takes a whole number from 0 to 18446744073709551615, not '1.5'"},
+      {"--random coin --seed 18446744073709551616 --out-dir o",
+       "--seed takes a whole number from 0 to 18446744073709551615, not '18446744073709551616'"},
+      {"--random coin --seed ' 7' --out-dir o",
+       "--seed takes a whole number from 0 to 18446744073709551615, not ' 7'"},
+      {"--random coin --seed 1 --count 0 --out-dir o",
+       "--count takes a whole number from 1 to 10000, not '0'"},
+      {"--random coin --seed 1 --count=10001 --out-dir o",
+       "--count takes a whole number from 1 to 10000, not '10001'"},
+      {"--random coin --seed 1 --count 2x --out-dir o",
+       "--count takes a whole number from 1 to 10000, not '2x'"},
+      {"--random coin --seed 1", "--random needs --out-dir DIR for its files"},
+      {"--random coin --out-dir o", "--random needs --seed N"},
+      {"--random coin --seed 1 --out-dir o a.syn",
+       "--random draws its presets and names their files: 'a.syn' cannot be given with it"},
+      {"--random coin --seed 1 --out-dir o --harmonics " + levels15 + "16",
+       "--random draws presets: --harmonics cannot be used with it"},
+      {"--random coin --seed 1 --out-dir o --play",
+       "--play plays one sound, not an --out-dir batch"},
+      {"--seed 3 a.syn", "--seed goes with --random"},
+      {"--count 3 --out-dir o a.syn", "--count goes with --random"},
   };
   for (const Row& row : rows) {
     Outcome r = run(row.args);
@@ -109,6 +140,7 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
     EXPECT_EQ(r.out, "") << row.args;
   }
   EXPECT_FALSE(fs::exists(dir / "x.wav"));
+  EXPECT_FALSE(fs::exists(dir / "o"));
 }
 
 TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
@@ -376,6 +408,110 @@ TEST_F(RenderCli, JobsGiveTheFilesAndMessagesOfOneProcess) {
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_NE(r.err.find("--jobs takes a whole number from 1 to 9999"), std::string::npos) << bad;
   }
+}
+
+// Every file of a folder, by name.
+std::map<std::string, std::string> folderFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename()] = slurp(e.path());
+  return files;
+}
+
+// A roll depends on its seed alone: two runs give the same files, and a run split into parts
+// with the seeds it would use gives the files of the whole.
+TEST_F(RenderCli, RandomDrawsTheSameFilesAgainAndInParts) {
+  struct Row {
+    std::string whole;               // options of the whole run (with --out-dir added)
+    std::vector<std::string> parts;  // the same files in parts
+    std::vector<std::string> names;  // what the whole run writes
+  };
+  const Row rows[] = {
+      {"--random coin --seed 5 --count 4",
+       {"--random coin --seed 5 --count 2", "--random COIN --seed=7 --count=2"},
+       {"coin-5.syn", "coin-5.wav", "coin-6.syn", "coin-6.wav", "coin-7.syn", "coin-7.wav",
+        "coin-8.syn", "coin-8.wav"}},
+      {"--random power-up --seed 0 --count 3 --pcm --bits 16",
+       {"--random powerup --seed 0 --pcm --bits 16",
+        "--random powerup --seed 1 --count 2 --pcm --bits 16"},
+       {"powerup-0.pcm", "powerup-0.syn", "powerup-1.pcm", "powerup-1.syn", "powerup-2.pcm",
+        "powerup-2.syn"}},
+      {"--random any --seed 18446744073709551615 --count 2 --channels 1",
+       {"--random any --seed 0 --channels 1",
+        "--random any --seed 18446744073709551615 --channels 1"},
+       {"any-0.syn", "any-0.wav", "any-18446744073709551615.syn", "any-18446744073709551615.wav"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.whole);
+    for (const char* folder : {"first", "again", "parts"}) fs::remove_all(dir / folder);
+    Outcome first = run("-q " + row.whole + " --out-dir first");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    ASSERT_EQ(run("-q " + row.whole + " --out-dir again").status, 0);
+    for (const std::string& part : row.parts)
+      ASSERT_EQ(run("-q " + part + " --out-dir parts").status, 0);
+
+    const auto files = folderFiles(dir / "first");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    EXPECT_EQ(names, row.names);
+    EXPECT_EQ(folderFiles(dir / "again"), files);
+    EXPECT_EQ(folderFiles(dir / "parts"), files);
+    EXPECT_NE(files.begin()->second, std::next(files.begin(), 2)->second);  // seeds differ
+  }
+}
+
+// The written presets are ordinary preset files: loaded and made through the core they give the
+// written sounds to the byte, in the output format of the options.
+TEST_F(RenderCli, RandomPresetsLoadBackToTheirSounds) {
+  struct Row {
+    const char* kind;
+    const char* options;
+    int16_t rate, stereo, sixteen;
+    bool pcm;
+  };
+  const Row rows[] = {
+      {"coin", "", rate::HZ_22050, 1, 0, false},
+      {"laser", "--rate 44100 --bits 16", rate::HZ_44100, 1, 1, false},
+      {"explosion", "--rate 11025 --channels 1", rate::HZ_11025, 0, 0, false},
+      {"jump", "--pcm", rate::HZ_22050, 1, 0, true},
+      {"powerup", "--channels 1 --bits 16 --pcm", rate::HZ_22050, 0, 1, true},
+      {"hit", "--rate 44100", rate::HZ_44100, 1, 0, false},
+      {"blip", "--bits 16", rate::HZ_22050, 1, 1, false},
+      {"any", "--rate 11025 --bits 16", rate::HZ_11025, 1, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    Outcome r = run(std::string("-q --random ") + row.kind + " --seed 90 --count 6 " + row.options +
+                    " --out-dir out");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int seed = 90; seed < 96; ++seed) {
+      const std::string name = std::string("out/") + row.kind + "-" + std::to_string(seed);
+      const std::string preset = slurp(dir / (name + ".syn"));
+      ASSERT_EQ(preset.size(), PRESET_FILE_BYTES) << name;
+      Patch loaded;
+      EXPECT_EQ(readPreset({reinterpret_cast<const uint8_t*>(preset.data()), preset.size()}, loaded)
+                    .result,
+                PresetRead::Complete);
+      const std::string sound = slurp(dir / (name + (row.pcm ? ".pcm" : ".wav")));
+      EXPECT_GT(sound.size(), 44u) << name;
+      EXPECT_EQ(sound, inProcess(name + ".syn", row.rate, row.stereo, row.sixteen, row.pcm))
+          << name;
+    }
+  }
+}
+
+TEST_F(RenderCli, RandomReportsWhatItCouldNotWrite) {
+  fs::create_directories(dir / "out" / "hit-4.wav");  // a folder where the sound would go
+  Outcome r = run("-q --random hit --seed 3 --count 3 --out-dir out");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "out/hit-4.syn: Can't save: Is a directory: out/hit-4.wav\n");
+  for (const char* name : {"hit-3.syn", "hit-3.wav", "hit-4.syn", "hit-5.syn", "hit-5.wav"})
+    EXPECT_TRUE(fs::is_regular_file(dir / "out" / name)) << name;
+
+  dir.write("file", {'x'});
+  Outcome notFolder = run("--random hit --seed 3 --out-dir file/sub");
+  EXPECT_EQ(notFolder.status, 1);
+  EXPECT_EQ(notFolder.err, "Error: cannot make the folder file/sub: Not a directory\n");
 }
 
 }  // namespace
