@@ -18,6 +18,12 @@ ProgramDialog::ProgramDialog(const DialogSpec& spec, QWidget* owner)
   setWindowTitle(QString::fromUtf8(spec.caption));
   setModal(true);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // A text whose rectangle holds more than one line wraps inside it, as its table means.
+  for (QWidget* widget : built_.widgets()) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && label->pixmap().isNull() && label->height() >= 2 * label->fontMetrics().height())
+      label->setWordWrap(true);
+  }
   if (built_.commands()) {
     connect(built_.commands(), &QButtonGroup::idClicked, this, &ProgramDialog::onCommand);
   }

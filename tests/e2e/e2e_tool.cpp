@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   if (mode == "position" && argc > 2) return positions(argc, argv);
   if (mode == "contains" && argc == 4) return contains(argv[2], argv[3]);
   if (mode == "close" && argc == 3) return closeWindow(argv[2]);
-  std::fprintf(stderr, "usage: e2e_tool position ID... | contains EXPECTED RECORDED | close WINDOW\n");
+  std::fprintf(stderr,
+               "usage: e2e_tool position ID... | contains EXPECTED RECORDED | close WINDOW\n");
   return 2;
 }
