@@ -89,7 +89,19 @@ POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>/dev/null | tr '\n' ' ')
 read -r MAKE_X MAKE_Y TEST_X TEST_Y <<<"$POSITIONS"
 [ -n "$TEST_Y" ] || fail "the Make and Test buttons were not found on the panel"
 
-# ---- The program, with the preset on its command line.
+record() {  # record FILE: the sink's monitor, raw, in the sink's format, logged to FILE.log
+  parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=u8 --rate=22050 \
+    --channels=2 --latency-msec=20 --raw --verbose "$1" 2>"$1.log" &
+  RECORDER=$!
+  PIDS+=($RECORDER)
+  # Recording has begun once the stream stands.
+  waitFor 10 grep -q "Stream successfully created" "$1.log" ||
+    fail "parec did not record: $(tail -3 "$1.log")"
+}
+
+# ---- The program, with the preset on its command line; the start sound is heard meanwhile.
+record "$WORK/start.raw"
+sleep 0.5
 "$BUILD/quenor" "$PRESET" >"$WORK/quenor.log" 2>&1 &
 QUENOR=$!
 PIDS+=($QUENOR)
@@ -98,12 +110,12 @@ waitFor 20 findWindow || fail "no window appeared: $(tail -5 "$WORK/quenor.log")
 TITLE=$(xdotool getwindowname "$WINDOW")
 [ "$TITLE" = "Quenor - [$PRESET]" ] || fail "caption is '$TITLE'"
 sleep 2  # the start sound has played out
+kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
+# 8-bit silence is 0x80: anything else was sound.
+[ "$(tr -d '\200' <"$WORK/start.raw" | wc -c)" -gt 0 ] || fail "no start sound was heard"
 
-parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=u8 --rate=22050 \
-  --channels=2 --latency-msec=20 --raw "$WORK/recorded.raw" 2>"$WORK/parec.log" &
-RECORDER=$!
-PIDS+=($RECORDER)
-sleep 1
+record "$WORK/recorded.raw"
+sleep 0.5
 
 xdotool mousemove --window "$WINDOW" "$MAKE_X" "$MAKE_Y" click 1
 sleep 1
