@@ -13,6 +13,7 @@
 #include "shell/program_dialog.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
+#include "shell/window_commands.h"
 #include "shell/window_sink.h"
 
 // The sound output: the SDL audio layer once it is part of the build.
@@ -92,6 +93,7 @@ Program::Program(const QStringList& arguments) : arguments_(arguments) {}
 
 Program::~Program() {
   if (window_) window_->setCloseRequest(nullptr);
+  commands_.reset();
   delete panel_;
   panel_ = nullptr;
   buffer_.reset();
@@ -150,6 +152,7 @@ bool Program::start() {
   }
   panel_->patch().unsavedChanges = 0;
   panel_->patch().changedSinceMake = 1;
+  commands_->resetHistory();  // the start-up preset is where undo stops
   setStatus("");
   return true;
 }
@@ -166,6 +169,7 @@ void Program::loadStartupPreset() {
 // Every path from the window to the commands, in one place.
 void Program::wire() {
   QObject::connect(panel_, &SynthPanel::helpRequested, help_.get(), &HelpCommands::showHelpMenu);
+  commands_ = std::make_unique<WindowCommands>(window_.get(), panel_, help_.get());
   window_->setCloseRequest([this]() {
     if (!closeRequest()) return false;
     QCoreApplication::quit();  // the loop ends with the main window, whatever else is open
