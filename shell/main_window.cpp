@@ -64,13 +64,20 @@ MainWindow::MainWindow() : client_(new QWidget(this)) {
   lower_->setObjectName(QStringLiteral("lowerWaveView"));
   logo_ = new LogoPane(client_);
   status_ = new StatusLine(client_);
-  resize(firstClientSize());
+  fitFirstSize();
 }
 
 MainWindow::~MainWindow() = default;
 
 QSize MainWindow::firstClientSize() const {
-  const QSize panelSize = panel_ ? panel_->size().expandedTo(panel_->sizeHint()) : panelPixelSize();
+  // What the panel shows: its controls' bounding box (the dialog's own rectangle is larger than
+  // the controls it holds), or its whole size when it has none.
+  QSize panelSize = panelPixelSize();
+  if (panel_) {
+    const QRect controls = panel_->childrenRect();
+    panelSize =
+        controls.isEmpty() ? panel_->size() : QSize(controls.right() + 1, controls.bottom() + 1);
+  }
   const QSize needed(PANEL_POSITION.x() + panelSize.width() + PANEL_MARGIN,
                      PANEL_POSITION.y() + panelSize.height() + PANEL_MARGIN);
   return needed.expandedTo(FIRST_SIZE_MINIMUM);
@@ -84,7 +91,13 @@ void MainWindow::placePanel(QWidget* panel) {
     if (panel->sizeHint().isValid()) panel->resize(panel->sizeHint().expandedTo(panel->size()));
   }
   panel->show();
-  resize(firstClientSize());
+  fitFirstSize();
+}
+
+void MainWindow::fitFirstSize() {
+  // The client area is what has to hold the panes and the panel; a menu bar comes on top.
+  const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+  resize(firstClientSize() + QSize(0, menuHeight));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

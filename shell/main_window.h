@@ -46,8 +46,10 @@ class MainWindow : public QMainWindow {
   // Places the synth panel at (8, 71) of the client area and sizes the window to show it whole.
   void placePanel(QWidget* panel);
   QWidget* panel() const { return panel_; }
-  // The first size: the whole panel and a margin of 8, at least 640 x 480.
+  // The first size: every control of the panel and a margin of 8, at least 640 x 480.
   QSize firstClientSize() const;
+  // Resizes the window so that its client area has the first size (below a menu bar, if any).
+  void fitFirstSize();
 
   // Asked when the user closes the window; false keeps it open. Without one, it closes.
   void setCloseRequest(std::function<bool()> request) { closeRequest_ = std::move(request); }
