@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -53,6 +54,16 @@ int waveOutputDevices() { return 1; }
 void playSoundFileAsync(const QString& path) { (void)path; }
 void endSoundOutput() {}
 #endif
+
+// The part of a dialog its controls cover, in pixels: the dialog's own rectangle is larger.
+QSize controlsExtent(const DialogSpec& spec, const DialogUnits& units) {
+  int right = 0, bottom = 0;
+  for (const ControlSpec& c : spec.controls) {
+    right = std::max(right, c.x + c.width);
+    bottom = std::max(bottom, c.y + c.height);
+  }
+  return QSize(units.x(right), units.y(bottom));
+}
 
 }  // namespace
 
@@ -139,7 +150,7 @@ bool Program::start() {
   // The output format the panel took from the settings belongs to the Patch from now on; a
   // preset load (which carries none) then shows it again instead of the Patch's defaults.
   panel_->takeControlValues();
-  window_->placePanel(panel_);
+  window_->placePanel(panel_, controlsExtent(dialogSynth(), panel_->controls().units()));
   help_ = std::make_unique<HelpCommands>(window_.get(), directory);
   help_->customOscillator = [this]() { runCustomOscillatorDialog(*panel_); };
   wire();

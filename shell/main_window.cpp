@@ -70,21 +70,16 @@ MainWindow::MainWindow() : client_(new QWidget(this)) {
 MainWindow::~MainWindow() = default;
 
 QSize MainWindow::firstClientSize() const {
-  // What the panel shows: its controls' bounding box (the dialog's own rectangle is larger than
-  // the controls it holds), or its whole size when it has none.
   QSize panelSize = panelPixelSize();
-  if (panel_) {
-    const QRect controls = panel_->childrenRect();
-    panelSize =
-        controls.isEmpty() ? panel_->size() : QSize(controls.right() + 1, controls.bottom() + 1);
-  }
+  if (panel_) panelSize = panelShown_.isEmpty() ? panel_->size() : panelShown_;
   const QSize needed(PANEL_POSITION.x() + panelSize.width() + PANEL_MARGIN,
                      PANEL_POSITION.y() + panelSize.height() + PANEL_MARGIN);
   return needed.expandedTo(FIRST_SIZE_MINIMUM);
 }
 
-void MainWindow::placePanel(QWidget* panel) {
+void MainWindow::placePanel(QWidget* panel, QSize shown) {
   panel_ = panel;
+  panelShown_ = shown;
   panel->setParent(client_);
   panel->move(PANEL_POSITION);
   if (panel->size().isEmpty() || panel->size() != panel->sizeHint()) {

@@ -1,6 +1,6 @@
 // Helper of the end-to-end script (tests/e2e/window_e2e.sh):
 //   e2e_tool position ID...            where the panel's controls stand: "x y" of each one's
-//                                      centre in the main window's client area (offscreen)
+//                                      centre in the main window (offscreen)
 //   e2e_tool contains EXPECTED RECORDED  whether the recording holds the expected samples
 //                                      exactly, starting on a frame boundary; prints the frame
 //   e2e_tool close WINDOW              asks an X window to close, as a window manager does
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/renderer.h"
+#include "shell/app.h"
 #include "shell/main_window.h"
 #include "shell/synth_panel.h"
 
@@ -28,20 +28,21 @@ std::vector<char> slurp(const char* path) {
 }
 
 int positions(int argc, char** argv) {
+  // The program as it starts (menu bar included), offscreen and silent, with the settings of
+  // the caller's environment.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("SDL_AUDIODRIVER", "dummy");
   QApplication application(argc, argv);
-  quenor::ui::MainWindow window;
-  quenor::SampleBuffer buffer;
-  auto* panel = new quenor::ui::SynthPanel(buffer.bytes(), window.client());
-  window.placePanel(panel);
-  window.show();
+  quenor::ui::Program program({});
+  if (!program.start()) return 1;
+  QCoreApplication::processEvents();  // the window's layout settles (menu bar above the panel)
   for (int i = 2; i < argc; ++i) {
-    QWidget* control = panel->control(std::atoi(argv[i]));
+    QWidget* control = program.panel()->control(std::atoi(argv[i]));
     if (!control) {
       std::fprintf(stderr, "no control %s\n", argv[i]);
       return 1;
     }
-    const QPoint centre = control->mapTo(window.client(), control->rect().center());
+    const QPoint centre = control->mapTo(program.window(), control->rect().center());
     std::printf("%d %d\n", centre.x(), centre.y());
   }
   return 0;

@@ -52,12 +52,10 @@ class MainWindowTest : public QObject {
     const QSize units = panelPixelSize();
     QVERIFY(first.width() >= 8 + units.width() && first.height() >= 71 + units.height());
 
-    // A panel whose last control ends at (900, 620) of a larger dialog rectangle.
+    // A panel whose controls cover (900, 620) of a larger dialog rectangle.
     auto* panel = new QWidget;
     panel->setFixedSize(1000, 700);
-    auto* lastControl = new QWidget(panel);
-    lastControl->setGeometry(850, 600, 50, 20);
-    window.placePanel(panel);
+    window.placePanel(panel, QSize(900, 620));
     QCOMPARE(panel->parentWidget(), window.client());
     QCOMPARE(panel->pos(), QPoint(8, 71));
     window.show();
@@ -66,8 +64,7 @@ class MainWindowTest : public QObject {
     // A small panel leaves the first size at 640 x 480.
     MainWindow small;
     auto* smallPanel = new QWidget;
-    smallPanel->setFixedSize(700, 500);
-    (new QWidget(smallPanel))->setGeometry(0, 0, 300, 200);
+    smallPanel->setFixedSize(300, 200);
     small.placePanel(smallPanel);
     QCOMPARE(small.size(), QSize(640, 480));
     // With a menu bar the client area keeps that size below it.
