@@ -26,6 +26,7 @@
 
 #include "shell/help_menu.h"
 #include "shell/labeled_slider.h"
+#include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
 
@@ -404,7 +405,10 @@ void WindowCommands::buildMenus(HelpCommands* help) {
     item("&Make a custom oscillator...", helpid::CUSTOM_OSCILLATOR);
   }
   // The client area keeps the size that shows the whole panel.
-  window_->resize(window_->width(), window_->height() + std::max(barHeight, bar->height()));
+  if (auto* main = qobject_cast<MainWindow*>(window_.data()))
+    main->fitFirstSize();
+  else
+    window_->resize(window_->width(), window_->height() + barHeight);
 }
 
 void WindowCommands::clickPanelButton(int id) {
