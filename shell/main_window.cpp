@@ -67,7 +67,13 @@ MainWindow::MainWindow() : client_(new QWidget(this)) {
   fitFirstSize();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The panes go in the reverse of their creation, the status pane first.
+  delete status_;
+  delete logo_;
+  delete upper_;
+  delete lower_;
+}
 
 QSize MainWindow::firstClientSize() const {
   QSize panelSize = panelPixelSize();
