@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <set>
 
+#include "notify/notifications.h"
 #include "shell/help_menu.h"
 #include "shell/labeled_slider.h"
 #include "shell/main_window.h"
@@ -90,6 +91,49 @@ std::optional<int> parseTyped(const QString& text, bool note) {
   const int letter = match.captured(1).toUpper().at(0).unicode() - 'A';
   return match.captured(3).toInt() * 12 + SEMITONES[letter] + (match.captured(2).isEmpty() ? 0 : 1);
 }
+
+// Passes every notification on, but answers the save dialog once with a name chosen beforehand:
+// Save writes the preset it came from through the Save.. button's own code.
+class NamedSaveSink : public NotificationSink {
+ public:
+  explicit NamedSaveSink(std::string path) : path_(std::move(path)), next_(installSink(this)) {}
+  ~NamedSaveSink() override { installSink(next_); }
+  NamedSaveSink(const NamedSaveSink&) = delete;
+  NamedSaveSink& operator=(const NamedSaveSink&) = delete;
+
+  void statusShown(const std::string& text) override {
+    if (next_) next_->statusShown(text);
+  }
+  void progressShown(int percent, int blocks, bool restarted) override {
+    if (next_) next_->progressShown(percent, blocks, restarted);
+  }
+  int messageBox(const std::string& caption, const std::string& text, unsigned flags,
+                 const void* owner) override {
+    return next_ ? next_->messageBox(caption, text, flags, owner)
+                 : NotificationSink::messageBox(caption, text, flags, owner);
+  }
+  void waitCursorShown(bool on) override {
+    if (next_) next_->waitCursorShown(on);
+  }
+  std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request) override {
+    if (request.mode == FileDialogRequest::Mode::Save && !answered_) {
+      answered_ = true;
+      return FileDialogResult{path_, 0};
+    }
+    return next_ ? next_->chooseFile(request) : std::nullopt;
+  }
+  void captionShown(const std::string& caption) override {
+    if (next_) next_->captionShown(caption);
+  }
+  void waveDrawn(int channel, const std::vector<WaveColumn>& columns) override {
+    if (next_) next_->waveDrawn(channel, columns);
+  }
+
+ private:
+  std::string path_;
+  NotificationSink* next_;
+  bool answered_ = false;
+};
 
 }  // namespace
 
@@ -327,7 +371,7 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   file->addSeparator();
   connect(addAction(file, QStringLiteral("save"), QStringLiteral("&Save Preset..."),
                     {QKeySequence(Qt::CTRL | Qt::Key_S)}),
-          &QAction::triggered, this, [this]() { clickPanelButton(PRESET_SAVE); });
+          &QAction::triggered, this, &WindowCommands::savePreset);
   connect(addAction(file, QStringLiteral("saveAs"), QStringLiteral("Save Preset &As..."),
                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
           &QAction::triggered, this, [this]() { clickPanelButton(PRESET_SAVE); });
@@ -509,8 +553,10 @@ void WindowCommands::rememberCurrentPreset() {
   const Patch& patch = panel_->patch();
   // After a load or save that went through, the Patch is the file's.
   if (patch.unsavedChanges == 0 && !patch.presetPath.empty() &&
-      QFileInfo(QString::fromStdString(patch.presetPath)).isFile())
+      QFileInfo(QString::fromStdString(patch.presetPath)).isFile()) {
     rememberRecentPreset(patch.presetPath);
+    knownFile_ = patch.presetPath;
+  }
   fillRecentMenu();
 }
 
@@ -531,6 +577,21 @@ void WindowCommands::fillRecentMenu() {
     clearRecentPresets();
     fillRecentMenu();
   });
+}
+
+void WindowCommands::savePreset() {
+  const std::string path = panel_->patch().presetPath;
+  if (path.empty() || path != knownFile_ || !QFileInfo(QString::fromStdString(path)).isFile()) {
+    clickPanelButton(PRESET_SAVE);  // Save As
+    return;
+  }
+  closeEditor(false);
+  panel_->takeControlValues();  // as the Save.. button does
+  {
+    NamedSaveSink answer(path);
+    panel_->synth().savePresetReporting();
+  }
+  rememberCurrentPreset();
 }
 
 void WindowCommands::openRecent(const std::string& path) {

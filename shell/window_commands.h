@@ -58,7 +58,8 @@ class WindowCommands : public QObject {
   WindowCommands(QMainWindow* window, SynthPanel* panel, HelpCommands* help);
   ~WindowCommands() override;
 
-  // The menu commands by name: "open", "save", "saveAs", "export", "quit", "undo", "redo",
+  // The menu commands by name: "open", "save" (the file loaded or saved last, else as
+  // "saveAs"), "saveAs", "export", "quit", "undo", "redo",
   // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "random.<kind>"
   // (soundKindName), "help.<id>"; null for an unknown name.
   QAction* action(const QString& name) const;
@@ -114,6 +115,9 @@ class WindowCommands : public QObject {
   void updateEditMenu();
   void fillRecentMenu();
   void openRecent(const std::string& path);
+  // Save: the preset file this window last loaded or saved is written again without a dialog;
+  // otherwise it is Save As (the Save.. button).
+  void savePreset();
   void rememberCurrentPreset();
   void closeEditor(bool apply);
   void roll(const std::string& name, bool mutation, SoundKind kind);
@@ -130,6 +134,7 @@ class WindowCommands : public QObject {
   LockMarks* marks_ = nullptr;
   QPointer<QLineEdit> editor_;
   int editedBar_ = 0;
+  std::string knownFile_;  // the preset last loaded or saved here
 };
 
 }  // namespace quenor::ui

@@ -310,6 +310,23 @@ class WindowCommandsTest : public QObject {
     first->trigger();
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 33);
     QCOMPARE(sink.boxLines().back(), std::string("Question|There are unsaved changes. Save now?"));
+
+    // Save writes the loaded file again without a dialog; Save As asks.
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddLine);
+    QTest::keyClick(&w.window, Qt::Key_F5);
+    const std::size_t dialogs = sink.dialogs.size();
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs);
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const std::vector<uint8_t> expected = encodePreset(w.panel->patch());
+    QCOMPARE(saved.readAll(), QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                         static_cast<qsizetype>(expected.size())));
+    QCOMPARE(w.panel->patch().filter.cutoff, int16_t{34});
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs + 1);
+    QCOMPARE(sink.dialogs.back().initialName, path.toStdString());
   }
 
   void recentPresetsInTheSettings() {
