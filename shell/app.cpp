@@ -137,7 +137,11 @@ bool Program::start() {
   window_->show();
 
   // 8. The one buffer every sound is rendered in, for the whole run.
-  buffer_.reset(new (std::nothrow) SampleBuffer);
+  try {
+    buffer_ = std::make_unique<SampleBuffer>();
+  } catch (const std::bad_alloc&) {
+    buffer_.reset();
+  }
   if (!buffer_) {
     errorBox("ERROR", "Can't allocate the needed %luk buffer",
              static_cast<unsigned long>(SAMPLE_BUFFER_BYTES / 1024));

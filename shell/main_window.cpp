@@ -68,7 +68,7 @@ MainWindow::MainWindow() : client_(new QWidget(this)) {
 }
 
 MainWindow::~MainWindow() {
-  // The panes go in the reverse of their creation, the status pane first.
+  // Status pane, banner, upper view, lower view.
   delete status_;
   delete logo_;
   delete upper_;
