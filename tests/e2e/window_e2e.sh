@@ -24,6 +24,9 @@ done
 PRESET="$SOURCE/presets/$PRESET_NAME"
 [ -f "$PRESET" ] || skip "no example preset $PRESET"
 
+# In a sanitizer build, the desktop libraries' own blocks kept to the end are not our leaks.
+export LSAN_OPTIONS="suppressions=$SOURCE/tests/e2e/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 WORK=$(mktemp -d /tmp/quenor-e2e.XXXXXX)
 PIDS=()
 finish() {
@@ -85,9 +88,9 @@ printf '[Quenor]\nFIRST_TIME=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
 EXPECTED_BYTES=$(stat -c %s "$WORK/expected.pcm")
 SOUND_SECONDS=$((EXPECTED_BYTES / 44100 + 1))
 
-POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>/dev/null | tr '\n' ' ')
+POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>"$WORK/positions.log" | tr '\n' ' ') || true
 read -r MAKE_X MAKE_Y TEST_X TEST_Y <<<"$POSITIONS"
-[ -n "$TEST_Y" ] || fail "the Make and Test buttons were not found on the panel"
+[ -n "$TEST_Y" ] || fail "the Make and Test buttons were not found: $(tail -5 "$WORK/positions.log")"
 
 record() {  # record FILE: the sink's monitor, raw, in the sink's format, logged to FILE.log
   parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=u8 --rate=22050 \
