@@ -5,6 +5,7 @@
 //                                      exactly, starting on a frame boundary; prints the frame
 //   e2e_tool close WINDOW              asks an X window to close, as a window manager does
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "shell/app.h"
 #include "shell/main_window.h"
+#include "shell/settings.h"
 #include "shell/synth_panel.h"
 
 // Last: Xlib's macros (Status, Bool, ...) would break the Qt headers.
@@ -28,11 +30,15 @@ std::vector<char> slurp(const char* path) {
 }
 
 int positions(int argc, char** argv) {
-  // The program as it starts (menu bar included), offscreen and silent, with the settings of
-  // the caller's environment.
+  // The program as it starts (menu bar included), offscreen and silent, on settings of its own:
+  // no welcome box waits for a click, and the caller's settings stay untouched.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("SDL_AUDIODRIVER", "dummy");
   QApplication application(argc, argv);
+  QTemporaryDir settings;
+  if (!settings.isValid()) return 1;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+  quenor::writeSettingInt("FIRST_TIME", 1);
   quenor::ui::Program program({});
   if (!program.start()) return 1;
   QCoreApplication::processEvents();  // the window's layout settles (menu bar above the panel)
