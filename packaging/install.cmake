@@ -52,3 +52,10 @@ if(TARGET quenor)
     endif()
   endforeach()
 endif()
+
+# What an installation holds, checked by installing into a temporary prefix.
+if(TARGET quenor AND TARGET quenor-render)
+  add_test(NAME install.layout
+           COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_install.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(install.layout PROPERTIES LABELS install)
+endif()

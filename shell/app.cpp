@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -13,6 +14,7 @@
 #include "shell/program_dialog.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
+#include "shell/window_commands.h"
 #include "shell/window_sink.h"
 
 // The sound output: the SDL audio layer once it is part of the build.
@@ -53,6 +55,16 @@ void playSoundFileAsync(const QString& path) { (void)path; }
 void endSoundOutput() {}
 #endif
 
+// The part of a dialog its controls cover, in pixels: the dialog's own rectangle is larger.
+QSize controlsExtent(const DialogSpec& spec, const DialogUnits& units) {
+  int right = 0, bottom = 0;
+  for (const ControlSpec& c : spec.controls) {
+    right = std::max(right, c.x + c.width);
+    bottom = std::max(bottom, c.y + c.height);
+  }
+  return QSize(units.x(right), units.y(bottom));
+}
+
 }  // namespace
 
 StartupPreset chooseStartupPreset(const QStringList& arguments) {
@@ -92,6 +104,7 @@ Program::Program(const QStringList& arguments) : arguments_(arguments) {}
 
 Program::~Program() {
   if (window_) window_->setCloseRequest(nullptr);
+  commands_.reset();
   delete panel_;
   panel_ = nullptr;
   buffer_.reset();
@@ -124,7 +137,11 @@ bool Program::start() {
   window_->show();
 
   // 8. The one buffer every sound is rendered in, for the whole run.
-  buffer_.reset(new (std::nothrow) SampleBuffer);
+  try {
+    buffer_ = std::make_unique<SampleBuffer>();
+  } catch (const std::bad_alloc&) {
+    buffer_.reset();
+  }
   if (!buffer_) {
     errorBox("ERROR", "Can't allocate the needed %luk buffer",
              static_cast<unsigned long>(SAMPLE_BUFFER_BYTES / 1024));
@@ -134,7 +151,10 @@ bool Program::start() {
 
   // 9. The panel at (8, 71); the window grows to show it whole.
   panel_ = new SynthPanel(buffer_->bytes(), window_->client());
-  window_->placePanel(panel_);
+  // The output format the panel took from the settings belongs to the Patch from now on; a
+  // preset load (which carries none) then shows it again instead of the Patch's defaults.
+  panel_->takeControlValues();
+  window_->placePanel(panel_, controlsExtent(dialogSynth(), panel_->controls().units()));
   help_ = std::make_unique<HelpCommands>(window_.get(), directory);
   help_->customOscillator = [this]() { runCustomOscillatorDialog(*panel_); };
   wire();
@@ -147,6 +167,7 @@ bool Program::start() {
   }
   panel_->patch().unsavedChanges = 0;
   panel_->patch().changedSinceMake = 1;
+  commands_->resetHistory();  // the start-up preset is where undo stops
   setStatus("");
   return true;
 }
@@ -163,6 +184,7 @@ void Program::loadStartupPreset() {
 // Every path from the window to the commands, in one place.
 void Program::wire() {
   QObject::connect(panel_, &SynthPanel::helpRequested, help_.get(), &HelpCommands::showHelpMenu);
+  commands_ = std::make_unique<WindowCommands>(window_.get(), panel_, help_.get());
   window_->setCloseRequest([this]() {
     if (!closeRequest()) return false;
     QCoreApplication::quit();  // the loop ends with the main window, whatever else is open

@@ -16,6 +16,7 @@ namespace quenor::ui {
 class HelpCommands;
 class MainWindow;
 class SynthPanel;
+class WindowCommands;
 class WindowSink;
 
 // What start-up does about a preset, from the arguments after the program's name.
@@ -55,6 +56,7 @@ class Program {
   MainWindow* window() const { return window_.get(); }
   SynthPanel* panel() const { return panel_; }
   HelpCommands* help() const { return help_.get(); }
+  WindowCommands* commands() const { return commands_.get(); }
 
  private:
   void wire();
@@ -66,6 +68,7 @@ class Program {
   std::unique_ptr<SampleBuffer> buffer_;
   SynthPanel* panel_ = nullptr;
   std::unique_ptr<HelpCommands> help_;
+  std::unique_ptr<WindowCommands> commands_;  // the menu bar, undo, locks, drops
 };
 
 // The whole program: start-up, event loop, shutdown. Returns the exit code.

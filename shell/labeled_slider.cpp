@@ -94,6 +94,12 @@ void LabeledSlider::setValue(int value) {
     horizontalUpdate(position);
 }
 
+void LabeledSlider::setUserValue(int value) {
+  setValue(value);
+  if (kind_ != Kind::Harmonic && patch_) patch_->markChanged();
+  emit userMoved(this->value());
+}
+
 bool LabeledSlider::respond(int position) {
   const bool vertical = bar_->orientation() == Qt::Vertical;
   switch (kind_) {

@@ -41,6 +41,9 @@ class LabeledSlider : public QObject {
   // Puts the thumb at the value (horizontal: v - start; vertical: end - v, so the top is the
   // highest value), clamped to the bar, and shows it. Marks nothing.
   void setValue(int value);
+  // A value the user typed: set as setValue does, then marked and announced (userMoved) as a
+  // move of the thumb would be.
+  void setUserValue(int value);
   // The stored value + start; a value set outside the range comes back clamped.
   int16_t value() const { return static_cast<int16_t>(stored_ + start_); }
 

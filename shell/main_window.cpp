@@ -64,27 +64,41 @@ MainWindow::MainWindow() : client_(new QWidget(this)) {
   lower_->setObjectName(QStringLiteral("lowerWaveView"));
   logo_ = new LogoPane(client_);
   status_ = new StatusLine(client_);
-  resize(firstClientSize());
+  fitFirstSize();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // Status pane, banner, upper view, lower view.
+  delete status_;
+  delete logo_;
+  delete upper_;
+  delete lower_;
+}
 
 QSize MainWindow::firstClientSize() const {
-  const QSize panelSize = panel_ ? panel_->size().expandedTo(panel_->sizeHint()) : panelPixelSize();
+  QSize panelSize = panelPixelSize();
+  if (panel_) panelSize = panelShown_.isEmpty() ? panel_->size() : panelShown_;
   const QSize needed(PANEL_POSITION.x() + panelSize.width() + PANEL_MARGIN,
                      PANEL_POSITION.y() + panelSize.height() + PANEL_MARGIN);
   return needed.expandedTo(FIRST_SIZE_MINIMUM);
 }
 
-void MainWindow::placePanel(QWidget* panel) {
+void MainWindow::placePanel(QWidget* panel, QSize shown) {
   panel_ = panel;
+  panelShown_ = shown;
   panel->setParent(client_);
   panel->move(PANEL_POSITION);
   if (panel->size().isEmpty() || panel->size() != panel->sizeHint()) {
     if (panel->sizeHint().isValid()) panel->resize(panel->sizeHint().expandedTo(panel->size()));
   }
   panel->show();
-  resize(firstClientSize());
+  fitFirstSize();
+}
+
+void MainWindow::fitFirstSize() {
+  // The client area is what has to hold the panes and the panel; a menu bar comes on top.
+  const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+  resize(firstClientSize() + QSize(0, menuHeight));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -44,10 +44,13 @@ class MainWindow : public QMainWindow {
   StatusLine* statusLine() const { return status_; }
 
   // Places the synth panel at (8, 71) of the client area and sizes the window to show it whole.
-  void placePanel(QWidget* panel);
+  // shown: the part of the panel its controls cover (from its table); empty: the panel's size.
+  void placePanel(QWidget* panel, QSize shown = QSize());
   QWidget* panel() const { return panel_; }
-  // The first size: the whole panel and a margin of 8, at least 640 x 480.
+  // The first size: the panel's controls and a margin of 8, at least 640 x 480.
   QSize firstClientSize() const;
+  // Resizes the window so that its client area has the first size (below a menu bar, if any).
+  void fitFirstSize();
 
   // Asked when the user closes the window; false keeps it open. Without one, it closes.
   void setCloseRequest(std::function<bool()> request) { closeRequest_ = std::move(request); }
@@ -62,6 +65,7 @@ class MainWindow : public QMainWindow {
   LogoPane* logo_;
   StatusLine* status_;
   QWidget* panel_ = nullptr;
+  QSize panelShown_;
   std::function<bool()> closeRequest_;
 };
 

@@ -174,6 +174,23 @@ LabeledSlider* SynthPanel::slider(int barId) const {
   return it == sliders_.end() ? nullptr : it->second.get();
 }
 
+std::vector<int> SynthPanel::sliderIds() const {
+  std::vector<int> ids;
+  for (const auto& entry : sliders_) ids.push_back(entry.first);
+  return ids;
+}
+
+bool SynthPanel::setShownFile(const std::string& path) {
+  if (path.empty() || path.size() >= FILE_PATH_BYTES) return false;
+  takeControlValues();  // the radio groups' values, before they are pushed back below
+  patch().markChanged();
+  fileName_ = path;
+  shownWaveform_ = WAVE_FILE;
+  pushRadioValues();
+  applyOscillatorRules();
+  return true;
+}
+
 void SynthPanel::setChecked(int id, bool on) {
   if (auto* button = ui_.find<QAbstractButton>(id)) {
     const QSignalBlocker blocker(button);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "patch/synth.h"
 #include "shell/dialog_builder.h"
@@ -60,6 +61,8 @@ class SynthPanel : public QWidget, public PatchObserver {
   const BuiltDialog& controls() const { return ui_; }
   QWidget* control(int id) const { return ui_.control(id); }
   LabeledSlider* slider(int barId) const;
+  // The bar ids of every slider of the panel, the base note included.
+  std::vector<int> sliderIds() const;
 
   // Every radio group's value becomes its selected button's id; the patch-level words take the
   // note slider, the rate, filter-position and effect groups and the five switches.
@@ -73,6 +76,13 @@ class SynthPanel : public QWidget, public PatchObserver {
   void showFilter();
   // The File waveform's open dialog; "NA" is offered as "*.WAV".
   void chooseFile();
+
+  // Shows every value of the Patch in the controls of the shown pages, as after a whole preset
+  // load (undo and redo put values back this way). Marks nothing.
+  void showPatch() { replaced(true); }
+  // A sound file dropped on the oscillator area: the shown page's waveform becomes File with
+  // that path, as a user change. False (nothing changes) for a path longer than a record holds.
+  bool setShownFile(const std::string& path);
 
   // The command dispatcher: id of the clicked control and the notification code (0 a click).
   // True when it handled the id.

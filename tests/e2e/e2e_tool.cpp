@@ -1,10 +1,11 @@
 // Helper of the end-to-end script (tests/e2e/window_e2e.sh):
 //   e2e_tool position ID...            where the panel's controls stand: "x y" of each one's
-//                                      centre in the main window's client area (offscreen)
+//                                      centre in the main window (offscreen)
 //   e2e_tool contains EXPECTED RECORDED  whether the recording holds the expected samples
 //                                      exactly, starting on a frame boundary; prints the frame
 //   e2e_tool close WINDOW              asks an X window to close, as a window manager does
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/renderer.h"
+#include "shell/app.h"
 #include "shell/main_window.h"
+#include "shell/settings.h"
 #include "shell/synth_panel.h"
 
 // Last: Xlib's macros (Status, Bool, ...) would break the Qt headers.
@@ -28,20 +30,25 @@ std::vector<char> slurp(const char* path) {
 }
 
 int positions(int argc, char** argv) {
+  // The program as it starts (menu bar included), offscreen and silent, on settings of its own:
+  // no welcome box waits for a click, and the caller's settings stay untouched.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("SDL_AUDIODRIVER", "dummy");
   QApplication application(argc, argv);
-  quenor::ui::MainWindow window;
-  quenor::SampleBuffer buffer;
-  auto* panel = new quenor::ui::SynthPanel(buffer.bytes(), window.client());
-  window.placePanel(panel);
-  window.show();
+  QTemporaryDir settings;
+  if (!settings.isValid()) return 1;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+  quenor::writeSettingInt("FIRST_TIME", 1);
+  quenor::ui::Program program({});
+  if (!program.start()) return 1;
+  QCoreApplication::processEvents();  // the window's layout settles (menu bar above the panel)
   for (int i = 2; i < argc; ++i) {
-    QWidget* control = panel->control(std::atoi(argv[i]));
+    QWidget* control = program.panel()->control(std::atoi(argv[i]));
     if (!control) {
       std::fprintf(stderr, "no control %s\n", argv[i]);
       return 1;
     }
-    const QPoint centre = control->mapTo(window.client(), control->rect().center());
+    const QPoint centre = control->mapTo(program.window(), control->rect().center());
     std::printf("%d %d\n", centre.x(), centre.y());
   }
   return 0;

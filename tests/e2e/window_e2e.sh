@@ -24,6 +24,9 @@ done
 PRESET="$SOURCE/presets/$PRESET_NAME"
 [ -f "$PRESET" ] || skip "no example preset $PRESET"
 
+# In a sanitizer build, the desktop libraries' own blocks kept to the end are not our leaks.
+export LSAN_OPTIONS="suppressions=$SOURCE/tests/e2e/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 WORK=$(mktemp -d /tmp/quenor-e2e.XXXXXX)
 PIDS=()
 finish() {
@@ -85,14 +88,26 @@ printf '[Quenor]\nFIRST_TIME=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
 EXPECTED_BYTES=$(stat -c %s "$WORK/expected.pcm")
 SOUND_SECONDS=$((EXPECTED_BYTES / 44100 + 1))
 
-POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>/dev/null | tr '\n' ' ')
+POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>"$WORK/positions.log" | tr '\n' ' ') || true
 read -r MAKE_X MAKE_Y TEST_X TEST_Y <<<"$POSITIONS"
-[ -n "$TEST_Y" ] || fail "the Make and Test buttons were not found on the panel"
+[ -n "$TEST_Y" ] || fail "the Make and Test buttons were not found: $(tail -5 "$WORK/positions.log")"
 
-# ---- The program, with the preset on its command line. In a sanitizer build the X keyboard
-# library hands strndup a counted, unterminated name, which the strict string check takes for an
-# overflow: that check is left to the project's own code in the other tests.
+record() {  # record FILE: the sink's monitor, raw, in the sink's format, logged to FILE.log
+  parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=u8 --rate=22050 \
+    --channels=2 --latency-msec=20 --raw --verbose "$1" 2>"$1.log" &
+  RECORDER=$!
+  PIDS+=($RECORDER)
+  # Recording has begun once the stream stands.
+  waitFor 10 grep -q "Stream successfully created" "$1.log" ||
+    fail "parec did not record: $(tail -3 "$1.log")"
+}
+
+# ---- The program, with the preset on its command line; the start sound is heard meanwhile.
+# In a sanitizer build the X keyboard library hands strndup a counted, unterminated name, which
+# the strict string check takes for an overflow: that check is left to the other tests.
 [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+record "$WORK/start.raw"
+sleep 0.5
 "$BUILD/quenor" "$PRESET" >"$WORK/quenor.log" 2>&1 &
 QUENOR=$!
 PIDS+=($QUENOR)
@@ -101,12 +116,12 @@ waitFor 20 findWindow || fail "no window appeared: $(tail -5 "$WORK/quenor.log")
 TITLE=$(xdotool getwindowname "$WINDOW")
 [ "$TITLE" = "Quenor - [$PRESET]" ] || fail "caption is '$TITLE'"
 sleep 2  # the start sound has played out
+kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
+# 8-bit silence is 0x80: anything else was sound.
+[ "$(tr -d '\200' <"$WORK/start.raw" | wc -c)" -gt 0 ] || fail "no start sound was heard"
 
-parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=u8 --rate=22050 \
-  --channels=2 --latency-msec=20 --raw "$WORK/recorded.raw" 2>"$WORK/parec.log" &
-RECORDER=$!
-PIDS+=($RECORDER)
-sleep 1
+record "$WORK/recorded.raw"
+sleep 0.5
 
 xdotool mousemove --window "$WINDOW" "$MAKE_X" "$MAKE_Y" click 1
 sleep 1

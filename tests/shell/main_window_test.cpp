@@ -1,5 +1,6 @@
 // The main window: caption, colour, where the panes stand, a first size that shows the whole
 // panel, and a Make through the core drawing both views and ending on "Ready".
+#include <QMenuBar>
 #include <QtTest>
 #include <memory>
 
@@ -51,14 +52,27 @@ class MainWindowTest : public QObject {
     const QSize units = panelPixelSize();
     QVERIFY(first.width() >= 8 + units.width() && first.height() >= 71 + units.height());
 
+    // A panel whose controls cover (900, 620) of a larger dialog rectangle.
     auto* panel = new QWidget;
-    panel->setFixedSize(900, 620);
-    window.placePanel(panel);
+    panel->setFixedSize(1000, 700);
+    window.placePanel(panel, QSize(900, 620));
     QCOMPARE(panel->parentWidget(), window.client());
     QCOMPARE(panel->pos(), QPoint(8, 71));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.client()->width() >= 8 + 900 && window.client()->height() >= 71 + 620);
+    QCOMPARE(window.client()->size(), QSize(8 + 900 + 8, 71 + 620 + 8));
+    // A small panel leaves the first size at 640 x 480.
+    MainWindow small;
+    auto* smallPanel = new QWidget;
+    smallPanel->setFixedSize(300, 200);
+    small.placePanel(smallPanel);
+    QCOMPARE(small.size(), QSize(640, 480));
+    // With a menu bar the client area keeps that size below it.
+    small.menuBar()->addMenu(QStringLiteral("&File"));
+    small.fitFirstSize();
+    small.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&small));
+    QCOMPARE(small.client()->size(), QSize(640, 480));
   }
 
   void closeRequestCanKeepTheWindowOpen() {

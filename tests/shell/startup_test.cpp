@@ -209,6 +209,23 @@ class StartupTest : public QObject {
     QVERIFY(!QApplication::overrideCursor());
   }
 
+  void outputSettingsOutliveTheStartUpPreset() {
+    // A preset carries no output format: the one of the settings stays in force after its load.
+    settings("FIRST_TIME=1\nOUTPUT_RATE=303\nSTEREO=0\nNUMBITS=1\n");
+    Program program({presetFile_});
+    QVERIFY(program.start());
+    program.panel()->takeControlValues();
+    const Patch& patch = program.panel()->patch();
+    QCOMPARE(patch.outputRate, int16_t(303));
+    QCOMPARE(patch.stereo, int16_t(0));
+    QCOMPARE(patch.sixteenBit, int16_t(1));
+    // The sound made at start-up is in that format too: 44100 Hz, mono, 16 bits.
+    const uint8_t* header = program.panel()->synth().renderer.imageBase;
+    QCOMPARE(header[22] | header[23] << 8, 1);
+    QCOMPARE(header[24] | header[25] << 8 | header[26] << 16, 44100);
+    QCOMPARE(header[34] | header[35] << 8, 16);
+  }
+
   void unreadablePresetIsReportedAndStartUpGoesOn() {
     settings("FIRST_TIME=1\n");
     ModalScript script({press(QStringLiteral("OK"))});

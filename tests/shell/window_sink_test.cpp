@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 #include "notify/notifications.h"
 #include "shell/window_sink.h"
@@ -18,19 +19,25 @@ using namespace quenor::ui;
 
 namespace {
 
-// Runs `look` on the modal window the next call opens, once it is up.
-void whenModalOpens(std::function<void(QWidget*)> look) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, look]() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    look(modal);
-  });
-  timer->start();
-}
+// Runs `look` on the modal window the next call opens, once it is up, if that happens while the
+// object lives.
+class WhenModalOpens {
+ public:
+  explicit WhenModalOpens(std::function<void(QWidget*)> look) : look_(std::move(look)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this]() {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      timer_.stop();
+      look_(modal);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+  std::function<void(QWidget*)> look_;
+};
 
 struct SeenBox {
   QString caption, text;
@@ -50,10 +57,11 @@ class WindowSinkTest : public QObject {
   QWidget asker_;
   WindowSink* sink_ = nullptr;
   SeenBox seen_;
+  std::unique_ptr<WhenModalOpens> watch_;
 
   SeenBox* armBox(const QString& press) {
     seen_ = SeenBox();
-    whenModalOpens([this, press](QWidget* modal) {
+    watch_ = std::make_unique<WhenModalOpens>([this, press](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       QVERIFY(box);
       seen_.caption = box->windowTitle();
@@ -86,7 +94,10 @@ class WindowSinkTest : public QObject {
     asker_.show();
     sink_ = new WindowSink(&window_, nullptr, nullptr, nullptr);
   }
-  void cleanup() { delete sink_; }
+  void cleanup() {
+    watch_.reset();
+    delete sink_;
+  }
 
   void errorBoxIsATaskModalWarningWithOk() {
     armBox(QStringLiteral("OK"));
@@ -190,7 +201,7 @@ class WindowSinkTest : public QObject {
     QString caption, nameShown;
     QStringList filters;
     int boxesInside = -1;
-    whenModalOpens([&](QWidget* modal) {
+    WhenModalOpens dialogOpens([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       QVERIFY(dialog);
       caption = dialog->windowTitle();
@@ -227,7 +238,7 @@ class WindowSinkTest : public QObject {
     request.filters = {{"Synth Preset (*.syn)", "*.syn"}};
     request.initialName = "*.SYN";
     QString caption;
-    whenModalOpens([&caption](QWidget* modal) {
+    WhenModalOpens dialogOpens([&caption](QWidget* modal) {
       caption = modal->windowTitle();
       qobject_cast<QDialog*>(modal)->reject();
     });

@@ -1,0 +1,140 @@
+// The window's menu bar and everything it adds to the panel: the File, Edit, Sound and Help
+// menus with their keys, undo and redo of every user change of the Patch, random sounds and
+// nudges with locked values, values typed into a slider's text, and files dropped on the window.
+// Every menu command that has a button on the panel clicks that button, so both run one code.
+#pragma once
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "patch/patch_history.h"
+#include "patch/randomize.h"
+
+class QAction;
+class QMenu;
+
+namespace quenor::ui {
+
+class HelpCommands;
+class LockMarks;
+class SynthPanel;
+
+// The recent presets, newest first: at most RECENT_PRESETS full paths, kept in the settings
+// under RECENT_1 ... RECENT_8.
+constexpr int RECENT_PRESETS = 8;
+std::vector<std::string> recentPresets();
+// Puts the path (made absolute) at the top of the list; a path the settings cannot hold whole
+// (over 249 characters) is left out.
+void rememberRecentPreset(const std::string& path);
+void clearRecentPresets();
+
+// The settings of the two playing options: play each sound after Make (off unless chosen),
+// play each random roll (on unless turned off).
+constexpr const char* PLAY_AFTER_MAKE_KEY = "PLAY_AFTER_MAKE";
+constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
+
+// The name of the step a change of a panel control makes, for the Edit menu ("Cut-off",
+// "Osc 2 Frequency", "Amp Env Stage 3 Time"): by dialog id, with the pages shown (101 ... 104,
+// 777 ... 779). Empty for controls that change no value.
+std::string stepName(int controlId, int shownOscPage, int shownEnvPage);
+// "Coin", "Laser", "Explosion", "Jump", "Power-up", "Hit", "Blip", "Anything".
+QString soundKindTitle(SoundKind kind);
+
+class WindowCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  // Builds the menu bar of window over the panel's commands; help: the Help button's commands
+  // (may be null: no Help menu). The window grows by the menu bar's height, so the client area
+  // keeps its size. The history starts empty from the panel's values as they are now.
+  WindowCommands(QMainWindow* window, SynthPanel* panel, HelpCommands* help);
+  ~WindowCommands() override;
+
+  // The menu commands by name: "open", "save" (the file loaded or saved last, else as
+  // "saveAs"), "saveAs", "export", "quit", "undo", "redo",
+  // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "random.<kind>"
+  // (soundKindName), "help.<id>"; null for an unknown name.
+  QAction* action(const QString& name) const;
+  QMenu* recentMenu() const { return recent_; }
+
+  // Forgets every step; the panel's values as they are now are the start of the history.
+  void resetHistory();
+  const PatchHistory& history() const { return history_; }
+  void undo();
+  void redo();
+
+  // A roll from the Sound menu: one undo step, played when "Play rolls" is on.
+  void randomize(SoundKind kind);
+  void mutate();
+  // Where each roll's seed comes from (by default the system's random source).
+  std::function<uint64_t()> seedSource;
+
+  PatchLocks& locks() { return locks_; }
+  const PatchLocks& locks() const { return locks_; }
+  // Right-click on a control: toggles the lock of the value it shows on the shown pages. False
+  // for a control that shows no sound parameter.
+  bool toggleLock(int controlId);
+  // Whether the control (on the shown pages) shows a locked value.
+  bool isLockedControl(int controlId) const;
+  QWidget* lockMarks() const;
+
+  // Double-click on a slider's value text: an editor over the text with the exact number.
+  // False for a control that is no slider's text, or whose slider is disabled.
+  bool editValue(int valueTextId);
+  QLineEdit* valueEditor() const { return editor_; }
+
+  // Files dropped on the window at pos (in the window's coordinates): a preset (.syn) anywhere
+  // is loaded; a sound file (.wav, .osc) on the oscillator area becomes the shown page's File.
+  // False when the drop is refused.
+  bool acceptsDrop(const QString& path, const QPoint& pos) const;
+  bool dropFile(const QString& path, const QPoint& pos);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildMenus(HelpCommands* help);
+  QAction* addAction(QMenu* menu, const QString& name, const QString& text,
+                     const QList<QKeySequence>& keys);
+  void clickPanelButton(int id);
+  void watchPanel();
+  // The end of a user change: the step from the last values to the current ones.
+  void commitStep(const std::string& name);
+  PatchValues snapshot();
+  void restore(const PatchValues& values);
+  void afterCommand(int id);
+  void sliderMoved(int barId);
+  void updateEditMenu();
+  void fillRecentMenu();
+  void openRecent(const std::string& path);
+  // Save: the preset file this window last loaded or saved is written again without a dialog;
+  // otherwise it is Save As (the Save.. button).
+  void savePreset();
+  void rememberCurrentPreset();
+  void closeEditor(bool apply);
+  void roll(const std::string& name, bool mutation, SoundKind kind);
+  int controlIdOf(const QObject* object) const;
+  QRect oscillatorArea() const;
+
+  QPointer<QMainWindow> window_;
+  SynthPanel* panel_;
+  PatchHistory history_;
+  PatchValues current_;  // the values at the end of the last step
+  PatchLocks locks_;
+  std::map<QString, QAction*> actions_;
+  QMenu* recent_ = nullptr;
+  LockMarks* marks_ = nullptr;
+  QPointer<QLineEdit> editor_;
+  int editedBar_ = 0;
+  std::string knownFile_;  // the preset last loaded or saved here
+};
+
+}  // namespace quenor::ui

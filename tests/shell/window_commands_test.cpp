@@ -1,0 +1,521 @@
+// The window's menu bar and what it adds to the panel, driven as a user drives it: slider drags,
+// clicks, right-clicks, double-clicks, typed keys, shortcuts and drops on the real widgets. Boxes
+// and file dialogs are answered by the core's recording sink; Test plays into a fake output.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+#include "engine/renderer.h"
+#include "output/playback.h"
+#include "patch/preset_file.h"
+#include "patch/randomize.h"
+#include "shell/help_menu.h"
+#include "shell/labeled_slider.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+#include "shell/synth_panel.h"
+#include "shell/window_commands.h"
+#include "tests/shell/support/widget_driver.h"
+#include "tests/support/recording_sink.h"
+
+using namespace quenor;
+using namespace quenor::ui;
+using quenor::testing::clickButton;
+using quenor::testing::clickScrollBar;
+using quenor::testing::RecordingSink;
+using quenor::testing::ThumbDrag;
+
+namespace {
+
+class FakeOutput : public SoundOutput {
+ public:
+  int deviceCount() override { return 1; }
+  bool playImage(std::span<const uint8_t> image) override {
+    plays += image.empty() ? 0 : 1;
+    return true;
+  }
+  void playFileAsync(const std::string&) override {}
+  int plays = 0;
+};
+
+// The window as the program builds it: panel at (8, 71), Help commands, the menu bar.
+struct Window {
+  Window() : panel(new SynthPanel(buffer.bytes())) {
+    window.placePanel(panel);
+    commands = std::make_unique<WindowCommands>(&window, panel, &help);
+    window.show();
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window);  // shortcuts go to the active window
+  }
+  ~Window() { commands.reset(); }
+
+  QScrollBar* bar(int id) const { return panel->controls().find<QScrollBar>(id); }
+  QAbstractButton* button(int id) const { return panel->controls().find<QAbstractButton>(id); }
+  QString undoText() const { return commands->action(QStringLiteral("undo"))->text(); }
+  QString redoText() const { return commands->action(QStringLiteral("redo"))->text(); }
+  void trigger(const char* name) const { commands->action(QString::fromLatin1(name))->trigger(); }
+  int value(int id) const { return panel->slider(id)->value(); }
+  void rightClick(QWidget* control) const {
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, control->rect().center(),
+                           control->mapToGlobal(control->rect().center()));
+    QApplication::sendEvent(control, &menu);
+  }
+
+  SampleBuffer buffer;
+  MainWindow window;
+  SynthPanel* panel;
+  HelpCommands help{&window, QString()};
+  std::unique_ptr<WindowCommands> commands;
+};
+
+// Pixels of the lock mark's colour inside the rectangle (panel coordinates) and a margin of 4.
+int lockPixels(SynthPanel* panel, QWidget* control) {
+  const QImage shot = panel->grab().toImage();
+  const double scale = shot.devicePixelRatio();
+  const QRect box =
+      QRect(control->mapTo(panel, QPoint(0, 0)), control->size()).adjusted(-4, -8, 4, 4);
+  int count = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QColor c = shot.pixelColor(int(x * scale), int(y * scale));
+      count += c.red() > 180 && c.green() > 70 && c.green() < 130 && c.blue() < 40;
+    }
+  return count;
+}
+
+void writePreset(const QString& path, const Patch& patch) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  const std::vector<uint8_t> bytes = encodePreset(patch);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+}  // namespace
+
+class WindowCommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  FakeOutput output_;
+  SoundOutput* previousOutput_ = nullptr;
+
+  QString ini() const {
+    QFile file(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    previousOutput_ = installSoundOutput(&output_);
+  }
+  void cleanupTestCase() { installSoundOutput(previousOutput_); }
+  void init() {
+    QFile::remove(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    output_.plays = 0;
+  }
+
+  void menuBarAboveTheClientArea() {
+    Window w;
+    QMenuBar* bar = w.window.menuBar();
+    QStringList titles;
+    for (QAction* menu : bar->actions()) titles << menu->text();
+    QCOMPARE(titles, QStringList({"&File", "&Edit", "&Sound", "&Help"}));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    // The client area starts below the bar and still shows the whole panel.
+    QCOMPARE(w.window.client()->y(), bar->height());
+    QCOMPARE(w.panel->pos(), QPoint(8, 71));
+    const QRect controls = w.panel->childrenRect();
+    QVERIFY(w.window.client()->height() >= 71 + controls.bottom() + 1);
+    // The Help menu: the Help button's five commands in its order.
+    QStringList help;
+    for (QAction* a : bar->actions().back()->menu()->actions())
+      if (!a->isSeparator()) help << a->text();
+    QCOMPARE(help, QStringList({"About", "&Parameter Reference", "&Introduction", "&How to",
+                                "&Make a custom oscillator..."}));
+    int designer = 0;
+    w.help.customOscillator = [&designer]() { ++designer; };
+    w.trigger("help.10005");
+    QCOMPARE(designer, 1);
+  }
+
+  void aDragIsOneStepAndUndoRedoRestoreIt() {
+    RecordingSink sink;
+    Window w;
+    QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
+    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);  // as a load would show it
+    w.commands->resetHistory();
+    const int start = w.value(synthid::FILTER_CUTOFF);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo"));
+    QVERIFY(!w.commands->action(QStringLiteral("undo"))->isEnabled());
+    {
+      ThumbDrag drag(cutoff);
+      for (int i = 0; i < 3; ++i) drag.moveBy(2);
+      QCOMPARE(w.commands->history().size(), 0u);  // nothing until the release
+    }
+    const int dragged = w.value(synthid::FILTER_CUTOFF);
+    QVERIFY(dragged > start && dragged < 200);
+    QCOMPARE(w.commands->history().size(), 1u);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Cut-off"));
+    clickScrollBar(cutoff, QStyle::SC_ScrollBarAddLine);  // an arrow click: a step of its own
+    clickScrollBar(cutoff, QStyle::SC_ScrollBarAddPage);  // a page click: another
+    QCOMPARE(w.commands->history().size(), 3u);
+    const int last = w.value(synthid::FILTER_CUTOFF);
+    QCOMPARE(last, dragged + 1 + 16);
+
+    w.panel->patch().unsavedChanges = 0;
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), dragged + 1);
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});  // undo is a change of the patch
+    w.trigger("undo");
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), start);
+    QCOMPARE(w.panel->patch().filter.cutoff, int16_t(start));
+    QCOMPARE(w.panel->controls().find<QLabel>(563)->text(), w.panel->slider(63)->text());
+    QCOMPARE(w.redoText(), QStringLiteral("&Redo Cut-off"));
+    w.trigger("redo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), dragged);
+    // A new change drops what was undone.
+    clickButton(w.button(synthid::LENGTH_X2));
+    QVERIFY(!w.commands->history().canRedo());
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Length x2"));
+  }
+
+  void stepsAreNamedForTheShownPage() {
+    RecordingSink sink;
+    Window w;
+    clickButton(w.button(synthid::OSC_PAGE_FIRST + 1));
+    clickButton(w.button(synthid::ENV_PAGE_FIRST + 2));
+    clickButton(w.button(synthid::ENV_PAGE_FIRST));
+    QCOMPARE(w.commands->history().size(), 0u);  // page switches are no steps
+    const struct {
+      int bar;
+      const char* name;
+    } cases[] = {{synthid::OSC_FREQUENCY, "&Undo Osc 2 Frequency"},
+                 {synthid::STAGE_TIME_FIRST + 2, "&Undo Amp Env Stage 3 Time"},
+                 {synthid::BASE_NOTE, "&Undo Base Note"}};
+    for (const auto& c : cases) {
+      QScrollBar* bar = w.bar(c.bar);
+      clickScrollBar(bar, bar->orientation() == Qt::Horizontal ? QStyle::SC_ScrollBarAddLine
+                                                               : QStyle::SC_ScrollBarSubLine);
+      QCOMPARE(w.undoText(), QString::fromLatin1(c.name));
+    }
+    // Undo shows the value on its page: osc 2's frequency is back where it was.
+    const int before = w.panel->patch().oscillators[1].frequency;
+    w.trigger("undo");
+    w.trigger("undo");
+    QVERIFY(w.panel->patch().oscillators[1].frequency == before);
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::OSC_FREQUENCY), int(w.panel->patch().oscillators[1].frequency));
+    QCOMPARE(w.panel->patch().oscillators[1].frequency, Patch().oscillators[1].frequency);
+  }
+
+  void typedValues() {
+    RecordingSink sink;
+    Window w;
+    auto* text = w.panel->controls().find<QLabel>(synthid::FILTER_CUTOFF + 500);
+    const struct {
+      const char* typed;
+      int key;
+      int expected;  // -1: unchanged
+    } cases[] = {{"200", Qt::Key_Return, 200},
+                 {"9999", Qt::Key_Enter, 255},  // clamped to 0 ... 255
+                 {"-40", Qt::Key_Return, 0},
+                 {"17", Qt::Key_Escape, -1}};
+    std::size_t steps = 0;
+    for (const auto& c : cases) {
+      const int before = w.value(synthid::FILTER_CUTOFF);
+      QTest::mouseDClick(text, Qt::LeftButton);
+      QLineEdit* editor = w.commands->valueEditor();
+      QVERIFY(editor && editor->isVisible());
+      QCOMPARE(editor->text(), QString::number(before));
+      editor->selectAll();
+      QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+      w.panel->patch().unsavedChanges = 0;
+      QTest::keyClick(editor, static_cast<Qt::Key>(c.key));
+      QVERIFY(!w.commands->valueEditor());
+      if (c.expected < 0) {
+        QCOMPARE(w.value(synthid::FILTER_CUTOFF), before);
+        QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+        QCOMPARE(w.commands->history().size(), steps);
+      } else {
+        QCOMPARE(w.value(synthid::FILTER_CUTOFF), c.expected);
+        QCOMPARE(text->text(), QStringLiteral("%1 ")
+                                   .arg(c.expected, 4, 10, QLatin1Char('0'))
+                                   .prepend(QLatin1Char('+')));
+        QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
+        QCOMPARE(w.commands->history().size(), ++steps);
+        QCOMPARE(w.undoText(), QStringLiteral("&Undo Cut-off"));
+      }
+    }
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
+    // The base note takes a note name too; a disabled slider opens no editor.
+    QTest::mouseDClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500), Qt::LeftButton);
+    QVERIFY(w.commands->valueEditor());
+    w.commands->valueEditor()->selectAll();
+    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("A#3"));
+    QTest::keyClick(w.commands->valueEditor(), Qt::Key_Return);
+    QCOMPARE(w.value(synthid::BASE_NOTE), 3 * 12 + 10);
+    clickButton(w.button(synthid::OSC_PAGE_LFO));
+    QVERIFY(!w.commands->editValue(synthid::OSC_AMPLITUDE + 500));
+  }
+
+  void aPresetLoadIsOneStepAndIsRemembered() {
+    RecordingSink sink;
+    Window w;
+    Patch other;
+    other.filter.cutoff = 33;
+    other.oscillators[0].frequency = 1234;
+    other.baseNote = 60;
+    const QString path = dir_.filePath(QStringLiteral("other.syn"));
+    writePreset(path, other);
+
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddPage);
+    const int edited = w.value(synthid::FILTER_CUTOFF);
+    sink.boxAnswers = {box::ID_NO};  // "There are unsaved changes. Save now?"
+    sink.fileAnswers = {FileDialogResult{path.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 33);
+    QCOMPARE(w.value(synthid::OSC_FREQUENCY), 1234);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Load Preset"));
+    QCOMPARE(recentPresets().front(), QFileInfo(path).absoluteFilePath().toStdString());
+
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), edited);
+    QCOMPARE(w.value(synthid::OSC_FREQUENCY), int(Patch().oscillators[0].frequency));
+    QCOMPARE(w.value(synthid::BASE_NOTE), 48);
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
+    w.trigger("redo");
+    QCOMPARE(w.value(synthid::BASE_NOTE), 60);
+
+    // The recent menu loads it again, through the same question.
+    QMenu* recent = w.commands->recentMenu();
+    emit recent->aboutToShow();
+    QAction* first = recent->actions().front();
+    QCOMPARE(first->text(), QStringLiteral("&1 ") + QFileInfo(path).absoluteFilePath());
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddPage);
+    sink.boxAnswers = {box::ID_NO};
+    first->trigger();
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 33);
+    QCOMPARE(sink.boxLines().back(), std::string("Question|There are unsaved changes. Save now?"));
+
+    // Save writes the loaded file again without a dialog; Save As asks.
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddLine);
+    QTest::keyClick(&w.window, Qt::Key_F5);
+    const std::size_t dialogs = sink.dialogs.size();
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs);
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const std::vector<uint8_t> expected = encodePreset(w.panel->patch());
+    QCOMPARE(saved.readAll(), QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                         static_cast<qsizetype>(expected.size())));
+    QCOMPARE(w.panel->patch().filter.cutoff, int16_t{34});
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs + 1);
+    QCOMPARE(sink.dialogs.back().initialName, path.toStdString());
+  }
+
+  void recentPresetsInTheSettings() {
+    for (int i = 0; i < 10; ++i)
+      rememberRecentPreset(dir_.filePath(QStringLiteral("p%1.syn").arg(i)).toStdString());
+    rememberRecentPreset(dir_.filePath(QStringLiteral("p4.syn")).toStdString());
+    const std::vector<std::string> list = recentPresets();
+    QCOMPARE(list.size(), 8u);
+    const auto at = [this](int i) {
+      return dir_.filePath(QStringLiteral("p%1.syn").arg(i)).toStdString();
+    };
+    QCOMPARE(list[0], at(4));
+    QCOMPARE(list[1], at(9));
+    QCOMPARE(list[7], at(2));
+    QVERIFY(ini().contains(QStringLiteral("RECENT_1=") + QString::fromStdString(at(4))));
+    QVERIFY(ini().contains(QStringLiteral("RECENT_8=")));
+    // A window started later offers them.
+    RecordingSink sink;
+    Window w;
+    QStringList texts;
+    for (QAction* a : w.commands->recentMenu()->actions())
+      if (!a->isSeparator()) texts << a->text();
+    QCOMPARE(texts.size(), 9);  // eight and "Clear List"
+    QCOMPARE(texts[0], QStringLiteral("&1 ") + QString::fromStdString(at(4)));
+    w.commands->recentMenu()->actions().back()->trigger();
+    QVERIFY(recentPresets().empty());
+  }
+
+  void locksHoldAcrossRollsAndShowTheirMark() {
+    RecordingSink sink;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
+    QScrollBar* frequency = w.bar(synthid::OSC_FREQUENCY);
+    QCOMPARE(lockPixels(w.panel, cutoff), 0);
+    w.rightClick(cutoff);
+    w.rightClick(frequency);
+    w.rightClick(w.button(synthid::LENGTH_X2));
+    w.rightClick(w.button(synthid::LENGTH_X2));  // twice: unlocked again
+    QVERIFY(w.commands->isLockedControl(synthid::FILTER_CUTOFF));
+    QVERIFY(w.commands->isLockedControl(synthid::FILTER_CUTOFF + 500));  // its text too
+    QVERIFY(!w.commands->isLockedControl(synthid::LENGTH_X2));
+    QVERIFY(lockPixels(w.panel, cutoff) > 20);
+    QVERIFY(lockPixels(w.panel, frequency) > 20);
+    QCOMPARE(w.commands->history().size(), 0u);  // a lock is no change of the patch
+
+    const Patch& p = w.panel->patch();
+    const int16_t cut = p.filter.cutoff;
+    const int16_t freq = p.oscillators[0].frequency;
+    uint64_t seed = 100;
+    w.commands->seedSource = [&seed]() { return seed++; };
+    w.commands->action(QStringLiteral("playRolls"))->setChecked(false);
+    const char* ROLLS[] = {"random.coin", "random.explosion", "mutate",     "random.jump",
+                           "random.any",  "mutate",           "random.hit", "random.powerup"};
+    int otherChanges = 0;
+    for (int i = 0; i < 24; ++i) {
+      const PatchValues before = PatchValues::of(p);
+      w.trigger(ROLLS[i % 8]);
+      QCOMPARE(p.filter.cutoff, cut);
+      QCOMPARE(p.oscillators[0].frequency, freq);
+      QCOMPARE(w.value(synthid::FILTER_CUTOFF), int(cut));
+      otherChanges += PatchValues::of(p) != before;
+    }
+    QCOMPARE(otherChanges, 24);
+    QCOMPARE(w.commands->history().size(), 24u);  // each roll one step
+    QCOMPARE(output_.plays, 0);
+    w.commands->action(QStringLiteral("playRolls"))->setChecked(true);
+    w.trigger("random.laser");
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Randomize Laser"));
+    QCOMPARE(output_.plays, 1);
+    QVERIFY(ini().contains(QStringLiteral("PLAY_ROLLS=1")));
+
+    // The mark follows the page: osc 2's frequency is not locked, the filter stays.
+    clickButton(w.button(synthid::OSC_PAGE_FIRST + 1));
+    QVERIFY(!w.commands->isLockedControl(synthid::OSC_FREQUENCY));
+    QCOMPARE(lockPixels(w.panel, frequency), 0);
+    QVERIFY(lockPixels(w.panel, cutoff) > 20);
+    w.trigger("clearLocks");
+    QCOMPARE(lockPixels(w.panel, cutoff), 0);
+  }
+
+  void shortcutsReachTheirCommands() {
+    RecordingSink sink;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QCOMPARE(w.commands->action(QStringLiteral("playAfterMake"))->isChecked(), false);
+    // Test before any Make: the panel's refusal, through Space.
+    QTest::keyClick(&w.window, Qt::Key_Space);
+    QCOMPARE(sink.boxLines().back(),
+             std::string("Can't play|You must first generate a sound with the MAKE button"));
+    QTest::keyClick(&w.window, Qt::Key_F5);  // Make
+    QVERIFY(w.panel->synth().soundMade);
+    QCOMPARE(output_.plays, 0);  // Play after Make is off
+    // Space plays even while a check box or a button has the focus, and leaves it alone.
+    for (int id : {synthid::STEREO, synthid::LENGTH_X2, synthid::PRESET_SAVE}) {
+      QAbstractButton* focused = w.button(id);
+      focused->setFocus();
+      QVERIFY(QTest::qWaitFor([focused]() { return focused->hasFocus(); }));
+      const bool checked = focused->isChecked();
+      const int plays = output_.plays;
+      QTest::keyClick(focused, Qt::Key_Space);
+      QCOMPARE(output_.plays, plays + 1);
+      QCOMPARE(focused->isChecked(), checked);
+    }
+    QVERIFY(sink.dialogs.empty());
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      const char* caption;
+    } dialogs[] = {{Qt::Key_O, Qt::ControlModifier, "Load Preset"},
+                   {Qt::Key_S, Qt::ControlModifier, "Save Preset As"},
+                   {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "Save Preset As"},
+                   {Qt::Key_E, Qt::ControlModifier, "Save Output As"}};
+    for (const auto& d : dialogs) {
+      const std::size_t before = sink.dialogs.size();
+      QTest::keyClick(&w.window, d.key, d.modifiers);
+      QCOMPARE(sink.dialogs.size(), before + 1);
+      QCOMPARE(QString::fromStdString(sink.dialogs.back().caption), QString::fromLatin1(d.caption));
+    }
+    // Undo and redo by their keys.
+    clickScrollBar(w.bar(synthid::FILTER_EMPHASIS), QStyle::SC_ScrollBarAddLine);
+    QCOMPARE(w.value(synthid::FILTER_EMPHASIS), 1);
+    QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.value(synthid::FILTER_EMPHASIS), 0);
+    QTest::keyClick(&w.window, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.value(synthid::FILTER_EMPHASIS), 1);
+    QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.value(synthid::FILTER_EMPHASIS), 1);
+    // Play after Make: kept in the settings, and then Make plays.
+    w.commands->action(QStringLiteral("playAfterMake"))->setChecked(true);
+    QVERIFY(ini().contains(QStringLiteral("PLAY_AFTER_MAKE=1")));
+    const int plays = output_.plays;
+    QTest::keyClick(&w.window, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(output_.plays, plays + 1);
+    // Quit closes through the window's closing question.
+    int asked = 0;
+    w.window.setCloseRequest([&asked]() {
+      ++asked;
+      return false;
+    });
+    QTest::keyClick(&w.window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(asked, 1);
+    QVERIFY(w.window.isVisible());
+    w.window.setCloseRequest(nullptr);
+  }
+
+  void filesDroppedOnTheWindow() {
+    RecordingSink sink;
+    Window w;
+    QWidget* frame = w.panel->control(50);
+    const QPoint onOscillators = frame->mapTo(&w.window, frame->rect().center());
+    const QPoint onFilter = w.bar(synthid::FILTER_CUTOFF)->mapTo(&w.window, QPoint(2, 2));
+    const QString sound = dir_.filePath(QStringLiteral("drum.wav"));
+    const auto drop = [&w](const QString& path, QPoint at) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(path)});
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&w.window, &enter);
+      if (!enter.isAccepted()) return false;
+      QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&w.window, &event);
+      QCoreApplication::processEvents();
+      return event.isAccepted();
+    };
+    QVERIFY(!drop(sound, onFilter));  // a sound only on the oscillator area
+    QVERIFY(!drop(dir_.filePath(QStringLiteral("notes.txt")), onOscillators));
+    QVERIFY(drop(sound, onOscillators));
+    QCOMPARE(w.panel->shownWaveform(), synthid::WAVE_FILE);
+    QVERIFY(w.button(synthid::WAVE_FILE)->isChecked());
+    QVERIFY(w.panel->control(synthid::CHOOSE)->isEnabled());
+    QCOMPARE(w.panel->patch().oscillators[0].path(), sound.toStdString());
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Osc 1 Sound File"));
+    QVERIFY(w.panel->patch().unsavedChanges);
+    w.trigger("undo");
+    QCOMPARE(w.panel->shownWaveform(), synthid::WAVE_SAW);
+    QCOMPARE(w.panel->patch().oscillators[0].path(), std::string("NA"));
+
+    Patch other;
+    other.filter.emphasis = 99;
+    const QString preset = dir_.filePath(QStringLiteral("dropped.SYN"));
+    writePreset(preset, other);
+    sink.boxAnswers = {box::ID_NO};
+    QVERIFY(drop(preset, onFilter));  // anywhere
+    QCOMPARE(sink.boxLines().back(), std::string("Question|There are unsaved changes. Save now?"));
+    QCOMPARE(w.value(synthid::FILTER_EMPHASIS), 99);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Load Preset"));
+  }
+};
+
+QTEST_MAIN(WindowCommandsTest)
+#include "window_commands_test.moc"
