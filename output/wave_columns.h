@@ -17,7 +17,8 @@ constexpr int WAVE_VIEW_COLUMNS = 416;
 // instead of full-height bars. samples: interleaved left/right, sampleCount values.
 std::vector<WaveColumn> scanWaveColumns(const uint16_t* samples, uint32_t sampleCount, int channel);
 
-// The vertical position of a value in the 32-pixel view: 32 - s * 32 / 65536, truncated.
-constexpr int waveY(uint16_t s) { return 32 - static_cast<int>(s) * 32 / 65536; }
+// The row of a value in the 32-pixel view: 32 - s x 32 / 65536 truncated as a whole (not the
+// quotient alone), so 0 maps to 32 (just below the image), 32767 and 32768 to 16, 65535 to 0.
+constexpr int waveY(uint16_t s) { return 32 - (static_cast<int>(s) + 2047) / 2048; }
 
 }  // namespace quenor

@@ -61,13 +61,13 @@ void WaveView::drawWave(const std::vector<WaveColumn>& columns) {
   WaitScope wait;
   clearImage();
   if (!columns.empty()) {
-    int previousX = 0, previousY = waveRow(columns[0].mid);
+    int previousX = 0, previousY = waveY(columns[0].mid);
     const int count = std::min<int>(WAVE_IMAGE_WIDTH, static_cast<int>(columns.size()));
     for (int x = 1; x < count; ++x) {
       const WaveColumn& c = columns[x];
       const bool fullScale = c.low == 0 || c.high == 65535;
-      line(x, waveRow(c.low), x, waveRow(c.high), fullScale ? RED : BLUE);
-      const int y = waveRow(c.mid);
+      line(x, waveY(c.low), x, waveY(c.high), fullScale ? RED : BLUE);
+      const int y = waveY(c.mid);
       line(previousX, previousY, x, y, fullScale ? RED : MAGENTA);
       previousX = x;
       previousY = y;

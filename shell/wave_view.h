@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "notify/notifications.h"
+#include "output/wave_columns.h"
 #include "shell/logo_pane.h"
 
 namespace quenor::ui {
 
 constexpr int WAVE_IMAGE_WIDTH = 416;
 constexpr int WAVE_IMAGE_HEIGHT = 32;
-
-// The row of a sample value in the 32-pixel image: 32 - s x 32 / 65536 truncated as a whole,
-// so 0 maps to 32 (just below the image), 32767 and 32768 to 16, 65535 to 0.
-constexpr int waveRow(uint16_t s) { return 32 - (static_cast<int>(s) + 2047) / 2048; }
 
 class WaveView : public QWidget {
   Q_OBJECT

@@ -77,8 +77,10 @@ TEST(WaveColumns, MiddleOfAFullSwingAndSilenceForNoFrames) {
 TEST(WaveColumns, PositionInTheView) {
   EXPECT_EQ(waveY(0), 32);
   EXPECT_EQ(waveY(32768), 16);
-  EXPECT_EQ(waveY(65535), 1);
-  EXPECT_EQ(waveY(2047), 32);
+  EXPECT_EQ(waveY(65535), 0);
+  EXPECT_EQ(waveY(32767), 16);
+  EXPECT_EQ(waveY(1), 31);
+  EXPECT_EQ(waveY(2047), 31);
   EXPECT_EQ(waveY(2048), 31);
 }
 

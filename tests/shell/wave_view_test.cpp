@@ -55,7 +55,7 @@ class WaveViewTest : public QObject {
   void rowsOfValues() {
     QFETCH(int, value);
     QFETCH(int, row);
-    QCOMPARE(waveRow(static_cast<uint16_t>(value)), row);
+    QCOMPARE(waveY(static_cast<uint16_t>(value)), row);
   }
 
   void newViewIsBlackWithItsBorder() {
