@@ -33,8 +33,8 @@ inline std::vector<WaveColumn> referenceColumns(const std::vector<uint16_t>& sam
       high = s > high ? s : high;
       covered = true;
     }
-    columns[x] = covered ? WaveColumn{low, high, static_cast<uint16_t>((low + high) / 2)}
-                         : columns[x - 1];
+    columns[x] =
+        covered ? WaveColumn{low, high, static_cast<uint16_t>((low + high) / 2)} : columns[x - 1];
   }
   return columns;
 }
