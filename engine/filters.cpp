@@ -42,18 +42,12 @@ SmoothingFilter::SmoothingFilter(uint16_t cutoff, uint16_t gain, int16_t emphasi
   modulate(0);
 }
 
-// As stepBlockOf, in two passes: the integrators run first with no call in the loop, so their
-// states stay in registers, then the mixes become samples (the sine when driven).
 void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
                                     uint16_t* out) {
-  double mix[BLOCK_FRAMES];
-  for (int done = 0; done < n; done += BLOCK_FRAMES) {
-    const int count = n - done < BLOCK_FRAMES ? n - done : BLOCK_FRAMES;
-    for (int i = 0; i < count; ++i) {
-      if (amounts) modulate(amounts[done + i]);
-      mix[i] = advance(input ? input[done + i] : 0);
-    }
-    for (int i = 0; i < count; ++i) out[done + i] = mulHigh16(shape(mix[i]), gain);
+  const uint16_t g = gain;
+  for (int i = 0; i < n; ++i) {
+    if (amounts) modulate(amounts[i]);
+    out[i] = mulHigh16(shape(advance(input ? input[i] : 0)), g);
   }
   if (n > 0) output = out[n - 1];
 }

@@ -133,7 +133,9 @@ inline void stepStage(Generator& g, uint16_t input) {
 
 // The loop behind stepBlock, for a stage class whose tick and modulate the compiler can see. The
 // values go through local arrays: stores into them cannot touch the stage's own 16-bit fields,
-// so its phase or accumulator can stay in a register from one frame to the next.
+// so its phase or accumulator can stay in a register from one frame to the next. A stage whose
+// state a load through a pointer might alias gives its own loop over the same tick and modulate,
+// runBlock(n, amounts, input, raw values), which holds that state in locals.
 template <typename Stage>
 inline void stepBlockOf(Stage& g, int n, const int16_t* amounts, const uint16_t* input,
                         uint16_t* out) {
@@ -144,7 +146,9 @@ inline void stepBlockOf(Stage& g, int n, const int16_t* amounts, const uint16_t*
     const int count = n - done < BLOCK_FRAMES ? n - done : BLOCK_FRAMES;
     if (amounts) std::copy(amounts + done, amounts + done + count, m);
     if (input) std::copy(input + done, input + done + count, in);
-    if (amounts && input) {
+    if constexpr (requires { g.runBlock(count, m, in, y); }) {
+      g.runBlock(count, amounts ? m : nullptr, input ? in : nullptr, y);
+    } else if (amounts && input) {
       for (int i = 0; i < count; ++i) {
         g.modulate(m[i]);
         y[i] = g.tick(in[i]);

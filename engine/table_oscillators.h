@@ -26,29 +26,26 @@ void applyOctaveOverlay(WaveTable& table, int n);
 // Three cycles of 1366 entries, the third cut short: the WaveOscillator's "+2 oct".
 void applyThreeCycleOverlay(WaveTable& table);
 
-// The table, phases and pitch handling shared by the WaveOscillator and HarmonicOscillator.
-struct OscillatorVoice {
-  OscillatorVoice() : steps(pitchTables().step) {}
-
-  WaveTable table = {};
+// What a frame of an OscillatorVoice changes: its phases, their steps and the last pitch. Kept
+// apart from the table so that a block loop can hold it in locals, where no store of a sample
+// makes the compiler go back to memory for a phase.
+struct VoiceMotion {
   uint16_t step = 0;
   uint16_t phase = 0;
   uint16_t step2 = 0;
   uint16_t phase2 = 0;
-  bool detune = false;
   int32_t lastPitch = -1;  // the last unclamped base + m, so unchanged modulation costs nothing
-  const uint16_t* steps;   // the shared StepTable, held so that a pitch change calls nothing
 
   // The phase moves before the table is read.
-  uint16_t tick() {
+  uint16_t tick(const WaveTable& table, bool detune) {
     phase = static_cast<uint16_t>(phase + step);
     if (!detune) return table[phase >> 4];
     phase2 = static_cast<uint16_t>(phase2 + step2);
     return static_cast<uint16_t>(table[phase >> 4] / 2 + table[phase2 >> 4] / 2);
   }
-  // v = base + m: control = v clamped to 2 ... 29996; step and step2 from the pitch table (the
-  // detuned index 29996 + 20 reads the last entry). Returns the new control value.
-  uint16_t setPitch(uint16_t v, uint16_t control) {
+  // v = base + m: control = v clamped to 2 ... 29996; step and step2 from the StepTable steps
+  // (the detuned index 29996 + 20 reads the last entry). Returns the new control value.
+  uint16_t setPitch(uint16_t v, uint16_t control, const uint16_t* steps) {
     if (v == lastPitch) return control;
     lastPitch = v;
     const uint16_t p = clampPitch(v);
@@ -59,6 +56,35 @@ struct OscillatorVoice {
   }
 };
 
+// The table, phases and pitch handling shared by the WaveOscillator and HarmonicOscillator.
+struct OscillatorVoice {
+  OscillatorVoice() : steps(pitchTables().step) {}
+
+  WaveTable table = {};
+  VoiceMotion motion;
+  bool detune = false;
+  const uint16_t* steps;  // the shared StepTable, held so that a pitch change calls nothing
+
+  uint16_t tick() { return motion.tick(table, detune); }
+  uint16_t setPitch(uint16_t v, uint16_t control) { return motion.setPitch(v, control, steps); }
+
+  // n frames of setPitch(base + amounts[i]) (none when amounts is null) and tick, the raw values
+  // to y; returns control as the last setPitch leaves it.
+  uint16_t run(int n, const int16_t* amounts, uint16_t base, uint16_t control, uint16_t* y) {
+    VoiceMotion m = motion;
+    if (amounts) {
+      for (int i = 0; i < n; ++i) {
+        control = m.setPitch(static_cast<uint16_t>(base + amounts[i]), control, steps);
+        y[i] = m.tick(table, detune);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) y[i] = m.tick(table, detune);
+    }
+    motion = m;
+    return control;
+  }
+};
+
 class WaveOscillator final : public BlockStage<WaveOscillator> {
  public:
   // pitch: pitch index; wave 0 Pulse, 1 Saw, 2 Tri; shape: "Pw:" 1 ... 99.
@@ -66,6 +92,10 @@ class WaveOscillator final : public BlockStage<WaveOscillator> {
                  bool twoOctavesUp, bool detune);
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;
+  // The block loop's raw values (stepBlockOf).
+  void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
+    control = voice_.run(n, amounts, base, control, y);
+  }
 
   const OscillatorVoice& voice() const { return voice_; }
 
