@@ -109,22 +109,40 @@ class LfoOscillator final : public BlockStage<LfoOscillator> {
   // octaves down. A wave code other than 0, 1, 2 (the LFO set to File) gives a table of zeros.
   LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape, bool octaveUp,
                 bool twoOctavesUp);
-  uint16_t tick(uint16_t) override {
-    phase_ = static_cast<uint16_t>(phase_ + step_);
-    return table_[phase_ >> 4];
+  uint16_t tick(uint16_t) override { return advance(table_, phase_, step_); }
+  void modulate(int16_t m) override { control = setRate(base, m, steps_, lastRate_, step_); }
+  // The block loop's raw values (stepBlockOf), with the phase and step in locals.
+  void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
+    uint16_t phase = phase_, step = step_;
+    int32_t lastRate = lastRate_;
+    for (int i = 0; i < n; ++i) {
+      if (amounts) control = setRate(base, amounts[i], steps_, lastRate, step);
+      y[i] = advance(table_, phase, step);
+    }
+    phase_ = phase;
+    step_ = step;
+    lastRate_ = lastRate;
   }
-  void modulate(int16_t m) override;
 
   const WaveTable& table() const { return table_; }
   uint16_t step() const { return step_; }
   uint16_t phase() const { return phase_; }
 
  private:
+  // The phase moves before the table is read.
+  static uint16_t advance(const WaveTable& table, uint16_t& phase, uint16_t step) {
+    phase = static_cast<uint16_t>(phase + step);
+    return table[phase >> 4];
+  }
+  // v = base + m, the pitch index p = 2v becomes control; the step follows v when it changed.
+  static uint16_t setRate(uint16_t base, int16_t m, const uint16_t* steps, int32_t& lastRate,
+                          uint16_t& step);
+
   WaveTable table_ = {};
   const uint16_t* steps_;  // the shared StepTable
   uint16_t step_ = 0;
   uint16_t phase_ = 0;
-  int32_t lastRate_ = -1;
+  int32_t lastRate_ = -1;  // the last v, so unchanged modulation costs nothing
 };
 
 }  // namespace quenor
