@@ -42,14 +42,30 @@ SmoothingFilter::SmoothingFilter(uint16_t cutoff, uint16_t gain, int16_t emphasi
   modulate(0);
 }
 
+// As stepBlockOf, in one pass with no local arrays: the shaping of a frame does not wait on the
+// integrators' next frame, so it fills the time their recurrence leaves. Driven, frame i - 1 goes
+// through the sine after frame i went through the integrators: the call's work then overlaps
+// the next frame's recurrence instead of waiting for it.
 void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
                                     uint16_t* out) {
+  if (n <= 0) return;
   const uint16_t g = gain;
-  for (int i = 0; i < n; ++i) {
-    if (amounts) modulate(amounts[i]);
-    out[i] = mulHigh16(shape(advance(input ? input[i] : 0)), g);
+  if (!driven_) {
+    for (int i = 0; i < n; ++i) {
+      if (amounts) modulate(amounts[i]);
+      out[i] = mulHigh16(shape(advance(input ? input[i] : 0)), g);
+    }
+  } else {
+    double previous = 0.0;
+    for (int i = 0; i < n; ++i) {
+      if (amounts) modulate(amounts[i]);
+      const double mix = advance(input ? input[i] : 0);
+      if (i > 0) out[i - 1] = mulHigh16(shape(previous), g);
+      previous = mix;
+    }
+    out[n - 1] = mulHigh16(shape(previous), g);
   }
-  if (n > 0) output = out[n - 1];
+  output = out[n - 1];
 }
 
 }  // namespace quenor
