@@ -99,7 +99,7 @@ WaveOscillator::WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int1
   fillWaveTable(voice_.table, wave, shape, true);
   if (octaveUp) applyOctaveOverlay(voice_.table, 2);
   if (twoOctavesUp) applyThreeCycleOverlay(voice_.table);
-  voice_.motion.phase = voice_.motion.phase2 = 0;
+  voice_.motion.widePhase = voice_.motion.widePhase2 = 0;
   modulate(1);
   modulate(0);
 }

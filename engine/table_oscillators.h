@@ -28,20 +28,27 @@ void applyThreeCycleOverlay(WaveTable& table);
 
 // What a frame of an OscillatorVoice changes: its phases, their steps and the last pitch. Kept
 // apart from the table so that a block loop can hold it in locals, where no store of a sample
-// makes the compiler go back to memory for a phase.
+// makes the compiler go back to memory for a phase. Each 16-bit phase and step is held in the
+// upper half of a 32-bit word: the word wraps exactly where the phase does, and the table index
+// phase >> 4 is word >> 20, with nothing to mask.
 struct VoiceMotion {
-  uint16_t step = 0;
-  uint16_t phase = 0;
-  uint16_t step2 = 0;
-  uint16_t phase2 = 0;
+  uint32_t wideStep = 0;
+  uint32_t widePhase = 0;
+  uint32_t wideStep2 = 0;
+  uint32_t widePhase2 = 0;
   int32_t lastPitch = -1;  // the last unclamped base + m, so unchanged modulation costs nothing
+
+  uint16_t step() const { return static_cast<uint16_t>(wideStep >> 16); }
+  uint16_t phase() const { return static_cast<uint16_t>(widePhase >> 16); }
+  uint16_t step2() const { return static_cast<uint16_t>(wideStep2 >> 16); }
+  uint16_t phase2() const { return static_cast<uint16_t>(widePhase2 >> 16); }
 
   // The phase moves before the table is read.
   uint16_t tick(const WaveTable& table, bool detune) {
-    phase = static_cast<uint16_t>(phase + step);
-    if (!detune) return table[phase >> 4];
-    phase2 = static_cast<uint16_t>(phase2 + step2);
-    return static_cast<uint16_t>(table[phase >> 4] / 2 + table[phase2 >> 4] / 2);
+    widePhase += wideStep;
+    if (!detune) return table[widePhase >> 20];
+    widePhase2 += wideStep2;
+    return static_cast<uint16_t>(table[widePhase >> 20] / 2 + table[widePhase2 >> 20] / 2);
   }
   // v = base + m: control = v clamped to 2 ... 29996; step and step2 from the StepTable steps
   // (the detuned index 29996 + 20 reads the last entry). Returns the new control value.
@@ -50,8 +57,9 @@ struct VoiceMotion {
     lastPitch = v;
     const uint16_t p = clampPitch(v);
     const uint32_t p2 = static_cast<uint32_t>(p) + DETUNE_OFFSET;
-    step = steps[p];
-    step2 = steps[p2 < PITCH_TABLE_SIZE ? p2 : PITCH_TABLE_SIZE - 1];
+    wideStep = static_cast<uint32_t>(steps[p]) << 16;
+    wideStep2 = static_cast<uint32_t>(steps[p2 < PITCH_TABLE_SIZE ? p2 : PITCH_TABLE_SIZE - 1])
+                << 16;
     return p;
   }
 };
