@@ -105,8 +105,12 @@ template <typename OutputsOf>
 inline void sumModulation(const StageList<ModLink>& inputs, OutputsOf outputsOf, int n,
                           int16_t* amounts) {
   // The sum is kept unsigned so that the wrap is defined.
+  // output x depth exactly, as (output - 32768) x depth + 32768 x depth: both factors of the first
+  // product are signed 16-bit, which vector code multiplies eight at a time.
   const auto term = [](uint16_t output, int16_t depth) {
-    return static_cast<uint32_t>(output) * static_cast<uint32_t>(static_cast<int32_t>(depth));
+    const auto centred = static_cast<int16_t>(output ^ 0x8000u);
+    return static_cast<uint32_t>(static_cast<int32_t>(centred) * depth) +
+           static_cast<uint32_t>(32768 * static_cast<int32_t>(depth));
   };
   const auto amount = [](uint32_t acc) {
     return static_cast<int16_t>(static_cast<int32_t>(acc) >> 16);
