@@ -157,7 +157,15 @@ bool Renderer::render(int16_t effectId) {
         stepPlanned(plan, k, value, n);
         value = plan.outputs[k];
       }
-      for (int i = 0; i < n; ++i) out[2 * (f0 + i)] = value[i];
+      // Left samples only, a frame at a time as one little-endian 32-bit word whose upper half
+      // (the right sample) is written back as it was.
+      uint8_t* frame = sampleData + 4 * static_cast<std::size_t>(f0);
+      for (int i = 0; i < n; ++i) {
+        uint32_t word;
+        std::memcpy(&word, frame + 4 * i, 4);
+        word = (word & 0xFFFF0000u) | value[i];
+        std::memcpy(frame + 4 * i, &word, 4);
+      }
     }
   } else {
     // The lists are fixed for the whole render: take them as plain arrays once.
