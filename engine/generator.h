@@ -104,9 +104,9 @@ class Generator {
 template <typename OutputsOf>
 inline void sumModulation(const StageList<ModLink>& inputs, OutputsOf outputsOf, int n,
                           int16_t* amounts) {
-  // The sum is kept unsigned so that the wrap is defined.
   // output x depth exactly, as (output - 32768) x depth + 32768 x depth: both factors of the first
-  // product are signed 16-bit, which vector code multiplies eight at a time.
+  // product are signed 16-bit, which vector code multiplies eight at a time. The sum is kept
+  // unsigned so that its wrap is defined.
   const auto term = [](uint16_t output, int16_t depth) {
     const auto centred = static_cast<int16_t>(output ^ 0x8000u);
     return static_cast<uint32_t>(static_cast<int32_t>(centred) * depth) +
