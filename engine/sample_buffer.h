@@ -22,9 +22,9 @@ constexpr uint16_t SILENCE = 32768;  // internal offset-binary zero
 
 // The sample buffer: allocated once, kept for the whole run, all zero at the start. Held as 16-bit
 // words so that the sample data (at byte 44, word 22) is properly aligned 16-bit storage. Taken
-// zeroed from the C allocator, which gets fresh zero pages from the system for a block this
-// large: a page is touched first when a sound reaches it, so a short sound costs a short
-// sound's pages, not 3.88 MB of zero-filling.
+// zeroed from the C allocator, which for a block this large maps fresh zero pages: a page is
+// touched first when a sound reaches it, so a short sound costs its own pages, not 3.88 MB of
+// zero-filling.
 class SampleBuffer {
  public:
   SampleBuffer() : words_(static_cast<uint16_t*>(std::calloc(SAMPLE_BUFFER_BYTES / 2, 2))) {
