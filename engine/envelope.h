@@ -29,6 +29,31 @@ class Envelope final : public BlockStage<Envelope> {
     return static_cast<uint16_t>((level * level) >> 16);
   }
 
+  // The block loop's raw values (stepBlockOf): the frames up to the next stage change as one run
+  // of the ramp, which the compiler can turn into vector code; the frame that changes the stage
+  // through tick. Modulation changes nothing but control.
+  void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
+    if (amounts && n > 0) control = static_cast<uint16_t>(base + amounts[n - 1]);
+    for (int i = 0; i < n;) {
+      if (remaining_ == 0) {
+        y[i++] = tick(0);
+        continue;
+      }
+      const int run =
+          remaining_ < static_cast<uint32_t>(n - i) ? static_cast<int>(remaining_) : n - i;
+      remaining_ -= static_cast<uint32_t>(run);
+      uint32_t acc = acc_;
+      const auto delta = static_cast<uint32_t>(delta_);
+      for (int k = 0; k < run; ++k) {
+        acc += delta;
+        const uint32_t level = acc >> 16;
+        y[i + k] = static_cast<uint16_t>((level * level) >> 16);
+      }
+      acc_ = acc;
+      i += run;
+    }
+  }
+
   // Frames of the sound this envelope describes: the stages up to the release after the last
   // non-zero level, plus 1 ... 16 frames, a multiple of 16.
   uint32_t lengthFrames;

@@ -100,22 +100,41 @@ class Generator {
 
 // The modulation amounts of n consecutive frames (n <= BLOCK_FRAMES) for a stage's links: for
 // each frame the upper half of the sum of source output x depth, formed as signed 32-bit and
-// wrapping. outputsOf(link) gives the link's source outputs for the n frames.
+// wrapping. outputsOf(j) gives the n source outputs of link j.
 template <typename OutputsOf>
 inline void sumModulation(const StageList<ModLink>& inputs, OutputsOf outputsOf, int n,
                           int16_t* amounts) {
-  uint32_t acc[BLOCK_FRAMES];  // the signed sum, kept unsigned so that the wrap is defined
-  bool first = true;
-  for (const ModLink* link : inputs) {
-    const uint16_t* src = outputsOf(*link);
-    const uint32_t depth = static_cast<uint32_t>(static_cast<int32_t>(link->depth));
-    if (first)
-      for (int i = 0; i < n; ++i) acc[i] = src[i] * depth;
-    else
-      for (int i = 0; i < n; ++i) acc[i] += src[i] * depth;
-    first = false;
+  // output x depth exactly, as (output - 32768) x depth + 32768 x depth: both factors of the first
+  // product are signed 16-bit, which vector code multiplies eight at a time. The sum is kept
+  // unsigned so that its wrap is defined.
+  const auto term = [](uint16_t output, int16_t depth) {
+    const auto centred = static_cast<int16_t>(output ^ 0x8000u);
+    return static_cast<uint32_t>(static_cast<int32_t>(centred) * depth) +
+           static_cast<uint32_t>(32768 * static_cast<int32_t>(depth));
+  };
+  const auto amount = [](uint32_t acc) {
+    return static_cast<int16_t>(static_cast<int32_t>(acc) >> 16);
+  };
+  // One and two links, what Make's graphs have, in one pass each.
+  if (inputs.count() == 1) {
+    const uint16_t* a = outputsOf(0);
+    const int16_t da = inputs[0]->depth;
+    for (int i = 0; i < n; ++i) amounts[i] = amount(term(a[i], da));
+    return;
   }
-  for (int i = 0; i < n; ++i) amounts[i] = static_cast<int16_t>(static_cast<int32_t>(acc[i]) >> 16);
+  if (inputs.count() == 2) {
+    const uint16_t* a = outputsOf(0);
+    const uint16_t* b = outputsOf(1);
+    const int16_t da = inputs[0]->depth, db = inputs[1]->depth;
+    for (int i = 0; i < n; ++i) amounts[i] = amount(term(a[i], da) + term(b[i], db));
+    return;
+  }
+  uint32_t acc[BLOCK_FRAMES] = {};
+  for (int16_t j = 0; j < inputs.count(); ++j) {
+    const uint16_t* src = outputsOf(j);
+    for (int i = 0; i < n; ++i) acc[i] += term(src[i], inputs[j]->depth);
+  }
+  for (int i = 0; i < n; ++i) amounts[i] = amount(acc[i]);
 }
 
 // Steps a stage for one frame with the given input, exactly as the render loop does: the
@@ -124,7 +143,8 @@ inline void stepStage(Generator& g, uint16_t input) {
   if (!g.inputs.empty()) {
     int16_t amount;
     sumModulation(
-        g.inputs, [](const ModLink& link) { return &link.source->output; }, 1, &amount);
+        g.inputs, [&](int j) { return &g.inputs[static_cast<int16_t>(j)]->source->output; }, 1,
+        &amount);
     g.modulate(amount);
   }
   uint16_t raw = g.tick(input);
@@ -133,7 +153,9 @@ inline void stepStage(Generator& g, uint16_t input) {
 
 // The loop behind stepBlock, for a stage class whose tick and modulate the compiler can see. The
 // values go through local arrays: stores into them cannot touch the stage's own 16-bit fields,
-// so its phase or accumulator can stay in a register from one frame to the next.
+// so its phase or accumulator can stay in a register from one frame to the next. A stage whose
+// state a load through a pointer might alias gives its own loop over the same tick and modulate,
+// runBlock(n, amounts, input, raw values), which holds that state in locals.
 template <typename Stage>
 inline void stepBlockOf(Stage& g, int n, const int16_t* amounts, const uint16_t* input,
                         uint16_t* out) {
@@ -144,7 +166,9 @@ inline void stepBlockOf(Stage& g, int n, const int16_t* amounts, const uint16_t*
     const int count = n - done < BLOCK_FRAMES ? n - done : BLOCK_FRAMES;
     if (amounts) std::copy(amounts + done, amounts + done + count, m);
     if (input) std::copy(input + done, input + done + count, in);
-    if (amounts && input) {
+    if constexpr (requires { g.runBlock(count, m, in, y); }) {
+      g.runBlock(count, amounts ? m : nullptr, input ? in : nullptr, y);
+    } else if (amounts && input) {
       for (int i = 0; i < count; ++i) {
         g.modulate(m[i]);
         y[i] = g.tick(in[i]);

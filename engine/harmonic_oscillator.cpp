@@ -40,7 +40,7 @@ HarmonicOscillator::HarmonicOscillator(uint16_t pitch, uint16_t gain,
 
   if (octaveUp) applyOctaveOverlay(table, 2);
   if (twoOctavesUp) applyOctaveOverlay(table, octaveUp ? 2 : 4);
-  voice_.phase = voice_.phase2 = 0;
+  voice_.motion.widePhase = voice_.motion.widePhase2 = 0;
   modulate(1);
   modulate(0);
 }

@@ -21,6 +21,10 @@ class HarmonicOscillator final : public BlockStage<HarmonicOscillator> {
 
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;
+  // The block loop's raw values (stepBlockOf).
+  void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
+    control = voice_.run(n, amounts, base, control, y);
+  }
 
   const OscillatorVoice& voice() const { return voice_; }
 

@@ -53,6 +53,8 @@ struct BlockPlan {
   int processorsBegin = 0;
   uint16_t outputs[MAX_STAGES][BLOCK_FRAMES];  // each stage's scaled outputs for the block
   int16_t amounts[BLOCK_FRAMES];               // the modulation of the stage being stepped
+  // sourceOf[k][j]: the plan index of the source of stage k's link j.
+  int8_t sourceOf[MAX_STAGES][StageList<ModLink>::CAPACITY];
 };
 
 int indexInPlan(const BlockPlan& plan, const Generator* g) {
@@ -66,8 +68,12 @@ bool addToPlan(BlockPlan& plan, const StageList<Generator>& list, int& randomDra
   for (Generator* g : list) {
     if (!g || indexInPlan(plan, g) >= 0) return false;  // a stage listed twice steps twice
     if (g->drawsRandomNumbers() && ++randomDrawers > 1) return false;
-    for (const ModLink* link : g->inputs)
-      if (!link || indexInPlan(plan, link->source) < 0) return false;  // itself or later
+    int j = 0;
+    for (const ModLink* link : g->inputs) {
+      const int source = link ? indexInPlan(plan, link->source) : -1;
+      if (source < 0) return false;  // itself or later
+      plan.sourceOf[plan.count][j++] = static_cast<int8_t>(source);
+    }
     plan.stages[plan.count++] = g;
   }
   return true;
@@ -88,9 +94,9 @@ void stepPlanned(BlockPlan& plan, int k, const uint16_t* input, int n) {
   Generator& g = *plan.stages[k];
   const int16_t* amounts = nullptr;
   if (!g.inputs.empty()) {
+    const int8_t* sourceOf = plan.sourceOf[k];
     sumModulation(
-        g.inputs, [&](const ModLink& link) { return plan.outputs[indexInPlan(plan, link.source)]; },
-        n, plan.amounts);
+        g.inputs, [&](int j) { return plan.outputs[sourceOf[j]]; }, n, plan.amounts);
     amounts = plan.amounts;
   }
   g.stepBlock(n, amounts, input, plan.outputs[k]);
@@ -151,7 +157,15 @@ bool Renderer::render(int16_t effectId) {
         stepPlanned(plan, k, value, n);
         value = plan.outputs[k];
       }
-      for (int i = 0; i < n; ++i) out[2 * (f0 + i)] = value[i];
+      // Left samples only, a frame at a time as one little-endian 32-bit word whose upper half
+      // (the right sample) is written back as it was.
+      uint8_t* frame = sampleData + 4 * static_cast<std::size_t>(f0);
+      for (int i = 0; i < n; ++i) {
+        uint32_t word;
+        std::memcpy(&word, frame + 4 * i, 4);
+        word = (word & 0xFFFF0000u) | value[i];
+        std::memcpy(frame + 4 * i, &word, 4);
+      }
     }
   } else {
     // The lists are fixed for the whole render: take them as plain arrays once.
@@ -184,9 +198,15 @@ bool Renderer::render(int16_t effectId) {
 }
 
 void copyLeftToRight(Renderer& r, uint32_t, int16_t, int16_t) {
-  uint16_t* s = r.samples();
+  // A frame at a time as one little-endian 32-bit word: the left sample is its lower half.
+  uint8_t* p = r.sampleData;
   const uint32_t frames = r.sampleCount / 2;
-  for (uint32_t f = 0; f < frames; ++f) s[2 * f + 1] = s[2 * f];
+  for (uint32_t f = 0; f < frames; ++f) {
+    uint32_t word;
+    std::memcpy(&word, p + 4 * static_cast<std::size_t>(f), 4);
+    word = (word & 0xFFFFu) | (word << 16);
+    std::memcpy(p + 4 * static_cast<std::size_t>(f), &word, 4);
+  }
 }
 
 }  // namespace quenor

@@ -99,7 +99,7 @@ WaveOscillator::WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int1
   fillWaveTable(voice_.table, wave, shape, true);
   if (octaveUp) applyOctaveOverlay(voice_.table, 2);
   if (twoOctavesUp) applyThreeCycleOverlay(voice_.table);
-  voice_.phase = voice_.phase2 = 0;
+  voice_.motion.widePhase = voice_.motion.widePhase2 = 0;
   modulate(1);
   modulate(0);
 }
@@ -121,19 +121,20 @@ LfoOscillator::LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t
   modulate(0);
 }
 
-void LfoOscillator::modulate(int16_t m) {
+uint16_t LfoOscillator::setRate(uint16_t base, int16_t m, const uint16_t* steps, int32_t& lastRate,
+                                uint16_t& step) {
   const uint16_t v = static_cast<uint16_t>(base + m);
   const uint16_t p = static_cast<uint16_t>(2 * v);
-  control = p;
-  if (v == lastRate_) return;
-  lastRate_ = v;
+  if (v == lastRate) return p;
+  lastRate = v;
   if (static_cast<int16_t>(p) < 0) {
     // A negative rate runs three octaves above the mirrored index.
     const uint16_t q = clampPitch(static_cast<uint16_t>(-p));
-    step_ = static_cast<uint16_t>(steps_[q] * 8);
+    step = static_cast<uint16_t>(steps[q] * 8);
   } else {
-    step_ = static_cast<uint16_t>(steps_[clampPitch(p)] / 4);
+    step = static_cast<uint16_t>(steps[clampPitch(p)] / 4);
   }
+  return p;
 }
 
 }  // namespace quenor

@@ -26,36 +26,70 @@ void applyOctaveOverlay(WaveTable& table, int n);
 // Three cycles of 1366 entries, the third cut short: the WaveOscillator's "+2 oct".
 void applyThreeCycleOverlay(WaveTable& table);
 
+// What a frame of an OscillatorVoice changes: its phases, their steps and the last pitch. Kept
+// apart from the table so that a block loop can hold it in locals, where no store of a sample
+// makes the compiler go back to memory for a phase. Each 16-bit phase and step is held in the
+// upper half of a 32-bit word: the word wraps exactly where the phase does, and the table index
+// phase >> 4 is word >> 20, with nothing to mask.
+struct VoiceMotion {
+  uint32_t wideStep = 0;
+  uint32_t widePhase = 0;
+  uint32_t wideStep2 = 0;
+  uint32_t widePhase2 = 0;
+  int32_t lastPitch = -1;  // the last unclamped base + m, so unchanged modulation costs nothing
+
+  uint16_t step() const { return static_cast<uint16_t>(wideStep >> 16); }
+  uint16_t phase() const { return static_cast<uint16_t>(widePhase >> 16); }
+  uint16_t step2() const { return static_cast<uint16_t>(wideStep2 >> 16); }
+  uint16_t phase2() const { return static_cast<uint16_t>(widePhase2 >> 16); }
+
+  // The phase moves before the table is read.
+  uint16_t tick(const WaveTable& table, bool detune) {
+    widePhase += wideStep;
+    if (!detune) return table[widePhase >> 20];
+    widePhase2 += wideStep2;
+    return static_cast<uint16_t>(table[widePhase >> 20] / 2 + table[widePhase2 >> 20] / 2);
+  }
+  // v = base + m: control = v clamped to 2 ... 29996; step and step2 from the StepTable steps
+  // (the detuned index 29996 + 20 reads the last entry). Returns the new control value.
+  uint16_t setPitch(uint16_t v, uint16_t control, const uint16_t* steps) {
+    if (v == lastPitch) return control;
+    lastPitch = v;
+    const uint16_t p = clampPitch(v);
+    const uint32_t p2 = static_cast<uint32_t>(p) + DETUNE_OFFSET;
+    wideStep = static_cast<uint32_t>(steps[p]) << 16;
+    wideStep2 = static_cast<uint32_t>(steps[p2 < PITCH_TABLE_SIZE ? p2 : PITCH_TABLE_SIZE - 1])
+                << 16;
+    return p;
+  }
+};
+
 // The table, phases and pitch handling shared by the WaveOscillator and HarmonicOscillator.
 struct OscillatorVoice {
   OscillatorVoice() : steps(pitchTables().step) {}
 
   WaveTable table = {};
-  uint16_t step = 0;
-  uint16_t phase = 0;
-  uint16_t step2 = 0;
-  uint16_t phase2 = 0;
+  VoiceMotion motion;
   bool detune = false;
-  int32_t lastPitch = -1;  // the last unclamped base + m, so unchanged modulation costs nothing
-  const uint16_t* steps;   // the shared StepTable, held so that a pitch change calls nothing
+  const uint16_t* steps;  // the shared StepTable, held so that a pitch change calls nothing
 
-  // The phase moves before the table is read.
-  uint16_t tick() {
-    phase = static_cast<uint16_t>(phase + step);
-    if (!detune) return table[phase >> 4];
-    phase2 = static_cast<uint16_t>(phase2 + step2);
-    return static_cast<uint16_t>(table[phase >> 4] / 2 + table[phase2 >> 4] / 2);
-  }
-  // v = base + m: control = v clamped to 2 ... 29996; step and step2 from the pitch table (the
-  // detuned index 29996 + 20 reads the last entry). Returns the new control value.
-  uint16_t setPitch(uint16_t v, uint16_t control) {
-    if (v == lastPitch) return control;
-    lastPitch = v;
-    const uint16_t p = clampPitch(v);
-    const uint32_t p2 = static_cast<uint32_t>(p) + DETUNE_OFFSET;
-    step = steps[p];
-    step2 = steps[p2 < PITCH_TABLE_SIZE ? p2 : PITCH_TABLE_SIZE - 1];
-    return p;
+  uint16_t tick() { return motion.tick(table, detune); }
+  uint16_t setPitch(uint16_t v, uint16_t control) { return motion.setPitch(v, control, steps); }
+
+  // n frames of setPitch(base + amounts[i]) (none when amounts is null) and tick, the raw values
+  // to y; returns control as the last setPitch leaves it.
+  uint16_t run(int n, const int16_t* amounts, uint16_t base, uint16_t control, uint16_t* y) {
+    VoiceMotion m = motion;
+    if (amounts) {
+      for (int i = 0; i < n; ++i) {
+        control = m.setPitch(static_cast<uint16_t>(base + amounts[i]), control, steps);
+        y[i] = m.tick(table, detune);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) y[i] = m.tick(table, detune);
+    }
+    motion = m;
+    return control;
   }
 };
 
@@ -66,6 +100,10 @@ class WaveOscillator final : public BlockStage<WaveOscillator> {
                  bool twoOctavesUp, bool detune);
   uint16_t tick(uint16_t) override { return voice_.tick(); }
   void modulate(int16_t m) override;
+  // The block loop's raw values (stepBlockOf).
+  void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
+    control = voice_.run(n, amounts, base, control, y);
+  }
 
   const OscillatorVoice& voice() const { return voice_; }
 
@@ -79,22 +117,40 @@ class LfoOscillator final : public BlockStage<LfoOscillator> {
   // octaves down. A wave code other than 0, 1, 2 (the LFO set to File) gives a table of zeros.
   LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape, bool octaveUp,
                 bool twoOctavesUp);
-  uint16_t tick(uint16_t) override {
-    phase_ = static_cast<uint16_t>(phase_ + step_);
-    return table_[phase_ >> 4];
+  uint16_t tick(uint16_t) override { return advance(table_, phase_, step_); }
+  void modulate(int16_t m) override { control = setRate(base, m, steps_, lastRate_, step_); }
+  // The block loop's raw values (stepBlockOf), with the phase and step in locals.
+  void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
+    uint16_t phase = phase_, step = step_;
+    int32_t lastRate = lastRate_;
+    for (int i = 0; i < n; ++i) {
+      if (amounts) control = setRate(base, amounts[i], steps_, lastRate, step);
+      y[i] = advance(table_, phase, step);
+    }
+    phase_ = phase;
+    step_ = step;
+    lastRate_ = lastRate;
   }
-  void modulate(int16_t m) override;
 
   const WaveTable& table() const { return table_; }
   uint16_t step() const { return step_; }
   uint16_t phase() const { return phase_; }
 
  private:
+  // The phase moves before the table is read.
+  static uint16_t advance(const WaveTable& table, uint16_t& phase, uint16_t step) {
+    phase = static_cast<uint16_t>(phase + step);
+    return table[phase >> 4];
+  }
+  // v = base + m, the pitch index p = 2v becomes control; the step follows v when it changed.
+  static uint16_t setRate(uint16_t base, int16_t m, const uint16_t* steps, int32_t& lastRate,
+                          uint16_t& step);
+
   WaveTable table_ = {};
   const uint16_t* steps_;  // the shared StepTable
   uint16_t step_ = 0;
   uint16_t phase_ = 0;
-  int32_t lastRate_ = -1;
+  int32_t lastRate_ = -1;  // the last v, so unchanged modulation costs nothing
 };
 
 }  // namespace quenor

@@ -77,14 +77,14 @@ TEST(HarmonicOscillator, TablesFromLevels) {
 TEST(HarmonicOscillator, TicksAndModulatesAsTheWaveOscillator) {
   HarmonicOscillator plain(8100, FULL_GAIN, SINE, false, false, false);
   EXPECT_EQ(plain.control, 8100);
-  EXPECT_EQ(plain.voice().step, 653);
+  EXPECT_EQ(plain.voice().motion.step(), 653);
   const auto sine = sineTable();
   EXPECT_EQ(plain.tick(0), sine[653 >> 4]);  // the phase moves before the read
   EXPECT_EQ(plain.tick(0), sine[1306 >> 4]);
 
   HarmonicOscillator detuned(8100, FULL_GAIN, SINE, false, false, true);
   const uint16_t step2 = pitchTables().step[8120];
-  EXPECT_EQ(detuned.voice().step2, step2);
+  EXPECT_EQ(detuned.voice().motion.step2(), step2);
   EXPECT_EQ(detuned.tick(0), sine[653 >> 4] / 2 + sine[step2 >> 4] / 2);
 
   plain.modulate(-8200);  // 8100 - 8200 = -100 reads as 65436: the highest pitch
@@ -93,7 +93,7 @@ TEST(HarmonicOscillator, TicksAndModulatesAsTheWaveOscillator) {
   EXPECT_EQ(plain.control, 2);
   plain.modulate(100);
   EXPECT_EQ(plain.control, 8200);
-  EXPECT_EQ(plain.voice().step, pitchTables().step[8200]);
+  EXPECT_EQ(plain.voice().motion.step(), pitchTables().step[8200]);
 }
 
 }  // namespace

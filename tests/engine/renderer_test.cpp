@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "engine/amplifier.h"
 #include "engine/envelope.h"
 #include "engine/filters.h"
+#include "engine/harmonic_oscillator.h"
 #include "engine/noise_source.h"
+#include "engine/sample_oscillator.h"
 #include "engine/table_oscillators.h"
 #include "tests/support/recording_sink.h"
 
@@ -433,6 +437,17 @@ TEST(StepBlock, EveryStageStepsABlockAsItStepsFrameByFrame) {
       [] {
         return std::unique_ptr<Generator>(
             new LfoOscillator(300, FULL_GAIN, wave::TRI, 20, true, false));
+      },
+      [] {
+        return std::unique_ptr<Generator>(new HarmonicOscillator(
+            6100, 50000, std::array<int16_t, 16>{40, 0, 25, 9}, true, false, true));
+      },
+      [] {
+        SampleBlock block(static_cast<uint8_t*>(std::malloc(2 * 5 + SAMPLE_BLOCK_SLACK)));
+        for (uint32_t i = 0; i < 5; ++i)
+          putU16(block.get() + 2 * i, static_cast<uint16_t>(9000 * i));
+        return std::unique_ptr<Generator>(
+            new SampleOscillator(std::move(block), 5, 30000, 100, 60000));
       },
       [] { return std::unique_ptr<Generator>(new NoiseSource(9000, 50000, true, false, false)); },
       [] { return std::unique_ptr<Generator>(new NoiseSource(7000, 50000, false, true, true)); },

@@ -110,8 +110,8 @@ TEST(WaveTables, OverlaysMixHalvesOfTheCycleWithFasterCopies) {
 TEST(WaveOscillator, A4HasStep653AndThePhaseMovesBeforeTheRead) {
   WaveOscillator osc(8100, FULL_GAIN, wave::SAW, 50, false, false, false);
   EXPECT_EQ(osc.control, 8100);
-  EXPECT_EQ(osc.voice().step, 653);  // 653 * 44100 / 65536 = 439.4 Hz
-  EXPECT_EQ(osc.voice().step2, pitchTables().step[8120]);
+  EXPECT_EQ(osc.voice().motion.step(), 653);  // 653 * 44100 / 65536 = 439.4 Hz
+  EXPECT_EQ(osc.voice().motion.step2(), pitchTables().step[8120]);
   const WaveTable& t = osc.voice().table;
   for (uint32_t n = 1; n <= 300; ++n)
     ASSERT_EQ(osc.tick(0), t[static_cast<uint16_t>(n * 653) >> 4]) << n;
@@ -119,7 +119,7 @@ TEST(WaveOscillator, A4HasStep653AndThePhaseMovesBeforeTheRead) {
 
 TEST(WaveOscillator, DetuneMixesASecondPhaseTwentyUnitsHigher) {
   WaveOscillator osc(8100, FULL_GAIN, wave::SAW, 50, false, false, true);
-  const uint16_t step2 = osc.voice().step2;
+  const uint16_t step2 = osc.voice().motion.step2();
   EXPECT_EQ(step2, pitchTables().step[8120]);
   EXPECT_NE(step2, 653);
   const WaveTable& t = osc.voice().table;
@@ -144,12 +144,12 @@ TEST(WaveOscillator, PitchIsClampedAsUnsigned) {
     WaveOscillator osc(c.base, FULL_GAIN, wave::PULSE, 50, false, false, true);
     osc.modulate(c.m);
     EXPECT_EQ(osc.control, c.control) << c.base << " + " << c.m;
-    EXPECT_EQ(osc.voice().step, pitchTables().step[c.control]);
+    EXPECT_EQ(osc.voice().motion.step(), pitchTables().step[c.control]);
   }
   // At the top the detuned phase reads past the table's end: the entry at 29999.
   WaveOscillator top(29996, FULL_GAIN, wave::SAW, 50, false, false, true);
-  EXPECT_EQ(top.voice().step, 12432);
-  EXPECT_EQ(top.voice().step2, 12432);
+  EXPECT_EQ(top.voice().motion.step(), 12432);
+  EXPECT_EQ(top.voice().motion.step2(), 12432);
 }
 
 TEST(WaveOscillator, ModulationFollowsEachNewValue) {
@@ -158,7 +158,7 @@ TEST(WaveOscillator, ModulationFollowsEachNewValue) {
   for (int16_t m : amounts) {
     osc.modulate(m);
     EXPECT_EQ(osc.control, 7200 + m);
-    EXPECT_EQ(osc.voice().step, pitchTables().step[7200 + m]);
+    EXPECT_EQ(osc.voice().motion.step(), pitchTables().step[7200 + m]);
   }
 }
 
