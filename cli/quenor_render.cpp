@@ -1,6 +1,7 @@
 // quenor-render: renders presets (or a harmonic design's test tone) to WAV or raw PCM files
 // without a window, for batch use in asset pipelines. The sound is made exactly as the window
 // makes it: the preset is loaded with the same loader, which runs the same Make.
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -29,15 +30,13 @@
 #include "base/text.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
+#include "output/playback.h"
 #include "patch/preset_file.h"
 #include "patch/randomize.h"
 #include "patch/synth.h"
 #include "patch/test_tone.h"
 #include "soundfiles/file_io.h"
 #include "soundfiles/file_paths.h"
-#ifdef QUENOR_AUDIO_LAYER
-#include "audio/sdl_sound_output.h"
-#endif
 
 namespace quenor {
 namespace {
@@ -469,16 +468,54 @@ struct Job {
   bool play = false;
 };
 
-// Plays the finished sound through the system's sound output; false (after its message boxes)
-// when it could not be played.
+// Plays the finished sound through the system's sound output and waits for its end; false
+// (after its message) when it could not be played. The sound goes through a pipe to quenor-play
+// beside this program, which holds the audio layer: the renderer itself loads no audio library,
+// so a run without --play starts as fast as a static program can.
 bool playSound(const Renderer& r) {
-#ifdef QUENOR_AUDIO_LAYER
-  return playOnSystemOutput(r);
-#else
-  (void)r;
-  errorBox("Can't play", "this quenor-render was built without the audio layer");
-  return false;
-#endif
+  const std::span<const uint8_t> image = waveImageOf(r);
+  std::string player = "quenor-play";
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    const std::string exe(self, static_cast<std::size_t>(n));
+    player = exe.substr(0, exe.find_last_of('/') + 1) + "quenor-play";
+  }
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    errorBox("Can't play", "%s", std::strerror(errno));
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    errorBox("Can't play", "%s", std::strerror(errno));
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    dup2(pipeFds[0], STDIN_FILENO);
+    char* const args[] = {player.data(), const_cast<char*>("-"), nullptr};
+    execv(player.c_str(), args);
+    std::fprintf(stderr, "Can't play: %s: %s\n", std::strerror(errno), player.c_str());
+    _exit(127);
+  }
+  close(pipeFds[0]);
+  // A player that ends early (no device) closes the pipe: the write fails instead of the signal.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  std::size_t sent = 0;
+  while (sent < image.size()) {
+    const ssize_t w = write(pipeFds[1], image.data() + sent, image.size() - sent);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    sent += static_cast<std::size_t>(w);
+  }
+  close(pipeFds[1]);
+  std::signal(SIGPIPE, previous);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Loads the preset, makes its sound and writes it; 0 when the sound was written as its preset

@@ -10,6 +10,9 @@ set(QUENOR_START_SOUND ${CMAKE_SOURCE_DIR}/resources/Start.wav)
 if(TARGET quenor-render)
   install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(TARGET quenor-play)  # quenor-render --play looks for it beside itself
+  install(TARGETS quenor-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 if(TARGET quenor)
   install(TARGETS quenor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

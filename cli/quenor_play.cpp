@@ -1,0 +1,82 @@
+// quenor-play: plays one WAV image through the system's sound output and waits for its end.
+//   quenor-play FILE.WAV | -     (- reads the image from standard input)
+// quenor-render --play hands its finished sound to this program through a pipe, so that the
+// renderer itself never loads the audio libraries and starts as fast as a static program can.
+// Messages go to standard error as "Caption: text" lines. Exit status: 0 played, 1 not played,
+// 2 usage error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "audio/sdl_sound_output.h"
+#include "engine/renderer.h"
+#include "engine/sample_buffer.h"
+#include "notify/notifications.h"
+#include "output/playback.h"
+
+namespace quenor {
+namespace {
+
+class LineSink final : public NotificationSink {
+ public:
+  int messageBox(const std::string& caption, const std::string& text, unsigned flags,
+                 const void* owner) override {
+    (void)flags, (void)owner;
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return box::ID_OK;
+  }
+};
+
+// Reads at most `capacity` bytes of the image; false on a read error.
+bool readImage(int fd, uint8_t* into, std::size_t capacity, std::size_t& got) {
+  got = 0;
+  while (got < capacity) {
+    const ssize_t n = ::read(fd, into + got, capacity - got);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int run(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: quenor-play FILE.WAV | -\n");
+    return 2;
+  }
+  LineSink sink;
+  installSink(&sink);
+  const std::string path = argv[1];
+  const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    errorBox("Can't play", "%s: %s", std::strerror(errno), path.c_str());
+    return 1;
+  }
+  auto buffer = std::make_unique<SampleBuffer>();
+  std::size_t got = 0;
+  const bool read = readImage(fd, buffer->bytes(), SAMPLE_BUFFER_BYTES, got);
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (!read) {
+    errorBox("Can't play", "%s: %s", std::strerror(errno), path.c_str());
+    return 1;
+  }
+  const Renderer renderer(buffer->bytes(), SAMPLE_BUFFER_FRAMES);
+  if (waveImageOf(renderer).empty()) {
+    errorBox("Can't play", "%s holds no WAV image", path.c_str());
+    return 1;
+  }
+  return playOnSystemOutput(renderer) ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace quenor
+
+int main(int argc, char** argv) { return quenor::run(argc, argv); }
