@@ -122,6 +122,8 @@ class WindowCommands : public QObject {
   void closeEditor(bool apply);
   void roll(const std::string& name, bool mutation, SoundKind kind);
   int controlIdOf(const QObject* object) const;
+  // The value text at a point of the panel; -1 when there is none.
+  int valueTextAt(QPoint panelPos) const;
   QRect oscillatorArea() const;
 
   QPointer<QMainWindow> window_;

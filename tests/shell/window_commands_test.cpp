@@ -63,10 +63,22 @@ struct Window {
   QString redoText() const { return commands->action(QStringLiteral("redo"))->text(); }
   void trigger(const char* name) const { commands->action(QString::fromLatin1(name))->trigger(); }
   int value(int id) const { return panel->slider(id)->value(); }
+  // The widget that Qt gives a mouse event at the control's centre (the panel's texts let the
+  // mouse through to what lies beneath them), and the point in its coordinates.
+  std::pair<QWidget*, QPoint> under(QWidget* control) const {
+    const QPoint at = control->mapTo(&window, control->rect().center());
+    QWidget* target = window.childAt(at);
+    if (!target) target = const_cast<MainWindow*>(&window);
+    return {target, target->mapFrom(&window, at)};
+  }
   void rightClick(QWidget* control) const {
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, control->rect().center(),
-                           control->mapToGlobal(control->rect().center()));
-    QApplication::sendEvent(control, &menu);
+    const auto [target, at] = under(control);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &menu);
+  }
+  void doubleClick(QWidget* control) const {
+    const auto [target, at] = under(control);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
   }
 
   SampleBuffer buffer;
@@ -235,7 +247,7 @@ class WindowCommandsTest : public QObject {
     std::size_t steps = 0;
     for (const auto& c : cases) {
       const int before = w.value(synthid::FILTER_CUTOFF);
-      QTest::mouseDClick(text, Qt::LeftButton);
+      w.doubleClick(text);
       QLineEdit* editor = w.commands->valueEditor();
       QVERIFY(editor && editor->isVisible());
       QCOMPARE(editor->text(), QString::number(before));
@@ -261,7 +273,7 @@ class WindowCommandsTest : public QObject {
     w.trigger("undo");
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
     // The base note takes a note name too; a disabled slider opens no editor.
-    QTest::mouseDClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500), Qt::LeftButton);
+    w.doubleClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500));
     QVERIFY(w.commands->valueEditor());
     w.commands->valueEditor()->selectAll();
     QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("A#3"));
@@ -362,7 +374,7 @@ class WindowCommandsTest : public QObject {
     QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
     QScrollBar* frequency = w.bar(synthid::OSC_FREQUENCY);
     QCOMPARE(lockPixels(w.panel, cutoff), 0);
-    w.rightClick(cutoff);
+    w.rightClick(w.panel->control(synthid::FILTER_CUTOFF + 500));  // its value text
     w.rightClick(frequency);
     w.rightClick(w.button(synthid::LENGTH_X2));
     w.rightClick(w.button(synthid::LENGTH_X2));  // twice: unlocked again
