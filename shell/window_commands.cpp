@@ -553,6 +553,7 @@ void WindowCommands::afterCommand(int id) {
 }
 
 void WindowCommands::sliderMoved(int barId) {
+  if (editor_ && barId == editedBar_) closeEditor(false);  // the thumb moved under the editor
   // A drag is one step, from the press to the release.
   if (LabeledSlider* slider = panel_->slider(barId); slider && slider->bar()->isSliderDown())
     return;
@@ -778,6 +779,8 @@ bool WindowCommands::eventFilter(QObject* watched, QEvent* event) {
   };
   int id = controlIdOf(watched);
   if (watched != panel_ && id < 0) return false;
+  // A click anywhere else on the panel leaves a typed value unset.
+  if (event->type() == QEvent::MouseButtonPress && editor_) closeEditor(false);
   if (event->type() == QEvent::ContextMenu) {
     const int text = textUnder(static_cast<QContextMenuEvent*>(event)->pos());
     if (text >= 0) id = text;

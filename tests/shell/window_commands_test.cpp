@@ -17,6 +17,7 @@
 #include "output/playback.h"
 #include "patch/preset_file.h"
 #include "patch/randomize.h"
+#include "shell/app.h"
 #include "shell/help_menu.h"
 #include "shell/labeled_slider.h"
 #include "shell/main_window.h"
@@ -133,6 +134,7 @@ class WindowCommandsTest : public QObject {
   }
   void cleanupTestCase() { installSoundOutput(previousOutput_); }
   void init() {
+    installSoundOutput(&output_);  // a program's start installs its own
     QFile::remove(dir_.filePath(QStringLiteral("MORVADEL.INI")));
     output_.plays = 0;
   }
@@ -272,6 +274,13 @@ class WindowCommandsTest : public QObject {
     }
     w.trigger("undo");
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
+    // A click elsewhere on the panel leaves the value as it was.
+    w.doubleClick(text);
+    QVERIFY(w.commands->valueEditor());
+    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("5"));
+    clickScrollBar(w.bar(synthid::FILTER_EMPHASIS), QStyle::SC_ScrollBarAddLine);
+    QVERIFY(!w.commands->valueEditor());
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
     // The base note takes a note name too; a disabled slider opens no editor.
     w.doubleClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500));
     QVERIFY(w.commands->valueEditor());
@@ -339,6 +348,21 @@ class WindowCommandsTest : public QObject {
     QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(sink.dialogs.size(), dialogs + 1);
     QCOMPARE(sink.dialogs.back().initialName, path.toStdString());
+  }
+
+  void aPresetLoadedAtStartUpIsRemembered() {
+    const QString path = dir_.filePath(QStringLiteral("start.syn"));
+    writePreset(path, Patch());
+    QFile settings(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Quenor]\nFIRST_TIME=1\n");
+    settings.close();
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    Program program({path});
+    QVERIFY(program.start());
+    QCOMPARE(recentPresets().front(), path.toStdString());
+    QVERIFY(!program.commands()->history().canUndo());  // undo stops at the start-up preset
+    QTRY_VERIFY(program.window()->menuBar()->isVisible());
   }
 
   void recentPresetsInTheSettings() {
