@@ -351,6 +351,9 @@ QAction* WindowCommands::addAction(QMenu* menu, const QString& name, const QStri
   QAction* a = menu->addAction(text);
   a->setObjectName(QStringLiteral("action.") + name);
   a->setShortcuts(keys);
+  // A held key runs a command once: Test plays to its end, and the repeats would queue up
+  // behind it. Only stepping through the history repeats.
+  a->setAutoRepeat(name == QLatin1String("undo") || name == QLatin1String("redo"));
   actions_[name] = a;
   return a;
 }
