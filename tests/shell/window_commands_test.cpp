@@ -224,14 +224,20 @@ class WindowCommandsTest : public QObject {
                                                                : QStyle::SC_ScrollBarSubLine);
       QCOMPARE(w.undoText(), QString::fromLatin1(c.name));
     }
-    // Undo shows the value on its page: osc 2's frequency is back where it was.
-    const int before = w.panel->patch().oscillators[1].frequency;
+    // Each undo takes back its own step: the note, the stage time, then osc 2's frequency, which
+    // page "2" shows again as it was; osc 1 is untouched throughout.
+    const Patch fresh;
     w.trigger("undo");
+    QCOMPARE(w.value(synthid::BASE_NOTE), int(fresh.baseNote));
+    QVERIFY(w.panel->patch().envelopes[0].time[2] != fresh.envelopes[0].time[2]);
     w.trigger("undo");
-    QVERIFY(w.panel->patch().oscillators[1].frequency == before);
+    QCOMPARE(w.panel->patch().envelopes[0].time[2], fresh.envelopes[0].time[2]);
+    QVERIFY(w.panel->patch().oscillators[1].frequency != fresh.oscillators[1].frequency);
     w.trigger("undo");
-    QCOMPARE(w.value(synthid::OSC_FREQUENCY), int(w.panel->patch().oscillators[1].frequency));
-    QCOMPARE(w.panel->patch().oscillators[1].frequency, Patch().oscillators[1].frequency);
+    QCOMPARE(w.panel->patch().oscillators[1].frequency, fresh.oscillators[1].frequency);
+    QCOMPARE(w.value(synthid::OSC_FREQUENCY), int(fresh.oscillators[1].frequency));
+    QCOMPARE(w.panel->shownOscPage(), synthid::OSC_PAGE_FIRST + 1);
+    QCOMPARE(w.panel->patch().oscillators[0].frequency, fresh.oscillators[0].frequency);
   }
 
   void typedValues() {
