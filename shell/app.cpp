@@ -175,7 +175,8 @@ bool Program::start() {
 void Program::loadStartupPreset() {
   const StartupPreset choice = chooseStartupPreset(arguments_);
   if (choice.load) {
-    panel_->synth().loadPreset(choice.path);  // reports its own failure; start-up goes on
+    // Reports its own failure; start-up goes on.
+    if (panel_->synth().loadPreset(choice.path)) commands_->rememberCurrentPreset();
   } else if (choice.namesPath) {
     panel_->patch().presetPath = choice.path;
   }

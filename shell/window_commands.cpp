@@ -351,6 +351,9 @@ QAction* WindowCommands::addAction(QMenu* menu, const QString& name, const QStri
   QAction* a = menu->addAction(text);
   a->setObjectName(QStringLiteral("action.") + name);
   a->setShortcuts(keys);
+  // A held key runs a command once: Test plays to its end, and the repeats would queue up
+  // behind it. Only stepping through the history repeats.
+  a->setAutoRepeat(name == QLatin1String("undo") || name == QLatin1String("redo"));
   actions_[name] = a;
   return a;
 }
@@ -473,6 +476,16 @@ void WindowCommands::watchPanel() {
   }
   for (QWidget* control : ui.widgets())
     if (controlIdOf(control) >= 0) control->installEventFilter(this);
+  panel_->installEventFilter(this);
+}
+
+int WindowCommands::valueTextAt(QPoint panelPos) const {
+  for (int barId : panel_->sliderIds()) {
+    QWidget* text = panel_->control(barId + VALUE_TEXT_OFFSET);
+    if (text && QRect(text->mapTo(panel_, QPoint(0, 0)), text->size()).contains(panelPos))
+      return barId + VALUE_TEXT_OFFSET;
+  }
+  return -1;
 }
 
 int WindowCommands::controlIdOf(const QObject* object) const {
@@ -543,6 +556,7 @@ void WindowCommands::afterCommand(int id) {
 }
 
 void WindowCommands::sliderMoved(int barId) {
+  if (editor_ && barId == editedBar_) closeEditor(false);  // the thumb moved under the editor
   // A drag is one step, from the press to the release.
   if (LabeledSlider* slider = panel_->slider(barId); slider && slider->bar()->isSliderDown())
     return;
@@ -760,16 +774,26 @@ bool WindowCommands::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
   }
-  const int id = controlIdOf(watched);
-  // Of the texts only the value texts stand for a value ("Frq:" shares its id with MUTE).
-  if (id < 0 || (qobject_cast<QLabel*>(watched) && !isSliderBar(id - VALUE_TEXT_OFFSET)))
-    return false;
+  // The panel's texts let the mouse through to the frame or the panel beneath them, so a click
+  // on a value text is found by where it lands.
+  const auto textUnder = [this, watched](QPoint pos) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget ? valueTextAt(widget->mapTo(panel_, pos)) : -1;
+  };
+  int id = controlIdOf(watched);
+  if (watched != panel_ && id < 0) return false;
+  // A click anywhere else on the panel leaves a typed value unset.
+  if (event->type() == QEvent::MouseButtonPress && editor_) closeEditor(false);
   if (event->type() == QEvent::ContextMenu) {
-    toggleLock(id);
-    return true;  // no scroll bar menu: the right button locks
+    const int text = textUnder(static_cast<QContextMenuEvent*>(event)->pos());
+    if (text >= 0) id = text;
+    // No scroll bar menu: the right button locks.
+    return toggleLock(id) || qobject_cast<QScrollBar*>(watched);
   }
-  if (event->type() == QEvent::MouseButtonDblClick && qobject_cast<QLabel*>(watched))
-    return editValue(id);
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    const int text = textUnder(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return text >= 0 && editValue(text);
+  }
   return false;
 }
 

@@ -65,6 +65,10 @@ class WindowCommands : public QObject {
   QAction* action(const QString& name) const;
   QMenu* recentMenu() const { return recent_; }
 
+  // After a preset load or save: the Patch's file goes to the top of the recent presets and is
+  // the one Save writes; nothing when the Patch is not that file's (the load or save failed).
+  void rememberCurrentPreset();
+
   // Forgets every step; the panel's values as they are now are the start of the history.
   void resetHistory();
   const PatchHistory& history() const { return history_; }
@@ -118,10 +122,11 @@ class WindowCommands : public QObject {
   // Save: the preset file this window last loaded or saved is written again without a dialog;
   // otherwise it is Save As (the Save.. button).
   void savePreset();
-  void rememberCurrentPreset();
   void closeEditor(bool apply);
   void roll(const std::string& name, bool mutation, SoundKind kind);
   int controlIdOf(const QObject* object) const;
+  // The value text at a point of the panel; -1 when there is none.
+  int valueTextAt(QPoint panelPos) const;
   QRect oscillatorArea() const;
 
   QPointer<QMainWindow> window_;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Refreshes docs/screenshot.png: the window under Xvfb after Make of the default patch.
-#   tests/e2e/screenshot.sh [BUILD_DIR]   (default build/)
+# Refreshes docs/screenshot.png: the window under Xvfb after Make of an example preset.
+#   tests/e2e/screenshot.sh [BUILD_DIR] [PRESET]   (default build/ and presets/laser.syn)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=$(cd "${1:-build}" && pwd)
+PRESET=$(realpath "${2:-presets/laser.syn}")
 WORK=$(mktemp -d /tmp/quenor-shot.XXXXXX)
 PIDS=()
 finish() {
@@ -27,7 +28,7 @@ mkdir -p "$XDG_CONFIG_HOME"
 printf '[Quenor]\nFIRST_TIME=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
 
 read -r MAKE_X MAKE_Y <<<"$("$BUILD/quenor_e2e_tool" position 234 2>/dev/null)"
-"$BUILD/quenor" >"$WORK/quenor.log" 2>&1 &
+"$BUILD/quenor" "$PRESET" >"$WORK/quenor.log" 2>&1 &
 QUENOR=$!
 PIDS+=($QUENOR)
 WINDOW=

@@ -17,6 +17,7 @@
 #include "output/playback.h"
 #include "patch/preset_file.h"
 #include "patch/randomize.h"
+#include "shell/app.h"
 #include "shell/help_menu.h"
 #include "shell/labeled_slider.h"
 #include "shell/main_window.h"
@@ -63,10 +64,22 @@ struct Window {
   QString redoText() const { return commands->action(QStringLiteral("redo"))->text(); }
   void trigger(const char* name) const { commands->action(QString::fromLatin1(name))->trigger(); }
   int value(int id) const { return panel->slider(id)->value(); }
+  // The widget that Qt gives a mouse event at the control's centre (the panel's texts let the
+  // mouse through to what lies beneath them), and the point in its coordinates.
+  std::pair<QWidget*, QPoint> under(QWidget* control) const {
+    const QPoint at = control->mapTo(&window, control->rect().center());
+    QWidget* target = window.childAt(at);
+    if (!target) target = const_cast<MainWindow*>(&window);
+    return {target, target->mapFrom(&window, at)};
+  }
   void rightClick(QWidget* control) const {
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, control->rect().center(),
-                           control->mapToGlobal(control->rect().center()));
-    QApplication::sendEvent(control, &menu);
+    const auto [target, at] = under(control);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &menu);
+  }
+  void doubleClick(QWidget* control) const {
+    const auto [target, at] = under(control);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
   }
 
   SampleBuffer buffer;
@@ -121,6 +134,7 @@ class WindowCommandsTest : public QObject {
   }
   void cleanupTestCase() { installSoundOutput(previousOutput_); }
   void init() {
+    installSoundOutput(&output_);  // a program's start installs its own
     QFile::remove(dir_.filePath(QStringLiteral("MORVADEL.INI")));
     output_.plays = 0;
   }
@@ -210,14 +224,20 @@ class WindowCommandsTest : public QObject {
                                                                : QStyle::SC_ScrollBarSubLine);
       QCOMPARE(w.undoText(), QString::fromLatin1(c.name));
     }
-    // Undo shows the value on its page: osc 2's frequency is back where it was.
-    const int before = w.panel->patch().oscillators[1].frequency;
+    // Each undo takes back its own step: the note, the stage time, then osc 2's frequency, which
+    // page "2" shows again as it was; osc 1 is untouched throughout.
+    const Patch fresh;
     w.trigger("undo");
+    QCOMPARE(w.value(synthid::BASE_NOTE), int(fresh.baseNote));
+    QVERIFY(w.panel->patch().envelopes[0].time[2] != fresh.envelopes[0].time[2]);
     w.trigger("undo");
-    QVERIFY(w.panel->patch().oscillators[1].frequency == before);
+    QCOMPARE(w.panel->patch().envelopes[0].time[2], fresh.envelopes[0].time[2]);
+    QVERIFY(w.panel->patch().oscillators[1].frequency != fresh.oscillators[1].frequency);
     w.trigger("undo");
-    QCOMPARE(w.value(synthid::OSC_FREQUENCY), int(w.panel->patch().oscillators[1].frequency));
-    QCOMPARE(w.panel->patch().oscillators[1].frequency, Patch().oscillators[1].frequency);
+    QCOMPARE(w.panel->patch().oscillators[1].frequency, fresh.oscillators[1].frequency);
+    QCOMPARE(w.value(synthid::OSC_FREQUENCY), int(fresh.oscillators[1].frequency));
+    QCOMPARE(w.panel->shownOscPage(), synthid::OSC_PAGE_FIRST + 1);
+    QCOMPARE(w.panel->patch().oscillators[0].frequency, fresh.oscillators[0].frequency);
   }
 
   void typedValues() {
@@ -235,7 +255,7 @@ class WindowCommandsTest : public QObject {
     std::size_t steps = 0;
     for (const auto& c : cases) {
       const int before = w.value(synthid::FILTER_CUTOFF);
-      QTest::mouseDClick(text, Qt::LeftButton);
+      w.doubleClick(text);
       QLineEdit* editor = w.commands->valueEditor();
       QVERIFY(editor && editor->isVisible());
       QCOMPARE(editor->text(), QString::number(before));
@@ -260,8 +280,15 @@ class WindowCommandsTest : public QObject {
     }
     w.trigger("undo");
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
+    // A click elsewhere on the panel leaves the value as it was.
+    w.doubleClick(text);
+    QVERIFY(w.commands->valueEditor());
+    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("5"));
+    clickScrollBar(w.bar(synthid::FILTER_EMPHASIS), QStyle::SC_ScrollBarAddLine);
+    QVERIFY(!w.commands->valueEditor());
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
     // The base note takes a note name too; a disabled slider opens no editor.
-    QTest::mouseDClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500), Qt::LeftButton);
+    w.doubleClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500));
     QVERIFY(w.commands->valueEditor());
     w.commands->valueEditor()->selectAll();
     QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("A#3"));
@@ -329,6 +356,21 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(sink.dialogs.back().initialName, path.toStdString());
   }
 
+  void aPresetLoadedAtStartUpIsRemembered() {
+    const QString path = dir_.filePath(QStringLiteral("start.syn"));
+    writePreset(path, Patch());
+    QFile settings(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Quenor]\nFIRST_TIME=1\n");
+    settings.close();
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    Program program({path});
+    QVERIFY(program.start());
+    QCOMPARE(recentPresets().front(), path.toStdString());
+    QVERIFY(!program.commands()->history().canUndo());  // undo stops at the start-up preset
+    QTRY_VERIFY(program.window()->menuBar()->isVisible());
+  }
+
   void recentPresetsInTheSettings() {
     for (int i = 0; i < 10; ++i)
       rememberRecentPreset(dir_.filePath(QStringLiteral("p%1.syn").arg(i)).toStdString());
@@ -362,7 +404,7 @@ class WindowCommandsTest : public QObject {
     QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
     QScrollBar* frequency = w.bar(synthid::OSC_FREQUENCY);
     QCOMPARE(lockPixels(w.panel, cutoff), 0);
-    w.rightClick(cutoff);
+    w.rightClick(w.panel->control(synthid::FILTER_CUTOFF + 500));  // its value text
     w.rightClick(frequency);
     w.rightClick(w.button(synthid::LENGTH_X2));
     w.rightClick(w.button(synthid::LENGTH_X2));  // twice: unlocked again
