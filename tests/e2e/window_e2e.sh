@@ -25,7 +25,7 @@ PRESET="$SOURCE/presets/$PRESET_NAME"
 [ -f "$PRESET" ] || skip "no example preset $PRESET"
 
 # In a sanitizer build, the desktop libraries' own blocks kept to the end are not our leaks.
-export LSAN_OPTIONS="suppressions=$SOURCE/tests/e2e/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$SOURCE/tests/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 WORK=$(mktemp -d /tmp/quenor-e2e.XXXXXX)
 PIDS=()
@@ -113,8 +113,9 @@ QUENOR=$!
 PIDS+=($QUENOR)
 findWindow() { WINDOW=$(xdotool search --onlyvisible --pid "$QUENOR" --name '^Quenor' 2>/dev/null | head -1); [ -n "$WINDOW" ]; }
 waitFor 20 findWindow || fail "no window appeared: $(tail -5 "$WORK/quenor.log")"
-TITLE=$(xdotool getwindowname "$WINDOW")
-[ "$TITLE" = "Quenor - [$PRESET]" ] || fail "caption is '$TITLE'"
+# The preset is loaded once the window stands; its path then shows in the caption.
+captionShown() { TITLE=$(xdotool getwindowname "$WINDOW" 2>/dev/null); [ "$TITLE" = "Quenor - [$PRESET]" ]; }
+waitFor 20 captionShown || fail "caption is '$TITLE'"
 sleep 2  # the start sound has played out
 kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
 # 8-bit silence is 0x80: anything else was sound.
