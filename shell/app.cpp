@@ -201,8 +201,7 @@ bool Program::closeRequest() {
     if (answer == box::ID_YES) {
       // A save that failed with its box shown keeps the window open with the edits: closing
       // now would lose them. A cancelled dialog closes, as the user chose.
-      const int errorsBefore = sink_->errorBoxesShown();
-      if (!panel_->synth().savePreset() && sink_->errorBoxesShown() > errorsBefore) return false;
+      if (panel_->synth().savePresetReporting() == Synth::SaveResult::Failed) return false;
     }
   }
   panel_->takeControlValues();

@@ -117,8 +117,6 @@ int WindowSink::messageBox(const std::string& caption, const std::string& text, 
   for (const ButtonId& b : buttons) messageBox.addButton(b.button);
   messageBox.setDefaultButton(buttons.front().button);
   messageBox.setEscapeButton(escape);
-  const unsigned icon = flags & ICON_MASK;
-  if (icon == box::ICON_EXCLAMATION || icon == ICON_STOP) ++errorBoxes_;
 
   messageBox.exec();
   const QMessageBox::StandardButton pressed = messageBox.standardButton(messageBox.clickedButton());

@@ -32,16 +32,12 @@ class WindowSink : public NotificationSink {
   void captionShown(const std::string& caption) override;
   void waveDrawn(int channel, const std::vector<WaveColumn>& columns) override;
 
-  // How many boxes with an exclamation or stop icon (errors and warnings) were shown so far.
-  int errorBoxesShown() const { return errorBoxes_; }
-
  private:
   QPointer<QWidget> window_;
   QPointer<StatusLine> status_;
   QPointer<WaveView> views_[2];
   NotificationSink* previous_;
   bool cursorOverridden_ = false;
-  int errorBoxes_ = 0;
 };
 
 // Qt name filters for a request: "Synth Preset (*.syn *.SYN)"; upper-case names match too.

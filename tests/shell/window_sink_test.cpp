@@ -108,7 +108,6 @@ class WindowSinkTest : public QObject {
     QCOMPARE(seen_.icon, QMessageBox::Warning);
     QCOMPARE(seen_.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(seen_.modality, Qt::ApplicationModal);
-    QCOMPARE(sink_->errorBoxesShown(), 1);
   }
 
   void askYesNoAnswers_data() {
@@ -128,7 +127,6 @@ class WindowSinkTest : public QObject {
     QCOMPARE(seen_.icon, QMessageBox::Question);
     QCOMPARE(seen_.buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(seen_.modality, Qt::ApplicationModal);
-    QCOMPARE(sink_->errorBoxesShown(), 0);
   }
 
   void askYesNoCancelIsOwnedByTheAskingWindow_data() {
