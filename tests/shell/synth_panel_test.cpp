@@ -21,35 +21,23 @@
 #include "shell/labeled_slider.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
+#include "tests/shell/support/test_files.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
 
 using namespace quenor;
 using namespace quenor::ui::synthid;
+using quenor::testing::chosen;
 using quenor::testing::clickButton;
 using quenor::testing::clickScrollBar;
+using quenor::testing::fileBytes;
+using quenor::testing::imageBytes;
 using quenor::testing::RecordingSink;
+using quenor::testing::writeBytes;
 using quenor::ui::LabeledSlider;
 using quenor::ui::SynthPanel;
 
 namespace {
-
-std::vector<uint8_t> fileBytes(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const QString& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path.toStdString(), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> imageBytes(const Renderer& r) {
-  return {r.imageBase, r.imageBase + r.imageSize()};
-}
-
-FileDialogResult chosen(const QString& path) { return FileDialogResult{path.toStdString(), 0}; }
 
 QString accessibleName(QWidget* widget) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
