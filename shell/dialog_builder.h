@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVector>
 
-#include "shell/dialog_spec.h"
+#include "shell/dialog_layout.h"
 
 class QButtonGroup;
 class QWidget;

@@ -4,7 +4,7 @@
 // shares its id. Rectangles are x, y, width, height in dialog units.
 #include <array>
 
-#include "shell/dialog_spec.h"
+#include "shell/dialog_layout.h"
 
 namespace quenor::ui {
 namespace {

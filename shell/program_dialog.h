@@ -6,7 +6,7 @@
 #include <QDialog>
 
 #include "shell/dialog_builder.h"
-#include "shell/dialog_spec.h"
+#include "shell/dialog_layout.h"
 
 namespace quenor::ui {
 

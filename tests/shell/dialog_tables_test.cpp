@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "shell/dialog_spec.h"
+#include "shell/dialog_layout.h"
 
 using quenor::ui::ControlKind;
 using quenor::ui::ControlSpec;
