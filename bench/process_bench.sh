@@ -134,7 +134,8 @@ batch() {  # program, preset folder, count, extra options...
 declare -A one_process
 for p in "${programs[@]}"; do
   opts=()
-  [ "$p" = "$RENDER" ] && opts=(--jobs 1)
+  # A build from before --jobs renders in one process anyway.
+  "$p" --help | grep -q -- --jobs && opts=(--jobs 1)
   one_process[$(label "$p")]=$(batch "$p" light "$LIGHT" "${opts[@]}")
   echo "batch of $LIGHT light presets, one process ($(label "$p")):" \
     "${one_process[$(label "$p")]} sounds/s"

@@ -137,6 +137,8 @@ class TerminalSink final : public NotificationSink {
     if (caption == "Error") errorShown_ = true;
     return NotificationSink::messageBox(caption, text, flags, owner);
   }
+  // No wave views on a terminal.
+  bool showsWaves() const override { return false; }
 
  private:
   // The bar line is wiped, so a finished run leaves only its messages on the terminal.
