@@ -10,6 +10,7 @@
 #      interleaved pairs);
 #   2. a batch of 200 light presets in one process (--jobs 1): sounds a second;
 #   3. --jobs 1, 2, 4 and all cores on 200 light and 48 heavy presets: sounds a second.
+# PAIRS, ROUNDS, LIGHT, HEAVY and SWEEP (below) change the counts.
 # Times come from bash's EPOCHREALTIME (no process is started to read the clock). Outputs go to
 # a temporary folder on the file system of TMPDIR (default /tmp), synced as the program syncs.
 set -euo pipefail
@@ -21,6 +22,7 @@ PAIRS=${PAIRS:-200}    # start-up pairs
 ROUNDS=${ROUNDS:-7}    # batch runs per program; the median counts
 LIGHT=${LIGHT:-200}    # light presets in a batch
 HEAVY=${HEAVY:-48}     # heavy presets in a batch
+SWEEP=${SWEEP:-1}      # 0: no --jobs sweep (measurement 3)
 CORES=$(nproc)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quenor-bench-XXXXXX")
@@ -144,6 +146,7 @@ if [ -n "$BEFORE" ]; then
   echo "batch: after/before $(ratio "${one_process[after]}" "${one_process[before]}")"
 fi
 
+[ "$SWEEP" = 0 ] && exit 0
 for jobs in 1 2 4 "$CORES"; do
   echo "--jobs $jobs: light $(batch "$RENDER" light "$LIGHT" --jobs "$jobs") sounds/s," \
     "heavy $(batch "$RENDER" heavy "$HEAVY" --jobs "$jobs" --rate 44100 --bits 16) sounds/s"

@@ -36,10 +36,11 @@ void fillSaw(WaveTable& table, bool rising) {
 }
 
 void fillTri(WaveTable& table, int16_t shape) {
+  const double* sines = sineCycle();
   double t = 0.0;
   double dt = 1.0 / 1024.0;
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
-    const double sine = std::sin(i * TABLE_ANGLE);
+    const double sine = sines[i];
     double h;
     if (shape >= 50) {
       const double e = (shape - 49) * 0.02;  // pure sine at 99
@@ -58,6 +59,17 @@ void fillTri(WaveTable& table, int16_t shape) {
 }
 
 }  // namespace
+
+const double* sineCycle() {
+  struct Cycle {
+    double v[WAVE_TABLE_SIZE];
+    Cycle() {
+      for (int i = 0; i < WAVE_TABLE_SIZE; ++i) v[i] = std::sin(i * TABLE_ANGLE);
+    }
+  };
+  static const Cycle cycle;
+  return cycle.v;
+}
 
 void fillWaveTable(WaveTable& table, int16_t wave, int16_t shape, bool risingSawFromFifty) {
   switch (wave) {
