@@ -8,8 +8,10 @@
 # Measures:
 #   1. start-up: `--version` against a one-sound render of the default preset (median of
 #      interleaved pairs);
-#   2. a batch of 200 light presets in one process (--jobs 1): sounds a second;
+#   2. a batch of 200 light presets in one process (--jobs 1), runs interleaved: sounds a
+#      second;
 #   3. --jobs 1, 2, 4 and all cores on 200 light and 48 heavy presets: sounds a second.
+# PAIRS, ROUNDS, LIGHT, HEAVY and PARTS (below) choose the counts and the measurements.
 # Times come from bash's EPOCHREALTIME (no process is started to read the clock). Outputs go to
 # a temporary folder on the file system of TMPDIR (default /tmp), synced as the program syncs.
 set -euo pipefail
@@ -21,6 +23,7 @@ PAIRS=${PAIRS:-200}    # start-up pairs
 ROUNDS=${ROUNDS:-7}    # batch runs per program; the median counts
 LIGHT=${LIGHT:-200}    # light presets in a batch
 HEAVY=${HEAVY:-48}     # heavy presets in a batch
+PARTS=${PARTS:-123}    # the measurements to make, by number: PARTS=1 measures start-up alone
 CORES=$(nproc)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quenor-bench-XXXXXX")
@@ -97,27 +100,41 @@ echo "quenor-render: $RENDER${BEFORE:+ (before: $BEFORE)}; $CORES cores; outputs
 
 # 1. Start-up: --version and one render, interleaved pairs.
 cd "$WORK"
-declare -A version_us render_us
-for p in "${programs[@]}"; do : >"$WORK/v.$(label "$p")" && : >"$WORK/r.$(label "$p")"; done
+if [[ $PARTS == *1* ]]; then
+# "one render" replaces one.wav, as a run of the same command again does; "to a new file" writes
+# a name that does not exist yet (removed before the timed run): on a file system that discards
+# freed blocks, the replaced file's release is part of the first figure.
+declare -A version_us render_us new_us
+for p in "${programs[@]}"; do
+  l=$(label "$p")
+  : >"$WORK/v.$l" && : >"$WORK/r.$l" && : >"$WORK/n.$l"
+done
 for ((i = 0; i < PAIRS; i++)); do
   for p in "${programs[@]}"; do
-    run_us "$p" --version >>"$WORK/v.$(label "$p")"
-    run_us "$p" -q default.syn one.wav >>"$WORK/r.$(label "$p")"
+    l=$(label "$p")
+    run_us "$p" --version >>"$WORK/v.$l"
+    run_us "$p" -q default.syn one.wav >>"$WORK/r.$l"
+    rm -f new.wav
+    run_us "$p" -q default.syn new.wav >>"$WORK/n.$l"
   done
 done
 for p in "${programs[@]}"; do
   l=$(label "$p")
   version_us[$l]=$(median <"$WORK/v.$l")
   render_us[$l]=$(median <"$WORK/r.$l")
-  echo "start-up ($l): --version ${version_us[$l]} us, one render ${render_us[$l]} us," \
-    "render/version $(ratio "${render_us[$l]}" "${version_us[$l]}")"
+  new_us[$l]=$(median <"$WORK/n.$l")
+  echo "start-up ($l): --version ${version_us[$l]} us, one render ${render_us[$l]} us" \
+    "(render/version $(ratio "${render_us[$l]}" "${version_us[$l]}")), to a new file" \
+    "${new_us[$l]} us ($(ratio "${new_us[$l]}" "${version_us[$l]}"))"
 done
 if [ -n "$BEFORE" ]; then
   echo "start-up: one render after/before $(ratio "${render_us[after]}" "${render_us[before]}")," \
+    "to a new file $(ratio "${new_us[after]}" "${new_us[before]}")," \
     "--version after/before $(ratio "${version_us[after]}" "${version_us[before]}")"
 fi
+fi
 
-# 2. and 3. Batches: sounds a second, the median of ROUNDS runs.
+# 3. Batches in worker processes: sounds a second, the median of ROUNDS runs.
 batch() {  # program, preset folder, count, extra options...
   local p=$1 folder=$2 count=$3
   shift 3
@@ -131,18 +148,30 @@ batch() {  # program, preset folder, count, extra options...
   awk -v n="$count" -v us="$us" 'BEGIN {printf "%.0f", n * 1e6 / us}'
 }
 
+# 2. One process: the programs' runs interleaved round by round.
 declare -A one_process
-for p in "${programs[@]}"; do
-  opts=()
-  [ "$p" = "$RENDER" ] && opts=(--jobs 1)
-  one_process[$(label "$p")]=$(batch "$p" light "$LIGHT" "${opts[@]}")
-  echo "batch of $LIGHT light presets, one process ($(label "$p")):" \
-    "${one_process[$(label "$p")]} sounds/s"
-done
-if [ -n "$BEFORE" ]; then
-  echo "batch: after/before $(ratio "${one_process[after]}" "${one_process[before]}")"
+if [[ $PARTS == *2* ]]; then
+  for p in "${programs[@]}"; do : >"$WORK/b.$(label "$p")"; done
+  for ((r = 0; r < ROUNDS; r++)); do
+    for p in "${programs[@]}"; do
+      opts=()
+      # A build from before --jobs renders in one process anyway.
+      "$p" --help | grep -q -- --jobs && opts=(--jobs 1)
+      rm -rf "$WORK/out" && mkdir "$WORK/out"
+      run_us "$p" -q "${opts[@]}" --out-dir "$WORK/out" "$WORK/light"/*.syn >>"$WORK/b.$(label "$p")"
+    done
+  done
+  for p in "${programs[@]}"; do
+    l=$(label "$p")
+    one_process[$l]=$(median <"$WORK/b.$l" | awk -v n="$LIGHT" '{printf "%.0f", n * 1e6 / $1}')
+    echo "batch of $LIGHT light presets, one process ($l): ${one_process[$l]} sounds/s"
+  done
+  if [ -n "$BEFORE" ]; then
+    echo "batch: after/before $(ratio "${one_process[after]}" "${one_process[before]}")"
+  fi
 fi
 
+[[ $PARTS == *3* ]] || exit 0
 for jobs in 1 2 4 "$CORES"; do
   echo "--jobs $jobs: light $(batch "$RENDER" light "$LIGHT" --jobs "$jobs") sounds/s," \
     "heavy $(batch "$RENDER" heavy "$HEAVY" --jobs "$jobs" --rate 44100 --bits 16) sounds/s"

@@ -137,6 +137,8 @@ class TerminalSink final : public NotificationSink {
     if (caption == "Error") errorShown_ = true;
     return NotificationSink::messageBox(caption, text, flags, owner);
   }
+  // No wave views on a terminal.
+  bool showsWaves() const override { return false; }
 
  private:
   // The bar line is wiped, so a finished run leaves only its messages on the terminal.
@@ -451,11 +453,9 @@ bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* 
 // held it: in a batch, the previous sound's, which would make its file depend on the order in
 // which the workers take the presets. Such a preset is made on a cleared buffer, as a run of its
 // own makes it.
-bool leavesRightChannel(const std::string& preset, const Renderer& renderer) {
-  int error = 0;
-  const auto bytes = readFileBytes(preset, PRESET_FILE_BYTES, error);
+bool leavesRightChannel(const std::vector<uint8_t>& presetBytes, const Renderer& renderer) {
   Patch patch;
-  return bytes && readPreset(*bytes, patch).result == PresetRead::Complete &&
+  return readPreset(presetBytes, patch).result == PresetRead::Complete &&
          !renderer.effects.find(patch.effect);
 }
 
@@ -529,12 +529,19 @@ int renderPreset(const Options& o, const Job& job, SampleBuffer& buffer, Termina
     return 1;
   }
   Synth synth(buffer.bytes());
-  if (batch && leavesRightChannel(job.preset, synth.renderer))
-    std::memset(buffer.bytes(), 0, SAMPLE_BUFFER_BYTES);
+  // In a batch the preset is read here, and the loader takes these bytes (one read per preset).
+  // A read that failed is left to the loader, which reports it.
+  std::optional<std::vector<uint8_t>> presetBytes;
+  if (batch) {
+    int error = 0;
+    presetBytes = readFileBytes(job.preset, PRESET_FILE_BYTES, error);
+    if (presetBytes && leavesRightChannel(*presetBytes, synth.renderer))
+      std::memset(buffer.bytes(), 0, SAMPLE_BUFFER_BYTES);
+  }
   synth.patch.outputRate = o.outputRate;
   synth.patch.stereo = o.stereo ? 1 : 0;
   synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
-  if (!synth.loadPreset(job.preset)) return 1;
+  if (!synth.loadPreset(job.preset, presetBytes ? &*presetBytes : nullptr)) return 1;
   if (job.write && job.out != STANDARD_OUTPUT) {
     const std::string input = soundFileAt(synth.patch, job.out);
     if (!input.empty()) {

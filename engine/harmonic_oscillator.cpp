@@ -1,7 +1,5 @@
 #include "engine/harmonic_oscillator.h"
 
-#include <cmath>
-
 #include "base/arith.h"
 #include "engine/pitch_tables.h"
 
@@ -15,9 +13,10 @@ HarmonicOscillator::HarmonicOscillator(uint16_t pitch, uint16_t gain,
   pitchTables();
 
   // One sine cycle, values 1 ... 65535.
+  const double* sines = sineCycle();
   WaveTable sine;
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i)
-    sine[i] = static_cast<uint16_t>(std::sin(i * TABLE_ANGLE) * 32767 + 32768);
+    sine[i] = static_cast<uint16_t>(sines[i] * 32767 + 32768);
 
   double total = 0;
   for (int16_t level : levels) total += level;

@@ -20,7 +20,7 @@ void fillPulse(WaveTable& table, int16_t shape) {
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i) table[i] = i < zeros ? 0 : 65535;
 }
 
-void fillSaw(WaveTable& table, bool rising) {
+void rampSaw(WaveTable& table, bool rising) {
   const double d = 65535.0 / 4096.0;
   double v = 32768.0;
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
@@ -35,11 +35,47 @@ void fillSaw(WaveTable& table, bool rising) {
   }
 }
 
+// The two Saw cycles depend on the direction alone: ramped once per process, copied after.
+void fillSaw(WaveTable& table, bool rising) {
+  struct Cycles {
+    WaveTable falling, rising;
+    Cycles() {
+      rampSaw(falling, false);
+      rampSaw(rising, true);
+    }
+  };
+  static const Cycles cycles;
+  std::memcpy(table, rising ? cycles.rising : cycles.falling, sizeof(WaveTable));
+}
+
+// The triangle t of the Tri cycle, 0 up to 1, down to -1 and back in steps of 1/1024, the same
+// for every shape: stepped once per process.
+const double* triangleCycle() {
+  struct Cycle {
+    double v[WAVE_TABLE_SIZE];
+    Cycle() {
+      double t = 0.0;
+      double dt = 1.0 / 1024.0;
+      for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
+        v[i] = t;
+        t += dt;
+        if (t >= 1 || t <= -1) {
+          dt = -dt;
+          t += dt;
+        }
+      }
+    }
+  };
+  static const Cycle cycle;
+  return cycle.v;
+}
+
 void fillTri(WaveTable& table, int16_t shape) {
-  double t = 0.0;
-  double dt = 1.0 / 1024.0;
+  const double* sines = sineCycle();
+  const double* ts = triangleCycle();
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
-    const double sine = std::sin(i * TABLE_ANGLE);
+    const double sine = sines[i];
+    const double t = ts[i];
     double h;
     if (shape >= 50) {
       const double e = (shape - 49) * 0.02;  // pure sine at 99
@@ -49,15 +85,21 @@ void fillTri(WaveTable& table, int16_t shape) {
       h = (2 * t - sine) * (1 - e) + t * e;
     }
     table[i] = wrapToU16(h * 32767 + 32768);
-    t += dt;
-    if (t >= 1 || t <= -1) {
-      dt = -dt;
-      t += dt;
-    }
   }
 }
 
 }  // namespace
+
+const double* sineCycle() {
+  struct Cycle {
+    double v[WAVE_TABLE_SIZE];
+    Cycle() {
+      for (int i = 0; i < WAVE_TABLE_SIZE; ++i) v[i] = std::sin(i * TABLE_ANGLE);
+    }
+  };
+  static const Cycle cycle;
+  return cycle.v;
+}
 
 void fillWaveTable(WaveTable& table, int16_t wave, int16_t shape, bool risingSawFromFifty) {
   switch (wave) {

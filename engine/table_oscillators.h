@@ -17,6 +17,10 @@ constexpr int WAVE_TABLE_SIZE = 4096;
 constexpr double TABLE_ANGLE = 0.0015339807878856412;
 using WaveTable = uint16_t[WAVE_TABLE_SIZE];
 
+// sin(i x TABLE_ANGLE) for i = 0 ... 4095, computed once per process: every table built from a
+// sine cycle reads it instead of calling the sine 4096 times for each oscillator of each Make.
+const double* sineCycle();
+
 // Fills one cycle. shape is the "Pw:" value (1 ... 99 from the panel, anything from a file).
 // risingSawFromFifty: the oscillators' Saw rises for shape >= 50, the LFO's for shape < 50.
 // Any code other than Pulse, Saw or Tri leaves the table all 0.

@@ -131,6 +131,8 @@ void showWave(int channel, const std::vector<WaveColumn>& columns) {
   sink->waveDrawn(channel, columns);
 }
 
+bool wavesShown() { return sink->showsWaves(); }
+
 void resetNotificationState() {
   status.clear();
   depth = 0;

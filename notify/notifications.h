@@ -100,6 +100,8 @@ class NotificationSink {
   virtual void waveDrawn(int channel, const std::vector<WaveColumn>& columns) {
     (void)channel, (void)columns;
   }
+  // False for a sink that never draws the wave views: Make then scans no columns for it.
+  virtual bool showsWaves() const { return true; }
 };
 
 // Installs the sink (not owned; null restores the silent default) and returns the previous one.
@@ -137,6 +139,8 @@ class WaitScope {
 std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request);
 void setCaption(const std::string& caption);
 void showWave(int channel, const std::vector<WaveColumn>& columns);
+// Whether the installed sink draws the wave views (showWave is then worth its scan).
+bool wavesShown();
 
 // Restores the process-wide notification state (status text, wait depth) to that of a fresh
 // start. For tests and for the headless renderer between files.

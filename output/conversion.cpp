@@ -1,6 +1,8 @@
 #include "output/conversion.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -30,17 +32,27 @@ inline uint8_t toUnsigned8(uint16_t s) {
 // the inverse of the WAV reader's offset. Silence becomes +1; 65535 wraps to -32768.
 inline uint16_t toSigned16(uint16_t s) { return static_cast<uint16_t>(s - 32767u); }
 
+// The passes below work in place, each output value landing at or before the values it is made
+// from. They go BLOCK output values at a time: a block's inputs are copied out before any of its
+// outputs is stored, so the loops over the copies are free of that overlap and vectorise, and
+// every output is still formed from the inputs as they were.
+constexpr uint32_t BLOCK = 256;
+
 // One halving pass over stereo data: frame k = average of frames 2k and 2k + 1, written at the
 // front. An unpaired last frame contributes nothing.
 void halveRate(Renderer& r) {
   uint16_t* s = r.samples();
   const uint32_t outFrames = (r.sampleCount / 2) / 2;
-  for (uint32_t k = 0; k < outFrames; ++k) {
-    const uint16_t* in = s + 4 * k;
-    const uint16_t left = average(in[0], in[2]);
-    const uint16_t right = average(in[1], in[3]);
-    s[2 * k] = left;
-    s[2 * k + 1] = right;
+  uint16_t in[4 * BLOCK];
+  uint16_t out[2 * BLOCK];
+  for (uint32_t k0 = 0; k0 < outFrames; k0 += BLOCK) {
+    const uint32_t n = std::min(BLOCK, outFrames - k0);
+    std::memcpy(in, s + 4 * k0, 8 * n);
+    for (uint32_t k = 0; k < n; ++k) {
+      out[2 * k] = average(in[4 * k], in[4 * k + 2]);
+      out[2 * k + 1] = average(in[4 * k + 1], in[4 * k + 3]);
+    }
+    std::memcpy(s + 2 * k0, out, 4 * n);
   }
   r.sampleCount /= 2;
 }
@@ -49,7 +61,14 @@ void halveRate(Renderer& r) {
 void mixToMono(Renderer& r) {
   uint16_t* s = r.samples();
   const uint32_t frames = r.sampleCount / 2;
-  for (uint32_t k = 0; k < frames; ++k) s[k] = average(s[2 * k], s[2 * k + 1]);
+  uint16_t in[2 * BLOCK];
+  uint16_t out[BLOCK];
+  for (uint32_t k0 = 0; k0 < frames; k0 += BLOCK) {
+    const uint32_t n = std::min(BLOCK, frames - k0);
+    std::memcpy(in, s + 2 * k0, 4 * n);
+    for (uint32_t k = 0; k < n; ++k) out[k] = average(in[2 * k], in[2 * k + 1]);
+    std::memcpy(s + k0, out, 2 * n);
+  }
   r.sampleCount /= 2;
 }
 
@@ -60,14 +79,18 @@ void toSixteenBit(Renderer& r) {
 }
 
 // Byte i of the data takes the value of 16-bit sample i: the data halves in place from the
-// front, each sample being read before its bytes can be overwritten.
+// front.
 void toEightBit(Renderer& r) {
   const uint16_t* s = r.samples();
   uint8_t* bytes = r.sampleData;
-  const uint32_t n = r.sampleCount;
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint16_t v = s[i];
-    bytes[i] = toUnsigned8(v);
+  const uint32_t count = r.sampleCount;
+  uint16_t in[BLOCK];
+  uint8_t out[BLOCK];
+  for (uint32_t i0 = 0; i0 < count; i0 += BLOCK) {
+    const uint32_t n = std::min(BLOCK, count - i0);
+    std::memcpy(in, s + i0, 2 * n);
+    for (uint32_t i = 0; i < n; ++i) out[i] = toUnsigned8(in[i]);
+    std::memcpy(bytes + i0, out, n);
   }
 }
 

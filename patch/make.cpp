@@ -176,7 +176,7 @@ bool Synth::make() {
   if (patch.lengthX2 && at44100) doubleLength(renderer);
   applyEndFade(renderer);
 
-  for (int channel = 0; channel < 2; ++channel)
+  for (int channel = 0; channel < 2 && wavesShown(); ++channel)
     showWave(channel, scanWaveColumns(renderer.samples(), renderer.sampleCount, channel));
 
   OutputFormat format = outputFormatFor(patch.outputRate);

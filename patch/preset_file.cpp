@@ -124,7 +124,7 @@ Synth::SaveResult Synth::savePresetReporting() {
   return SaveResult::Saved;
 }
 
-bool Synth::loadPreset(const std::string& givenPath) {
+bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>* read) {
   if (patch.unsavedChanges) {
     const int answer = askYesNoCancel(owner, "There are unsaved changes. Save now?");
     if (answer == box::ID_CANCEL) return false;
@@ -141,7 +141,11 @@ bool Synth::loadPreset(const std::string& givenPath) {
   }
 
   int error = 0;
-  auto file = readFileBytes(path, PRESET_FILE_BYTES, error);
+  std::optional<std::vector<uint8_t>> file;
+  if (read && !givenPath.empty())
+    file = *read;
+  else
+    file = readFileBytes(path, PRESET_FILE_BYTES, error);
   if (!file) {
     errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), path.c_str());
     return false;

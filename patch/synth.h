@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/renderer.h"
 #include "patch/patch.h"
@@ -33,8 +34,9 @@ class Synth {
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
   SaveResult savePresetReporting();
   // Loads the preset at path (the load dialog asks when path is empty); true when the Patch was
-  // loaded, and the preset's sound was then made.
-  bool loadPreset(const std::string& path);
+  // loaded, and the preset's sound was then made. read: the file's bytes when the caller has
+  // read them from path already (at most PRESET_FILE_BYTES), so the file is not read twice.
+  bool loadPreset(const std::string& path, const std::vector<uint8_t>* read = nullptr);
 
   Patch patch;
   Renderer renderer;

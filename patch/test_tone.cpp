@@ -23,7 +23,7 @@ bool makeTestSound(Renderer& renderer, const std::array<int16_t, 16>& levels, in
   renderer.render(effect::OFF);
 
   setStatus("Wait...");
-  for (int channel = 0; channel < 2; ++channel)
+  for (int channel = 0; channel < 2 && wavesShown(); ++channel)
     showWave(channel, scanWaveColumns(renderer.samples(), renderer.sampleCount, channel));
   const OutputFormat format = outputFormatFor(outputRate);
   convertOutput(renderer, format.rate, format.halvings, stereo, sixteenBit);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ids.h"
@@ -252,6 +253,26 @@ TEST_F(MakeTest, WaveViewsShowBothChannelsOfTheFadedSound) {
     for (int x = 0; x < 416; ++x) ASSERT_TRUE(shown[x] == expected[x]) << channel << " " << x;
   }
   EXPECT_FALSE(sink.waves[0][0][100] == sink.waves[1][0][100]);
+}
+
+// A sink without wave views gets no columns; the sound and every other notification stay as
+// they are for one that draws them.
+TEST_F(MakeTest, SinkWithoutWaveViewsGetsTheSameSoundAndNoColumns) {
+  patch.oscillators[0].waveform = wave::NOISE;
+  patch.effect = effect::PAN;
+  make();
+  const std::vector<uint8_t> drawn(r.imageBase, r.imageBase + r.imageSize());
+  std::vector<std::string> otherEvents;
+  for (const std::string& e : sink.events)
+    if (e.rfind("wave:", 0) != 0) otherEvents.push_back(e);
+  ASSERT_EQ(otherEvents.size() + 2, sink.events.size());
+  sink.events.clear();
+  sink.wavesWanted = false;
+  make();
+  EXPECT_EQ(std::vector<uint8_t>(r.imageBase, r.imageBase + r.imageSize()), drawn);
+  EXPECT_EQ(sink.events, otherEvents);
+  EXPECT_EQ(sink.waves[0].size(), 1u);
+  EXPECT_EQ(sink.waves[1].size(), 1u);
 }
 
 TEST_F(MakeTest, LongAmpEnvelopeIsCutWithOneWarning) {

@@ -32,6 +32,7 @@ class RecordingSink : public NotificationSink {
   std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request) override;
   void captionShown(const std::string& caption) override;
   void waveDrawn(int channel, const std::vector<WaveColumn>& columns) override;
+  bool showsWaves() const override { return wavesWanted; }
 
   // Scripted answers, used in order. A box with no scripted answer gets OK (or No for a
   // question); a dialog with none is cancelled.
@@ -44,6 +45,7 @@ class RecordingSink : public NotificationSink {
   std::vector<FileDialogRequest> dialogs;
   std::vector<std::string> captions;
   std::vector<std::vector<WaveColumn>> waves[2];
+  bool wavesWanted = true;  // false: a sink without wave views, as the terminal's
   int waitOnCount = 0;
   int waitOffCount = 0;
 
