@@ -72,7 +72,9 @@ void mixToMono(Renderer& r) {
   r.sampleCount /= 2;
 }
 
-void toSixteenBit(Renderer& r) {
+// A function of its own, as the other passes are: inlined into convertOutput its one-line loop
+// could land across a cache-line boundary and run at half speed.
+[[gnu::noinline]] void toSixteenBit(Renderer& r) {
   uint16_t* s = r.samples();
   const uint32_t n = r.sampleCount;
   for (uint32_t i = 0; i < n; ++i) s[i] = toSigned16(s[i]);
