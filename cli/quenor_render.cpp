@@ -700,17 +700,35 @@ bool renderInWorkers(const Options& o, const std::vector<Job>& jobs,
   return true;
 }
 
+// Makes the folder of an --out-dir or --random run (with its parents) and enters it in the run's
+// one sync; false after its message.
+bool openBatchFolder(const std::string& folder, BatchSync& batch, TerminalSink& sink) {
+  int error = 0;
+  if (!makeFolders(folder, error)) {
+    sink.line("Error", "cannot make the folder " + folder + ": " + systemErrorText(error));
+    return false;
+  }
+  batch.add(folder);
+  return true;
+}
+
+// The run's one sync of the folder's file system; false after its message when the files may
+// not be on the disk.
+bool syncBatch(BatchSync& batch, const std::string& folder, TerminalSink& sink) {
+  int error = 0;
+  if (batch.sync(error)) return true;
+  sink.beginSound("");
+  sink.line("Error",
+            "the files in " + folder + " may not be on the disk: " + systemErrorText(error));
+  return false;
+}
+
 // --out-dir: every preset to its file in the folder, in worker processes unless --jobs 1, and
 // one sync of the folder's file system for the whole batch before the exit status.
 int renderBatch(const Options& o, TerminalSink& sink) {
   const std::string& folder = *o.outDir;
-  int error = 0;
-  if (!makeFolders(folder, error)) {
-    sink.line("Error", "cannot make the folder " + folder + ": " + systemErrorText(error));
-    return 1;
-  }
   BatchSync batch;
-  batch.add(folder);
+  if (!openBatchFolder(folder, batch, sink)) return 1;
 
   const char* extension = o.pcm ? ".pcm" : ".wav";
   std::vector<Job> jobs;
@@ -754,13 +772,7 @@ int renderBatch(const Options& o, TerminalSink& sink) {
   }
   printReady();
 
-  if (!batch.sync(error)) {
-    sink.beginSound("");
-    sink.line("Error",
-              "the files in " + folder + " may not be on the disk: " + systemErrorText(error));
-    status = 1;
-  }
-  return status;
+  return syncBatch(batch, folder, sink) ? status : 1;
 }
 
 // --random: presets drawn from seed, seed + 1, ..., each written with its sound to the folder as
@@ -769,13 +781,8 @@ int renderBatch(const Options& o, TerminalSink& sink) {
 // of the folder's file system for the whole run, as for --out-dir.
 int renderRandom(const Options& o, TerminalSink& sink) {
   const std::string& folder = *o.outDir;
-  int error = 0;
-  if (!makeFolders(folder, error)) {
-    sink.line("Error", "cannot make the folder " + folder + ": " + systemErrorText(error));
-    return 1;
-  }
   BatchSync batch;
-  batch.add(folder);
+  if (!openBatchFolder(folder, batch, sink)) return 1;
 
   const std::string kind(soundKindName(*o.random));
   auto buffer = std::make_unique<SampleBuffer>();
@@ -815,6 +822,7 @@ int renderRandom(const Options& o, TerminalSink& sink) {
     }
 
     bool written;
+    int error = 0;
     {
       WaitScope wait;
       written = replaceFile(preset, encodePreset(synth.patch), error, &batch);
@@ -824,13 +832,7 @@ int renderRandom(const Options& o, TerminalSink& sink) {
     if (!written || !meant) status = 1;
   }
 
-  if (!batch.sync(error)) {
-    sink.beginSound("");
-    sink.line("Error",
-              "the files in " + folder + " may not be on the disk: " + systemErrorText(error));
-    status = 1;
-  }
-  return status;
+  return syncBatch(batch, folder, sink) ? status : 1;
 }
 
 int run(int argc, char** argv) {
