@@ -17,10 +17,16 @@ constexpr std::size_t MESSAGE_TEXT_SIZE = 128;
 // Message-box flags (the values of the classic system message box) and the ids of its buttons.
 namespace box {
 constexpr unsigned OK = 0x0000;
+constexpr unsigned OK_CANCEL = 0x0001;
+constexpr unsigned ABORT_RETRY_IGNORE = 0x0002;
 constexpr unsigned YES_NO_CANCEL = 0x0003;
 constexpr unsigned YES_NO = 0x0004;
+constexpr unsigned RETRY_CANCEL = 0x0005;
+constexpr unsigned ICON_STOP = 0x0010;
 constexpr unsigned ICON_QUESTION = 0x0020;
 constexpr unsigned ICON_EXCLAMATION = 0x0030;
+constexpr unsigned ICON_INFORMATION = 0x0040;
+constexpr unsigned ICON_MASK = 0x00F0;
 constexpr unsigned TASK_MODAL = 0x2000;
 constexpr unsigned BUTTON_MASK = 0x000F;
 
@@ -30,6 +36,9 @@ constexpr unsigned YES_NO_CANCEL_FLAGS = ICON_QUESTION | YES_NO_CANCEL;  // 0x23
 
 constexpr int ID_OK = 1;
 constexpr int ID_CANCEL = 2;
+constexpr int ID_ABORT = 3;
+constexpr int ID_RETRY = 4;
+constexpr int ID_IGNORE = 5;
 constexpr int ID_YES = 6;
 constexpr int ID_NO = 7;
 }  // namespace box

@@ -13,23 +13,15 @@ namespace quenor::ui {
 
 namespace {
 
-constexpr unsigned ICON_MASK = 0x00F0;
-constexpr unsigned ICON_STOP = 0x0010;
-constexpr unsigned BUTTONS_OK_CANCEL = 0x0001;
-constexpr unsigned BUTTONS_ABORT_RETRY_IGNORE = 0x0002;
-constexpr unsigned BUTTONS_RETRY_CANCEL = 0x0005;
-constexpr unsigned ICON_INFORMATION = 0x0040;
-constexpr int ID_ABORT = 3, ID_RETRY = 4, ID_IGNORE = 5;
-
 QMessageBox::Icon iconFor(unsigned flags) {
-  switch (flags & ICON_MASK) {
-    case ICON_STOP:
+  switch (flags & box::ICON_MASK) {
+    case box::ICON_STOP:
       return QMessageBox::Critical;
     case box::ICON_QUESTION:
       return QMessageBox::Question;
     case box::ICON_EXCLAMATION:
       return QMessageBox::Warning;
-    case ICON_INFORMATION:
+    case box::ICON_INFORMATION:
       return QMessageBox::Information;
     default:
       return QMessageBox::NoIcon;
@@ -45,14 +37,14 @@ struct ButtonId {
 // close button) presses.
 std::vector<ButtonId> buttonsFor(unsigned flags, QMessageBox::StandardButton& escape) {
   switch (flags & box::BUTTON_MASK) {
-    case BUTTONS_OK_CANCEL:
+    case box::OK_CANCEL:
       escape = QMessageBox::Cancel;
       return {{QMessageBox::Ok, box::ID_OK}, {QMessageBox::Cancel, box::ID_CANCEL}};
-    case BUTTONS_ABORT_RETRY_IGNORE:
+    case box::ABORT_RETRY_IGNORE:
       escape = QMessageBox::Abort;
-      return {{QMessageBox::Abort, ID_ABORT},
-              {QMessageBox::Retry, ID_RETRY},
-              {QMessageBox::Ignore, ID_IGNORE}};
+      return {{QMessageBox::Abort, box::ID_ABORT},
+              {QMessageBox::Retry, box::ID_RETRY},
+              {QMessageBox::Ignore, box::ID_IGNORE}};
     case box::YES_NO_CANCEL:
       escape = QMessageBox::Cancel;
       return {{QMessageBox::Yes, box::ID_YES},
@@ -61,9 +53,9 @@ std::vector<ButtonId> buttonsFor(unsigned flags, QMessageBox::StandardButton& es
     case box::YES_NO:
       escape = QMessageBox::No;  // closing a question any other way counts as No
       return {{QMessageBox::Yes, box::ID_YES}, {QMessageBox::No, box::ID_NO}};
-    case BUTTONS_RETRY_CANCEL:
+    case box::RETRY_CANCEL:
       escape = QMessageBox::Cancel;
-      return {{QMessageBox::Retry, ID_RETRY}, {QMessageBox::Cancel, box::ID_CANCEL}};
+      return {{QMessageBox::Retry, box::ID_RETRY}, {QMessageBox::Cancel, box::ID_CANCEL}};
     default:
       escape = QMessageBox::Ok;
       return {{QMessageBox::Ok, box::ID_OK}};
