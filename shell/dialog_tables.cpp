@@ -95,11 +95,13 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     radio(108, "Noise", 92, 19, 28, 9, WAVEFORM_GROUP),
     radio(109, "File", 124, 19, 26, 8, WAVEFORM_GROUP),
     disabled(control(69, K::PushButton, "Choose...", 124, 29, 30, 10)),
-    // Switches of the shown oscillator; MUTE before the "Frq:" label with the same id.
-    control(117, K::CheckBox, "MUTE", 112, 46, 32, 8),
-    control(114, K::CheckBox, "+1 oct", 112, 59, 30, 10),
-    control(115, K::CheckBox, "+2 oct", 112, 69, 30, 10),
-    control(116, K::CheckBox, "Detune", 112, 79, 34, 10),
+    // Switches of the shown oscillator; MUTE before the "Frq:" label with the same id. The
+    // column starts below the "Frq:" row, so that its value text ("+2400 khz", the widest of
+    // the panel's values) has the row up to the frame's edge to itself.
+    control(117, K::CheckBox, "MUTE", 112, 54, 32, 8),
+    control(114, K::CheckBox, "+1 oct", 112, 63, 30, 10),
+    control(115, K::CheckBox, "+2 oct", 112, 73, 30, 10),
+    control(116, K::CheckBox, "Detune", 112, 83, 34, 10),
     // Sliders of the shown oscillator: label, bar, value text (bar id + 500).
     control(119, K::TextRight, "Pw:", 8, 31, 20, 9),
     control(222, K::HScrollBar, "", 30, 31, 60, 9),

@@ -1,9 +1,11 @@
 // The synth panel driven through its real widgets: pages that keep their edits, the enabling
 // rules, the File waveform's dialog, the dispatcher's change marks, the preset and output
-// buttons, the save-before-load question, and a Make that matches quenor-render byte for byte.
+// buttons, the save-before-load question, the frequency text whole with its unit, and a Make
+// that matches quenor-render byte for byte.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProcess>
 #include <QScrollBar>
@@ -112,6 +114,7 @@ class SynthPanelTest : public QObject {
   void refusedSaveBeforeLoadStopsTheLoad();
   void outputSaveWritesTheImage();
   void slidersNamedByLabelAndPage();
+  void frequencyTextFitsWithItsUnit();
   void makeMatchesQuenorRender_data();
   void makeMatchesQuenorRender();
 
@@ -503,6 +506,29 @@ void SynthPanelTest::slidersNamedByLabelAndPage() {
            QStringLiteral("Filters Env Stage 5 Level"));
   QCOMPARE(accessibleName(rig.panel.control(MAKE)), QStringLiteral("Make"));
   QCOMPARE(accessibleName(rig.panel.control(TEST)), QStringLiteral("Play"));
+}
+
+void SynthPanelTest::frequencyTextFitsWithItsUnit() {
+  PanelRig rig;
+  auto* text = qobject_cast<QLabel*>(rig.panel.control(OSC_FREQUENCY + VALUE_TEXT_OFFSET));
+  QVERIFY(text);
+  const QFontMetrics metrics(text->font());  // the panel's font: the text never shrinks then
+  LabeledSlider* slider = rig.panel.slider(OSC_FREQUENCY);
+  for (int page = OSC_PAGE_FIRST; page <= OSC_PAGE_LFO; ++page) {
+    rig.click(page);
+    for (int v = slider->start(); v <= slider->end(); ++v) {
+      slider->setValue(v);
+      const QString shown = text->text().trimmed();
+      QVERIFY2(shown.endsWith(QLatin1String(" khz")) &&
+                   metrics.horizontalAdvance(shown) <= text->contentsRect().width(),
+               qPrintable(QStringLiteral("page %1: %2").arg(page).arg(shown)));
+    }
+  }
+  // Its room is its own: no control but the frame around it lies in it.
+  for (QWidget* other : rig.panel.controls().widgets()) {
+    if (other == text || other->geometry().contains(text->geometry())) continue;
+    QVERIFY2(!other->geometry().intersects(text->geometry()), qPrintable(other->objectName()));
+  }
 }
 
 void SynthPanelTest::makeMatchesQuenorRender_data() {
