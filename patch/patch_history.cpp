@@ -34,6 +34,17 @@ void PatchHistory::record(std::string name, const PatchValues& before, const Pat
   position_ = steps_.size();
 }
 
+bool PatchHistory::extendLast(const PatchValues& after) {
+  steps_.resize(position_);
+  if (steps_.back().before == after) {
+    steps_.pop_back();
+    position_ = steps_.size();
+    return false;
+  }
+  steps_.back().after = after;
+  return true;
+}
+
 std::string PatchHistory::undoName() const {
   return canUndo() ? steps_[position_ - 1].name : std::string();
 }

@@ -30,6 +30,10 @@ class PatchHistory {
   // Adds a step named for the menu ("Cut-off", "Load Preset"). A step that changes nothing is
   // not kept; a new step drops every step that had been undone. Unlimited depth.
   void record(std::string name, const PatchValues& before, const PatchValues& after);
+  // The last done step ends at after instead (a burst of wheel ticks on one slider grows one
+  // step); it goes when it no longer changes anything. Every undone step goes. False when the
+  // step went. Call only when canUndo.
+  bool extendLast(const PatchValues& after);
 
   bool canUndo() const { return position_ > 0; }
   bool canRedo() const { return position_ < steps_.size(); }

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "shell/bitmap_button.h"
@@ -197,9 +199,9 @@ QWidget* makeWidget(const ControlSpec& c, QWidget* form, QRect& geometry) {
       return radio;
     }
     case ControlKind::HScrollBar:
-      return new QScrollBar(Qt::Horizontal, form);
+      return new DialogScrollBar(Qt::Horizontal, form);
     case ControlKind::VScrollBar:
-      return new QScrollBar(Qt::Vertical, form);
+      return new DialogScrollBar(Qt::Vertical, form);
   }
   return new QWidget(form);
 }
@@ -297,6 +299,18 @@ int DialogUnits::y(int units) const { return mulDiv(units, baseHeight_, 8); }
 
 QRect DialogUnits::rect(int left, int top, int width, int height) const {
   return QRect(x(left), y(top), x(width), y(height));
+}
+
+void DialogScrollBar::wheelEvent(QWheelEvent* event) {
+  tickTime_ = event->timestamp();
+  QScrollBar::wheelEvent(event);
+  tickTime_.reset();
+}
+
+void DialogScrollBar::keyPressEvent(QKeyEvent* event) {
+  tickTime_ = event->timestamp();
+  QScrollBar::keyPressEvent(event);
+  tickTime_.reset();
 }
 
 QString bitmapWord(int bitmap) {

@@ -5,8 +5,10 @@
 #include <QFont>
 #include <QMap>
 #include <QRect>
+#include <QScrollBar>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 #include "shell/dialog_layout.h"
 
@@ -36,6 +38,24 @@ class DialogUnits {
  private:
   int baseWidth_;
   int baseHeight_;
+};
+
+// The dialogs' scroll bar. While it handles a wheel turn or a key press (arrows, Page Up/Down,
+// Home, End), tickTime() holds that event's time stamp in milliseconds, so that whoever its
+// moves reach can tell such a tick from a click or a drag; at any other time it holds none.
+class DialogScrollBar final : public QScrollBar {
+  Q_OBJECT
+
+ public:
+  using QScrollBar::QScrollBar;
+  std::optional<quint64> tickTime() const { return tickTime_; }
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::optional<quint64> tickTime_;
 };
 
 // The word a bitmap shows (1234 "Make", 1235 "Play", 1456 "Help", 1877 "OSC" ...), for the

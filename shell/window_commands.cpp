@@ -66,6 +66,10 @@ constexpr int SLIDER_BARS[] = {OSC_LFO_DEPTH,
                                STAGE_LEVEL_FIRST + 4,
                                BASE_NOTE};
 
+// Wheel ticks and key presses on one slider closer together than this (ms), with no other step
+// between them, make one step.
+constexpr quint64 TICK_BURST_MS = 500;
+
 bool isSliderBar(int id) {
   return std::find(std::begin(SLIDER_BARS), std::end(SLIDER_BARS), id) != std::end(SLIDER_BARS);
 }
@@ -503,13 +507,29 @@ PatchValues WindowCommands::snapshot() {
 
 void WindowCommands::resetHistory() {
   history_.clear();
+  burst_.reset();
   current_ = snapshot();
   updateEditMenu();
 }
 
-void WindowCommands::commitStep(const std::string& name) {
+bool WindowCommands::commitStep(const std::string& name) {
   const PatchValues after = snapshot();
+  const bool changed = after != current_;
   history_.record(name.empty() ? std::string("Change") : name, current_, after);
+  burst_.reset();
+  current_ = after;
+  updateEditMenu();
+  marks_->update();
+  return changed;
+}
+
+void WindowCommands::extendBurst(quint64 tickTime) {
+  const PatchValues after = snapshot();
+  // Back where the burst began: the step goes, and the next tick starts a new one.
+  if (history_.extendLast(after))
+    burst_->lastTick = tickTime;
+  else
+    burst_.reset();
   current_ = after;
   updateEditMenu();
   marks_->update();
@@ -517,6 +537,7 @@ void WindowCommands::commitStep(const std::string& name) {
 
 void WindowCommands::restore(const PatchValues& values) {
   closeEditor(false);
+  burst_.reset();
   Patch& patch = panel_->patch();
   values.applyTo(patch);
   panel_->showPatch();
@@ -557,10 +578,19 @@ void WindowCommands::afterCommand(int id) {
 
 void WindowCommands::sliderMoved(int barId) {
   if (editor_ && barId == editedBar_) closeEditor(false);  // the thumb moved under the editor
+  LabeledSlider* slider = panel_->slider(barId);
   // A drag is one step, from the press to the release.
-  if (LabeledSlider* slider = panel_->slider(barId); slider && slider->bar()->isSliderDown())
+  if (slider && slider->bar()->isSliderDown()) return;
+  // So is a burst of wheel ticks or key presses (held arrows repeat) on one slider.
+  const auto* bar = slider ? qobject_cast<const DialogScrollBar*>(slider->bar()) : nullptr;
+  const std::optional<quint64> tick = bar ? bar->tickTime() : std::nullopt;
+  if (tick && burst_ && burst_->barId == barId && *tick >= burst_->lastTick &&
+      *tick - burst_->lastTick < TICK_BURST_MS) {
+    extendBurst(*tick);
     return;
-  commitStep(stepName(barId, panel_->shownOscPage(), panel_->shownEnvPage()));
+  }
+  if (commitStep(stepName(barId, panel_->shownOscPage(), panel_->shownEnvPage())) && tick)
+    burst_ = TickBurst{barId, *tick};
 }
 
 void WindowCommands::rememberCurrentPreset() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,12 +111,15 @@ class WindowCommands : public QObject {
                      const QList<QKeySequence>& keys);
   void clickPanelButton(int id);
   void watchPanel();
-  // The end of a user change: the step from the last values to the current ones.
-  void commitStep(const std::string& name);
+  // The end of a user change: the step from the last values to the current ones. False when
+  // nothing changed (no step).
+  bool commitStep(const std::string& name);
   PatchValues snapshot();
   void restore(const PatchValues& values);
   void afterCommand(int id);
   void sliderMoved(int barId);
+  // A wheel tick or key press on the slider of the burst step: that step now ends here.
+  void extendBurst(quint64 tickTime);
   void updateEditMenu();
   void fillRecentMenu();
   void openRecent(const std::string& path);
@@ -133,6 +137,14 @@ class WindowCommands : public QObject {
   SynthPanel* panel_;
   PatchHistory history_;
   PatchValues current_;  // the values at the end of the last step
+  // The last step, when wheel ticks or key presses on one slider made it: the bar and the time
+  // stamp of its last tick (ms). A tick on that bar soon after grows the step; any other step,
+  // undo and redo end the burst.
+  struct TickBurst {
+    int barId = 0;
+    quint64 lastTick = 0;
+  };
+  std::optional<TickBurst> burst_;
   PatchLocks locks_;
   std::map<QString, QAction*> actions_;
   QMenu* recent_ = nullptr;

@@ -1,6 +1,7 @@
 // The window's menu bar and what it adds to the panel, driven as a user drives it: slider drags,
-// clicks, right-clicks, double-clicks, typed keys, shortcuts and drops on the real widgets. Boxes
-// and file dialogs are answered by the core's recording sink; Test plays into a fake output.
+// wheel turns, clicks, right-clicks, double-clicks, typed keys, shortcuts and drops on the real
+// widgets. Boxes and file dialogs are answered by the core's recording sink; Test plays into a
+// fake output.
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QtTest>
 #include <memory>
 
@@ -102,6 +104,16 @@ int lockPixels(SynthPanel* panel, QWidget* control) {
       count += c.red() > 180 && c.green() > 70 && c.green() < 130 && c.blue() < 40;
     }
   return count;
+}
+
+// One notch of the mouse wheel over the bar's middle (up for a positive count), stamped with the
+// time the window system would give it.
+void wheelTick(QScrollBar* bar, int notches, quint64 milliseconds) {
+  const QPointF at = QRectF(bar->rect()).center();
+  QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  wheel.setTimestamp(milliseconds);
+  QApplication::sendEvent(bar, &wheel);
 }
 
 void writePreset(const QString& path, const Patch& patch) {
@@ -203,6 +215,77 @@ class WindowCommandsTest : public QObject {
     clickButton(w.button(synthid::LENGTH_X2));
     QVERIFY(!w.commands->history().canRedo());
     QCOMPARE(w.undoText(), QStringLiteral("&Undo Length x2"));
+  }
+
+  void wheelTicksCloseTogetherAreOneStep() {
+    RecordingSink sink;
+    Window w;
+    QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
+    QScrollBar* emphasis = w.bar(synthid::FILTER_EMPHASIS);
+    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);
+    w.panel->slider(synthid::FILTER_EMPHASIS)->setValue(100);
+    w.commands->resetHistory();
+    const struct {
+      QScrollBar* bar;
+      quint64 ms;
+      std::size_t steps;  // in the history after the tick
+    } ticks[] = {
+        {cutoff, 1000, 1},    // a burst: each tick less than 0.5 s after the one before
+        {cutoff, 1300, 1},    // 0.3 s
+        {cutoff, 1700, 1},    // 0.4 s
+        {cutoff, 2300, 2},    // 0.6 s: a new step
+        {emphasis, 2400, 3},  // another slider: its own step
+        {cutoff, 2500, 4},    // and it ended the cut-off's burst
+    };
+    std::vector<int> shown;  // the cut-off after each of its ticks
+    for (const auto& t : ticks) {
+      wheelTick(t.bar, -1, t.ms);
+      QCOMPARE(w.commands->history().size(), t.steps);
+      if (t.bar == cutoff) shown.push_back(w.value(synthid::FILTER_CUTOFF));
+    }
+    QVERIFY(shown[0] != 100 && shown[1] != shown[0] && shown[3] != shown[2]);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Cut-off"));
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), shown[3]);
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_EMPHASIS), 100);
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), shown[2]);
+    w.trigger("undo");  // the whole first burst
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 100);
+    QCOMPARE(w.panel->patch().filter.cutoff, int16_t{100});
+
+    // A burst that ends where it began leaves no step, and drops what Redo could have done.
+    wheelTick(cutoff, 1, 5000);
+    wheelTick(cutoff, -1, 5100);
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 100);
+    QVERIFY(!w.commands->history().canUndo() && !w.commands->history().canRedo());
+    // An arrow click between ticks is a step of its own and ends the burst.
+    wheelTick(cutoff, 1, 6000);
+    clickScrollBar(cutoff, QStyle::SC_ScrollBarAddLine);
+    wheelTick(cutoff, 1, 6100);
+    QCOMPARE(w.commands->history().size(), 3u);
+  }
+
+  void heldArrowKeysOnASliderAreOneStep() {
+    RecordingSink sink;
+    Window w;
+    QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
+    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);
+    w.commands->resetHistory();
+    cutoff->setFocus();  // as after a typed value
+    for (int i = 0; i < 5; ++i) QTest::keyClick(cutoff, Qt::Key_Right);
+    const int moved = w.value(synthid::FILTER_CUTOFF);
+    QCOMPARE(std::abs(moved - 100), 5);
+    QCOMPARE(w.commands->history().size(), 1u);
+    clickScrollBar(w.bar(synthid::FILTER_EMPHASIS), QStyle::SC_ScrollBarAddLine);
+    QTest::keyClick(cutoff, Qt::Key_End);
+    QCOMPARE(w.commands->history().size(), 3u);
+    w.trigger("undo");
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), moved);
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 100);
   }
 
   void stepsAreNamedForTheShownPage() {
