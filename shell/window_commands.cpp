@@ -79,6 +79,12 @@ int barOf(int id) {
   return !isSliderBar(id) && isSliderBar(id - VALUE_TEXT_OFFSET) ? id - VALUE_TEXT_OFFSET : id;
 }
 
+// The status text after a roll whose every draw was near-silent or audible for less than
+// MIN_AUDIBLE_MS: "All 12 draws silent or short" (it fits the status pane).
+std::string dudStatus(int draws) {
+  return "All " + std::to_string(draws) + " draws silent or short";
+}
+
 std::string recentKey(int n) { return "RECENT_" + std::to_string(n); }
 
 // A number, or for the base note also a note name as its text shows it ("C#2", "a 4").
@@ -650,12 +656,13 @@ void WindowCommands::openRecent(const std::string& path) {
 void WindowCommands::roll(const std::string& name, bool mutation, SoundKind kind) {
   closeEditor(false);
   Dice dice(seedSource ? seedSource() : QRandomGenerator::global()->generate64());
-  if (mutation)
-    rollMutation(panel_->synth(), dice, locks_);
-  else
-    rollRandom(panel_->synth(), kind, dice, locks_);
+  const RollResult result = mutation ? rollMutation(panel_->synth(), dice, locks_)
+                                     : rollRandom(panel_->synth(), kind, dice, locks_);
   commitStep(name);
   if (action(QStringLiteral("playRolls"))->isChecked()) panel_->playOutput(true);
+  // Locks can leave nothing but duds to draw: the roll keeps its last draw and says so in the
+  // status pane (after the playing, which ends with "Ready") until the next Make or play.
+  if (result.dud) setStatus(dudStatus(result.draws));
 }
 
 void WindowCommands::randomize(SoundKind kind) {

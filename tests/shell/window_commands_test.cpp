@@ -533,6 +533,40 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(lockPixels(w.panel, cutoff), 0);
   }
 
+  void aRollOfDudsSaysSoAndUndoes() {
+    RecordingSink sink;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    const auto lastStatus = [&sink]() {
+      for (auto e = sink.events.rbegin(); e != sink.events.rend(); ++e)
+        if (e->rfind("status:", 0) == 0) return e->substr(7);
+      return std::string();
+    };
+    w.commands->seedSource = []() { return 7; };
+    QTest::keyClick(&w.window, Qt::Key_2, Qt::ControlModifier);  // Randomize Laser
+    QCOMPARE(lastStatus(), std::string("Ready"));
+    QCOMPARE(w.commands->history().size(), 1u);
+
+    // Every oscillator muted and locked so: no draw can be heard.
+    clickButton(w.button(synthid::MUTE));
+    for (int page = synthid::OSC_PAGE_FIRST; page < synthid::OSC_PAGE_LFO; ++page) {
+      clickButton(w.button(page));
+      QVERIFY(w.button(synthid::MUTE)->isChecked());
+      w.rightClick(w.button(synthid::MUTE));
+    }
+    w.panel->syncRequested();
+    const PatchValues before = PatchValues::of(w.panel->patch());
+    const int plays = output_.plays;
+    QTest::keyClick(&w.window, Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(output_.plays, plays + 1);  // the last draw is kept, and played
+    QCOMPARE(lastStatus(), "All " + std::to_string(MAX_DRAWS) + " draws silent or short");
+    QVERIFY(PatchValues::of(w.panel->patch()) != before);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Randomize Laser"));
+    QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier);
+    w.panel->syncRequested();  // the shown page's controls too
+    QVERIFY(PatchValues::of(w.panel->patch()) == before);
+  }
+
   void shortcutsReachTheirCommands() {
     RecordingSink sink;
     Window w;
