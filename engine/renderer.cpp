@@ -180,8 +180,14 @@ bool Renderer::render(int16_t effectId) {
   };
   uint16_t* out = samples();
 
+  const EffectRoutine routine = effects.find(effectId);
+  bool rightWritten = false;  // the store already did what the routine would do
   BlockPlan plan;
   if (makePlan(plan, *this)) {
+    // "Off" copies every left sample to the right: the store writes both at once, and the
+    // routine's second pass over the sound is left out.
+    const bool copyRight = routine == copyLeftToRight;
+    rightWritten = copyRight;
     uint16_t sum[BLOCK_FRAMES];
     for (uint32_t f0 = 0; f0 < frames; f0 += BLOCK_FRAMES) {
       const int n = static_cast<int>(std::min<uint32_t>(BLOCK_FRAMES, frames - f0));
@@ -207,14 +213,21 @@ bool Renderer::render(int16_t effectId) {
           stepPlanned(plan, k, value, n);
         value = plan.outputs[k];
       }
-      // Left samples only, a frame at a time as one little-endian 32-bit word whose upper half
-      // (the right sample) is written back as it was.
+      // A frame at a time as one little-endian 32-bit word: the left sample is its lower half.
+      // Without "Off" the upper half (the right sample) is written back as it was.
       uint8_t* frame = sampleData + 4 * static_cast<std::size_t>(f0);
-      for (int i = 0; i < n; ++i) {
-        uint32_t word;
-        std::memcpy(&word, frame + 4 * i, 4);
-        word = (word & 0xFFFF0000u) | value[i];
-        std::memcpy(frame + 4 * i, &word, 4);
+      if (copyRight) {
+        for (int i = 0; i < n; ++i) {
+          const uint32_t word = value[i] | static_cast<uint32_t>(value[i]) << 16;
+          std::memcpy(frame + 4 * i, &word, 4);
+        }
+      } else {
+        for (int i = 0; i < n; ++i) {
+          uint32_t word;
+          std::memcpy(&word, frame + 4 * i, 4);
+          word = (word & 0xFFFF0000u) | value[i];
+          std::memcpy(frame + 4 * i, &word, 4);
+        }
       }
     }
   } else {
@@ -242,7 +255,7 @@ bool Renderer::render(int16_t effectId) {
     }
   }
 
-  if (EffectRoutine routine = effects.find(effectId)) routine(*this, ENGINE_RATE, 2, 16);
+  if (routine && !rightWritten) routine(*this, ENGINE_RATE, 2, 16);
   closeProgress(&progress);
   return true;
 }
