@@ -42,32 +42,9 @@ SmoothingFilter::SmoothingFilter(uint16_t cutoff, uint16_t gain, int16_t emphasi
   modulate(0);
 }
 
-// As stepBlockOf, in one pass with no local arrays: the shaping of a frame does not wait on the
-// integrators' next frame, so it fills the time their recurrence leaves. Driven, frame i - 2 goes
-// through the sine after frame i went through the integrators: the call's work then overlaps
-// the recurrence of the frames after it instead of waiting for it.
 void StateVariableFilter::stepBlock(int n, const int16_t* amounts, const uint16_t* input,
                                     uint16_t* out) {
-  if (n <= 0) return;
-  const uint16_t g = gain;
-  if (!driven_) {
-    for (int i = 0; i < n; ++i) {
-      if (amounts) modulate(amounts[i]);
-      out[i] = mulHigh16(shape(advance(input ? input[i] : 0)), g);
-    }
-  } else {
-    double p1 = 0.0, p2 = 0.0;  // the mixes of frames i - 1 and i - 2
-    for (int i = 0; i < n; ++i) {
-      if (amounts) modulate(amounts[i]);
-      const double mix = advance(input ? input[i] : 0);
-      if (i > 1) out[i - 2] = mulHigh16(shape(p2), g);
-      p2 = p1;
-      p1 = mix;
-    }
-    if (n > 1) out[n - 2] = mulHigh16(shape(p2), g);
-    out[n - 1] = mulHigh16(shape(p1), g);
-  }
-  output = out[n - 1];
+  stepBlockInto(n, amounts, input, [out](int i, uint16_t value) { out[i] = value; });
 }
 
 }  // namespace quenor

@@ -24,6 +24,11 @@ class StateVariableFilter final : public Generator {
   // v = base + 2m: each unit of modulation moves the cut-off by two.
   void modulate(int16_t m) override;
   void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out) override;
+  // The loop of stepBlock, handing each frame's scaled value to emit(i, value) in frame order
+  // instead of storing it, so that the stages after the filter can run in the same loop. Leaves
+  // output at the last value.
+  template <typename Emit>
+  void stepBlockInto(int n, const int16_t* amounts, const uint16_t* input, Emit&& emit);
 
   double lowWeight() const { return lowWeight_; }
   double bandWeight() const { return bandWeight_; }
@@ -34,6 +39,9 @@ class StateVariableFilter final : public Generator {
   bool driven() const { return driven_; }
 
  private:
+  template <bool MODULATED, bool INPUT, bool DRIVEN, typename Emit>
+  void runInto(int n, const int16_t* amounts, const uint16_t* input, Emit& emit);
+
   // Runs the integrators one frame on the input and returns the mix s, about -1 ... 1.
   double advance(uint16_t input) {
     double in = input / 32767.0 - 1.0;
@@ -66,6 +74,101 @@ class StateVariableFilter final : public Generator {
   bool driven_ = false;
   int32_t lastV_ = -1;  // the last base + 2m, so unchanged modulation costs nothing
 };
+
+// One pass with the state in locals: the filter's own fields cannot be stores of emit, so the
+// integrators stay in registers from frame to frame. The shaping of a frame does not wait on the
+// integrators' next frame, so it fills the time their recurrence leaves. Driven, frame i - 2 goes
+// through the sine after frame i went through the integrators: the call's work then overlaps
+// the recurrence of the frames after it instead of waiting for it. The arithmetic is advance(),
+// modulate() and shape() term for term.
+template <bool MODULATED, bool INPUT, bool DRIVEN, typename Emit>
+void StateVariableFilter::runInto(int n, const int16_t* amounts, const uint16_t* input,
+                                  Emit& emit) {
+  double low = low_, band = band_, high = high_, x = x_;
+  double lowCoef = lowCoef_, bandCoef = bandCoef_;
+  int32_t lastV = lastV_;
+  uint16_t ctrl = control;
+  const uint16_t b = base;
+  const double damping = damping_, drive = drive_;
+  const double lw = lowWeight_, bw = bandWeight_, hw = highWeight_;
+  const uint16_t g = gain;
+  uint16_t last = 0;
+  double p1 = 0.0, p2 = 0.0;  // driven: the mixes of frames i - 1 and i - 2
+  for (int i = 0; i < n; ++i) {
+    if constexpr (MODULATED) {
+      const uint16_t v = static_cast<uint16_t>(b + 2 * amounts[i]);
+      if (v != lastV) {
+        lastV = v;
+        const int16_t c = static_cast<int16_t>(v);
+        ctrl = c > 255 ? 255 : (c < 1 ? 1 : v);
+        const double f = ctrl / 255.0;
+        bandCoef = f;
+        lowCoef = f * f;
+      }
+    }
+    double in = (INPUT ? input[i] : 0) / 32767.0 - 1.0;
+    if constexpr (DRIVEN) in = drive * in + in;
+    x = in;
+    low = lowCoef * band + low;
+    high = x - low - damping * band;
+    band = bandCoef * high + band;
+    const double mix = low * lw + band * bw + high * hw;
+    if constexpr (DRIVEN) {
+      if (i > 1) {
+        last = mulHigh16(clampToU16(std::sin(p2 * 1.5707963267948966) * 32767 + 32768), g);
+        emit(i - 2, last);
+      }
+      p2 = p1;
+      p1 = mix;
+    } else {
+      last = mulHigh16(clampToU16(mix * 32767 + 32768), g);
+      emit(i, last);
+    }
+  }
+  if constexpr (DRIVEN) {
+    if (n > 1) {
+      last = mulHigh16(clampToU16(std::sin(p2 * 1.5707963267948966) * 32767 + 32768), g);
+      emit(n - 2, last);
+    }
+    last = mulHigh16(clampToU16(std::sin(p1 * 1.5707963267948966) * 32767 + 32768), g);
+    emit(n - 1, last);
+  }
+  low_ = low;
+  band_ = band;
+  high_ = high;
+  x_ = x;
+  lowCoef_ = lowCoef;
+  bandCoef_ = bandCoef;
+  lastV_ = lastV;
+  control = ctrl;
+  output = last;
+}
+
+// A loop for each combination of links, input and drive: none is tested per frame.
+template <typename Emit>
+void StateVariableFilter::stepBlockInto(int n, const int16_t* amounts, const uint16_t* input,
+                                        Emit&& emit) {
+  if (n <= 0) return;
+  const int variant = (amounts ? 4 : 0) + (input ? 2 : 0) + (driven_ ? 1 : 0);
+  switch (variant) {
+    case 0:
+      return runInto<false, false, false>(n, amounts, input, emit);
+    case 1:
+      return runInto<false, false, true>(n, amounts, input, emit);
+    case 2:
+      return runInto<false, true, false>(n, amounts, input, emit);
+    case 3:
+      return runInto<false, true, true>(n, amounts, input, emit);
+    case 4:
+      return runInto<true, false, false>(n, amounts, input, emit);
+    case 5:
+      return runInto<true, false, true>(n, amounts, input, emit);
+    case 6:
+      return runInto<true, true, false>(n, amounts, input, emit);
+    default:
+      return runInto<true, true, true>(n, amounts, input, emit);
+  }
+}
 
 // A fixed one-pole low-pass, pole 45055 / 65536 (a corner near 2.6 kHz), whatever its cut-off.
 class SmoothingFilter final : public BlockStage<SmoothingFilter> {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/ids.h"
+#include "engine/filters.h"
 #include "engine/random_sequence.h"
 #include "notify/notifications.h"
 
@@ -55,6 +56,9 @@ struct BlockPlan {
   int16_t amounts[BLOCK_FRAMES];               // the modulation of the stage being stepped
   // sourceOf[k][j]: the plan index of the source of stage k's link j.
   int8_t sourceOf[MAX_STAGES][StageList<ModLink>::CAPACITY];
+  // The index of a filter that the smoothing filter follows ("Post"), -1 without: the two then
+  // run in one loop (see stepFilterAndSmoothing).
+  int filterThenSmoothing = -1;
 };
 
 int indexInPlan(const BlockPlan& plan, const Generator* g) {
@@ -85,7 +89,50 @@ bool makePlan(BlockPlan& plan, const Renderer& r) {
   plan.sourcesBegin = plan.count;
   if (!addToPlan(plan, r.sources, randomDrawers)) return false;
   plan.processorsBegin = plan.count;
-  return addToPlan(plan, r.processors, randomDrawers);
+  if (!addToPlan(plan, r.processors, randomDrawers)) return false;
+  // The smoothing filter may be modulated by anything but the filter it follows.
+  for (int k = plan.processorsBegin; k + 1 < plan.count; ++k) {
+    const Generator* next = plan.stages[k + 1];
+    if (!dynamic_cast<const StateVariableFilter*>(plan.stages[k]) ||
+        !dynamic_cast<const SmoothingFilter*>(next))
+      continue;
+    if (std::none_of(plan.sourceOf[k + 1], plan.sourceOf[k + 1] + next->inputs.count(),
+                     [&](int8_t source) { return source == k; }))
+      plan.filterThenSmoothing = k;
+    break;
+  }
+  return true;
+}
+
+// The modulation amounts of stage k for the block's n frames into amounts; null for a stage
+// without links.
+const int16_t* amountsOf(const BlockPlan& plan, int k, int n, int16_t* amounts) {
+  const Generator& g = *plan.stages[k];
+  if (g.inputs.empty()) return nullptr;
+  const int8_t* sourceOf = plan.sourceOf[k];
+  sumModulation(
+      g.inputs, [&](int j) { return plan.outputs[sourceOf[j]]; }, n, amounts);
+  return amounts;
+}
+
+// Steps filter k and the smoothing filter after it for n frames in one loop, each exactly as its
+// own stepBlock: the smoothing filter's recurrence then runs while the filter's keeps the
+// processor waiting, instead of after it in a loop of its own.
+void stepFilterAndSmoothing(BlockPlan& plan, int k, const uint16_t* input, int n) {
+  auto& filter = static_cast<StateVariableFilter&>(*plan.stages[k]);
+  auto& smoothing = static_cast<SmoothingFilter&>(*plan.stages[k + 1]);
+  int16_t filterAmounts[BLOCK_FRAMES], smoothingAmounts[BLOCK_FRAMES];
+  const int16_t* fa = amountsOf(plan, k, n, filterAmounts);
+  const int16_t* sa = amountsOf(plan, k + 1, n, smoothingAmounts);
+  uint16_t* filtered = plan.outputs[k];
+  uint16_t* smoothed = plan.outputs[k + 1];
+  const uint16_t g = smoothing.gain;
+  filter.stepBlockInto(n, fa, input, [&](int i, uint16_t v) {
+    filtered[i] = v;
+    if (sa) smoothing.modulate(sa[i]);
+    smoothed[i] = mulHigh16(smoothing.tick(v), g);
+  });
+  if (n > 0) smoothing.output = smoothed[n - 1];
 }
 
 // Steps stage k for n frames with the given inputs (null: 0), its modulation summed from the
@@ -133,8 +180,14 @@ bool Renderer::render(int16_t effectId) {
   };
   uint16_t* out = samples();
 
+  const EffectRoutine routine = effects.find(effectId);
+  bool rightWritten = false;  // the store already did what the routine would do
   BlockPlan plan;
   if (makePlan(plan, *this)) {
+    // "Off" copies every left sample to the right: the store writes both at once, and the
+    // routine's second pass over the sound is left out.
+    const bool copyRight = routine == copyLeftToRight;
+    rightWritten = copyRight;
     uint16_t sum[BLOCK_FRAMES];
     for (uint32_t f0 = 0; f0 < frames; f0 += BLOCK_FRAMES) {
       const int n = static_cast<int>(std::min<uint32_t>(BLOCK_FRAMES, frames - f0));
@@ -154,17 +207,27 @@ bool Renderer::render(int16_t effectId) {
           for (int i = 0; i < n; ++i) sum[i] = static_cast<uint16_t>(sum[i] + o[i]);
       }
       for (int k = plan.processorsBegin; k < plan.count; ++k) {
-        stepPlanned(plan, k, value, n);
+        if (k == plan.filterThenSmoothing)
+          stepFilterAndSmoothing(plan, k++, value, n);
+        else
+          stepPlanned(plan, k, value, n);
         value = plan.outputs[k];
       }
-      // Left samples only, a frame at a time as one little-endian 32-bit word whose upper half
-      // (the right sample) is written back as it was.
+      // A frame at a time as one little-endian 32-bit word: the left sample is its lower half.
+      // Without "Off" the upper half (the right sample) is written back as it was.
       uint8_t* frame = sampleData + 4 * static_cast<std::size_t>(f0);
-      for (int i = 0; i < n; ++i) {
-        uint32_t word;
-        std::memcpy(&word, frame + 4 * i, 4);
-        word = (word & 0xFFFF0000u) | value[i];
-        std::memcpy(frame + 4 * i, &word, 4);
+      if (copyRight) {
+        for (int i = 0; i < n; ++i) {
+          const uint32_t word = value[i] | static_cast<uint32_t>(value[i]) << 16;
+          std::memcpy(frame + 4 * i, &word, 4);
+        }
+      } else {
+        for (int i = 0; i < n; ++i) {
+          uint32_t word;
+          std::memcpy(&word, frame + 4 * i, 4);
+          word = (word & 0xFFFF0000u) | value[i];
+          std::memcpy(frame + 4 * i, &word, 4);
+        }
       }
     }
   } else {
@@ -192,7 +255,7 @@ bool Renderer::render(int16_t effectId) {
     }
   }
 
-  if (EffectRoutine routine = effects.find(effectId)) routine(*this, ENGINE_RATE, 2, 16);
+  if (routine && !rightWritten) routine(*this, ENGINE_RATE, 2, 16);
   closeProgress(&progress);
   return true;
 }

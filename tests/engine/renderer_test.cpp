@@ -295,10 +295,13 @@ TEST_F(RendererTest, EffectTableCallsTheEnteredRoutineWithTheEngineFormat) {
 // A graph with every kind of stage the engine has, noise included, built the way Make builds it.
 // secondNoise adds a second stage drawing from the RandomSequence; backwardLink links the LFO to
 // the filter, which is stepped later in the frame and so is read as it was a frame earlier.
+// smoothingLink modulates the smoothing filter by the osc envelope (1) or by the filter it
+// follows (2), whose output of the same frame it then reads.
 struct GraphOptions {
   bool secondNoise = false;
   bool backwardLink = false;
   int16_t pre = 20;
+  int smoothingLink = 0;
 };
 
 void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
@@ -328,7 +331,10 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   svf->addInput(osc, 64);
   svf->addInput(lfo, -40);
   r.processors.add(svf);
-  r.processors.add(new SmoothingFilter(90, FULL_GAIN, 200));
+  auto* smoothing = new SmoothingFilter(90, FULL_GAIN, 200);
+  if (o.smoothingLink == 1) smoothing->addInput(osc, 700);
+  if (o.smoothingLink == 2) smoothing->addInput(svf, 900);
+  r.processors.add(smoothing);
   auto* out = new Amplifier(0xFE00, 0xFE00);
   out->base = 0;
   out->addInput(amp, 0x7FFF);
@@ -382,22 +388,32 @@ TEST_F(RendererTest, RenderingTheRebuiltGraphTwiceIsBitIdentical) {
 TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
   // Graphs the render steps a block at a time (links only to earlier stages, one noise) and ones
   // it must step frame by frame (two noises interleave their draws; a link to a later stage).
-  const GraphOptions graphs[] = {{}, {false, false, 0}, {true, false, 20}, {false, true, 20}};
+  const GraphOptions graphs[] = {{},
+                                 {false, false, 0},
+                                 {true, false, 20},
+                                 {false, true, 20},
+                                 {false, false, 0, 1},
+                                 {false, false, 20, 2}};
   for (const GraphOptions& g : graphs) {
     for (uint32_t frames : {1u, 127u, 128u, 129u, 6000u}) {
       renderer.clearStages();
       buildMixedGraph(renderer, g);
       const std::vector<uint16_t> expected = stepFrameByFrame(renderer, frames);
       const uint16_t lastOutput = renderer.processors[0]->output;
+      const uint16_t smoothingControl = renderer.processors[1]->control;
+      const uint16_t smoothingOutput = renderer.processors[1]->output;
       renderer.clearStages();
       buildMixedGraph(renderer, g);
       renderer.frameCapacity = frames;
       renderer.render(effect::OFF);
       std::vector<uint16_t> rendered;
       for (uint32_t f = 0; f < frames; ++f) rendered.push_back(left(f));
-      EXPECT_EQ(rendered, expected) << "second noise " << g.secondNoise << ", backward link "
-                                    << g.backwardLink << ", pre " << g.pre << ", " << frames;
+      EXPECT_EQ(rendered, expected)
+          << "second noise " << g.secondNoise << ", backward link " << g.backwardLink << ", pre "
+          << g.pre << ", smoothing link " << g.smoothingLink << ", " << frames;
       EXPECT_EQ(renderer.processors[0]->output, lastOutput);
+      EXPECT_EQ(renderer.processors[1]->control, smoothingControl);
+      EXPECT_EQ(renderer.processors[1]->output, smoothingOutput);
     }
   }
 }
