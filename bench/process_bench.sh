@@ -10,7 +10,10 @@
 #      interleaved pairs);
 #   2. a batch of 200 light presets in one process (--jobs 1), runs interleaved: sounds a
 #      second;
-#   3. --jobs 1, 2, 4 and all cores on 200 light and 48 heavy presets: sounds a second.
+#   3. --jobs 1, 2, 4 and all cores on 200 light and 48 heavy presets: sounds a second;
+#   4. (PARTS=4, needs strace) where a one-sound run's durable write waits: the file's fsync,
+#      the folder's fsync and the rename, replacing one.wav and to a new file (medians of PAIRS
+#      runs of RENDER under strace -T, which slows the other calls but not these waits).
 # PAIRS, ROUNDS, LIGHT, HEAVY and PARTS (below) choose the counts and the measurements.
 # Times come from bash's EPOCHREALTIME (no process is started to read the clock). Outputs go to
 # a temporary folder on the file system of TMPDIR (default /tmp), synced as the program syncs.
@@ -171,8 +174,30 @@ if [[ $PARTS == *2* ]]; then
   fi
 fi
 
-[[ $PARTS == *3* ]] || exit 0
-for jobs in 1 2 4 "$CORES"; do
-  echo "--jobs $jobs: light $(batch "$RENDER" light "$LIGHT" --jobs "$jobs") sounds/s," \
-    "heavy $(batch "$RENDER" heavy "$HEAVY" --jobs "$jobs" --rate 44100 --bits 16) sounds/s"
-done
+if [[ $PARTS == *3* ]]; then
+  for jobs in 1 2 4 "$CORES"; do
+    echo "--jobs $jobs: light $(batch "$RENDER" light "$LIGHT" --jobs "$jobs") sounds/s," \
+      "heavy $(batch "$RENDER" heavy "$HEAVY" --jobs "$jobs" --rate 44100 --bits 16) sounds/s"
+  done
+fi
+
+# 4. The waits of a one-sound run's durable write, one line per case.
+if [[ $PARTS == *4* ]]; then
+  command -v strace >/dev/null || { echo "PARTS=4 needs strace" >&2; exit 1; }
+  for target in replacing new; do
+    : >"$WORK/calls"
+    for ((i = 0; i < PAIRS; i++)); do
+      [ "$target" = new ] && rm -f one.wav
+      strace -T -e trace=fsync,rename -o "$WORK/trace" "$RENDER" -q default.syn one.wav
+      # The first fsync is the file's, the second the folder's; -T ends each line with <seconds>.
+      awk '/^fsync/ {n++; print (n == 1 ? "file-fsync" : "folder-fsync"), $NF}
+           /^rename/ {print "rename", $NF}' "$WORK/trace" | tr -d '<>' >>"$WORK/calls"
+    done
+    line=""
+    for call in file-fsync folder-fsync rename; do
+      us=$(awk -v c="$call" '$1 == c {printf "%.0f\n", $2 * 1e6}' "$WORK/calls" | median)
+      line+=" $call $us us,"
+    done
+    echo "one render ($target), median waits:${line%,}"
+  done
+fi
