@@ -146,6 +146,33 @@ TEST_F(FileIoTest, LinksStayLinksAndTheirTargetGetsTheBytes) {
     for (const auto& name : entries(dir / folder)) EXPECT_NE(name.rfind(".quenor-", 0), 0u);
 }
 
+// Names that cannot take a file, directly or behind a link, fail with the system's reason and
+// leave the folder as it was.
+TEST_F(FileIoTest, NamesThatCannotTakeAFileAreRefused) {
+  fs::create_directories(dir / "folder");
+  dir.write("plain.wav", {'p'});
+  fs::create_symlink("folder", dir / "to-folder");
+  fs::create_symlink("loop", dir / "loop");
+  fs::create_symlink("plain.wav/x.wav", dir / "through-file");
+  struct Row {
+    const char* name;
+    int error;
+  };
+  const Row rows[] = {
+      {"folder", EISDIR},        {"to-folder", EISDIR}, {"plain.wav/x.wav", ENOTDIR},
+      {"through-file", ENOTDIR}, {"loop", ELOOP},       {"no-folder/x.wav", ENOENT}};
+  const auto before = entries(dir.path());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int error = 0;
+    EXPECT_FALSE(replaceFile(dir.file(row.name), pattern(10), error));
+    EXPECT_EQ(error, row.error) << systemErrorText(error);
+  }
+  EXPECT_EQ(entries(dir.path()), before);
+  EXPECT_TRUE(entries(dir / "folder").empty());
+  EXPECT_EQ(contents(dir / "plain.wav"), Bytes{'p'});
+}
+
 TEST_F(FileIoTest, FileWithoutWritePermissionIsRefusedAndKept) {
   // Root passes every access check, so the writer also refuses a file with no write bit at
   // all; for other users the system's own check refuses it first. Either way: EACCES.
