@@ -4,7 +4,8 @@
 #   bash bench/process_bench.sh [RENDER] [BEFORE]
 #
 # RENDER defaults to build/quenor-render. With BEFORE (another quenor-render, e.g. one built from
-# an earlier commit) every measurement runs both, interleaved, and prints after/before ratios.
+# an earlier commit) every measurement runs both, interleaved (each goes first in every other
+# round), and prints after/before ratios.
 # Measures:
 #   1. start-up: `--version` against a one-sound render of the default preset (median of
 #      interleaved pairs);
@@ -98,6 +99,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 programs=("$RENDER")
 [ -n "$BEFORE" ] && programs+=("$BEFORE")
 label() { [ "$1" = "$RENDER" ] && echo after || echo before; }
+# The programs in the order of round $1. They take turns at running first: on a shared machine
+# the same two builds measured a few per cent apart depending on which one ran first.
+in_turn() {
+  if (($1 % 2 == 0)); then printf '%s\n' "${programs[@]}"; else printf '%s\n' "${programs[@]}" | tac; fi
+}
 
 echo "quenor-render: $RENDER${BEFORE:+ (before: $BEFORE)}; $CORES cores; outputs in $WORK"
 
@@ -113,7 +119,7 @@ for p in "${programs[@]}"; do
   : >"$WORK/v.$l" && : >"$WORK/r.$l" && : >"$WORK/n.$l"
 done
 for ((i = 0; i < PAIRS; i++)); do
-  for p in "${programs[@]}"; do
+  for p in $(in_turn "$i"); do
     l=$(label "$p")
     run_us "$p" --version >>"$WORK/v.$l"
     run_us "$p" -q default.syn one.wav >>"$WORK/r.$l"
@@ -156,7 +162,7 @@ declare -A one_process
 if [[ $PARTS == *2* ]]; then
   for p in "${programs[@]}"; do : >"$WORK/b.$(label "$p")"; done
   for ((r = 0; r < ROUNDS; r++)); do
-    for p in "${programs[@]}"; do
+    for p in $(in_turn "$r"); do
       opts=()
       # A build from before --jobs renders in one process anyway.
       "$p" --help | grep -q -- --jobs && opts=(--jobs 1)
