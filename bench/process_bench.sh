@@ -4,13 +4,17 @@
 #   bash bench/process_bench.sh [RENDER] [BEFORE]
 #
 # RENDER defaults to build/quenor-render. With BEFORE (another quenor-render, e.g. one built from
-# an earlier commit) every measurement runs both, interleaved, and prints after/before ratios.
+# an earlier commit) every measurement runs both, interleaved (each goes first in every other
+# round), and prints after/before ratios.
 # Measures:
 #   1. start-up: `--version` against a one-sound render of the default preset (median of
 #      interleaved pairs);
 #   2. a batch of 200 light presets in one process (--jobs 1), runs interleaved: sounds a
 #      second;
-#   3. --jobs 1, 2, 4 and all cores on 200 light and 48 heavy presets: sounds a second.
+#   3. --jobs 1, 2, 4 and all cores on 200 light and 48 heavy presets: sounds a second;
+#   4. (PARTS=4, needs strace) where a one-sound run's durable write waits: the file's fsync,
+#      the folder's fsync and the rename, replacing one.wav and to a new file (medians of PAIRS
+#      runs of RENDER under strace -T, which slows the other calls but not these waits).
 # PAIRS, ROUNDS, LIGHT, HEAVY and PARTS (below) choose the counts and the measurements.
 # Times come from bash's EPOCHREALTIME (no process is started to read the clock). Outputs go to
 # a temporary folder on the file system of TMPDIR (default /tmp), synced as the program syncs.
@@ -95,6 +99,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 programs=("$RENDER")
 [ -n "$BEFORE" ] && programs+=("$BEFORE")
 label() { [ "$1" = "$RENDER" ] && echo after || echo before; }
+# The programs in the order of round $1. They take turns at running first: on a shared machine
+# the same two builds measured a few per cent apart depending on which one ran first.
+in_turn() {
+  if (($1 % 2 == 0)); then printf '%s\n' "${programs[@]}"; else printf '%s\n' "${programs[@]}" | tac; fi
+}
 
 echo "quenor-render: $RENDER${BEFORE:+ (before: $BEFORE)}; $CORES cores; outputs in $WORK"
 
@@ -110,7 +119,7 @@ for p in "${programs[@]}"; do
   : >"$WORK/v.$l" && : >"$WORK/r.$l" && : >"$WORK/n.$l"
 done
 for ((i = 0; i < PAIRS; i++)); do
-  for p in "${programs[@]}"; do
+  for p in $(in_turn "$i"); do
     l=$(label "$p")
     run_us "$p" --version >>"$WORK/v.$l"
     run_us "$p" -q default.syn one.wav >>"$WORK/r.$l"
@@ -153,7 +162,7 @@ declare -A one_process
 if [[ $PARTS == *2* ]]; then
   for p in "${programs[@]}"; do : >"$WORK/b.$(label "$p")"; done
   for ((r = 0; r < ROUNDS; r++)); do
-    for p in "${programs[@]}"; do
+    for p in $(in_turn "$r"); do
       opts=()
       # A build from before --jobs renders in one process anyway.
       "$p" --help | grep -q -- --jobs && opts=(--jobs 1)
@@ -171,8 +180,30 @@ if [[ $PARTS == *2* ]]; then
   fi
 fi
 
-[[ $PARTS == *3* ]] || exit 0
-for jobs in 1 2 4 "$CORES"; do
-  echo "--jobs $jobs: light $(batch "$RENDER" light "$LIGHT" --jobs "$jobs") sounds/s," \
-    "heavy $(batch "$RENDER" heavy "$HEAVY" --jobs "$jobs" --rate 44100 --bits 16) sounds/s"
-done
+if [[ $PARTS == *3* ]]; then
+  for jobs in 1 2 4 "$CORES"; do
+    echo "--jobs $jobs: light $(batch "$RENDER" light "$LIGHT" --jobs "$jobs") sounds/s," \
+      "heavy $(batch "$RENDER" heavy "$HEAVY" --jobs "$jobs" --rate 44100 --bits 16) sounds/s"
+  done
+fi
+
+# 4. The waits of a one-sound run's durable write, one line per case.
+if [[ $PARTS == *4* ]]; then
+  command -v strace >/dev/null || { echo "PARTS=4 needs strace" >&2; exit 1; }
+  for target in replacing new; do
+    : >"$WORK/calls"
+    for ((i = 0; i < PAIRS; i++)); do
+      [ "$target" = new ] && rm -f one.wav
+      strace -T -e trace=fsync,rename -o "$WORK/trace" "$RENDER" -q default.syn one.wav
+      # The first fsync is the file's, the second the folder's; -T ends each line with <seconds>.
+      awk '/^fsync/ {n++; print (n == 1 ? "file-fsync" : "folder-fsync"), $NF}
+           /^rename/ {print "rename", $NF}' "$WORK/trace" | tr -d '<>' >>"$WORK/calls"
+    done
+    line=""
+    for call in file-fsync folder-fsync rename; do
+      us=$(awk -v c="$call" '$1 == c {printf "%.0f\n", $2 * 1e6}' "$WORK/calls" | median)
+      line+=" $call $us us,"
+    done
+    echo "one render ($target), median waits:${line%,}"
+  done
+fi

@@ -89,6 +89,14 @@ constexpr const char* USAGE =
 
 constexpr const char* STANDARD_OUTPUT = "-";
 
+// The process's sample buffer, made on first use and never freed: the exit takes its pages back
+// with the rest of the process, where freeing it first unmaps it with a TLB flush on every core
+// the process ran on (a fifth of a one-sound run's processor time on a virtual machine).
+SampleBuffer& processBuffer() {
+  static SampleBuffer* const buffer = new SampleBuffer;
+  return *buffer;
+}
+
 // Boxes become "Caption: text" lines on standard error; progress a bar when that is a terminal.
 // In a batch every line starts with the preset's path, so a log says which preset it concerns.
 class TerminalSink final : public NotificationSink {
@@ -616,7 +624,7 @@ bool renderInWorkers(const Options& o, const std::vector<Job>& jobs,
       if (getppid() != parent) _exit(1);
       close(fds[0]);
       for (const Worker& other : running) close(other.fd);
-      auto buffer = std::make_unique<SampleBuffer>();
+      SampleBuffer* const buffer = &processBuffer();
       for (;;) {
         const uint32_t k = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
         if (k >= todo.size()) break;
@@ -762,7 +770,7 @@ int renderBatch(const Options& o, TerminalSink& sink) {
 
   const int workers = std::min<std::size_t>(o.jobs > 0 ? o.jobs : coreCount(), todo.size());
   if (workers <= 1 || !renderInWorkers(o, jobs, todo, workers, sink, batch, results, printReady)) {
-    auto buffer = std::make_unique<SampleBuffer>();
+    SampleBuffer* const buffer = &processBuffer();
     for (std::size_t k : todo) {
       printReady();
       SoundResult r;
@@ -785,7 +793,7 @@ int renderRandom(const Options& o, TerminalSink& sink) {
   if (!openBatchFolder(folder, batch, sink)) return 1;
 
   const std::string kind(soundKindName(*o.random));
-  auto buffer = std::make_unique<SampleBuffer>();
+  SampleBuffer* const buffer = &processBuffer();
   int status = 0;
   for (uint32_t k = 0; k < o.count.value_or(1); ++k) {
     const uint64_t seed = *o.seed + k;  // counts on from 0 after 2^64 - 1, as the Dice does
@@ -842,7 +850,7 @@ int run(int argc, char** argv) {
 
   if (o.harmonics) {
     const auto levels = parseHarmonics(*o.harmonics);
-    auto buffer = std::make_unique<SampleBuffer>();
+    SampleBuffer* const buffer = &processBuffer();
     Renderer renderer(buffer->bytes(), SAMPLE_BUFFER_FRAMES);
     if (!makeTestSound(renderer, levels, o.outputRate, o.stereo, o.sixteenBit)) {
       sink.line("Error", "all sixteen harmonic levels are 0; no sound to write");
@@ -861,7 +869,7 @@ int run(int argc, char** argv) {
   job.raw = o.pcm || (job.out != STANDARD_OUTPUT && endsWithIgnoringCase(job.out, ".pcm"));
   job.play = o.play;
   job.write = !o.play || o.args.size() == 2;
-  auto buffer = std::make_unique<SampleBuffer>();
+  SampleBuffer* const buffer = &processBuffer();
   return renderPreset(o, job, *buffer, sink, "", nullptr);
 }
 

@@ -80,12 +80,17 @@ bool writeInPlace(const std::string& path, std::span<const uint8_t> bytes, int& 
 
 // ---- The temporary file under SIGINT, SIGTERM and SIGHUP. The handler unlinks the name
 // recorded before the file was made and passes the signal on to the action it replaced, so the
-// program still ends (or does what it would have done) without leaving the file behind.
+// program still ends (or does what it would have done) without leaving the file behind. A single
+// write installs the handler for its temporary file alone; while a BatchSync lives it stays
+// installed from the batch's first file to its end, so that a file costs no signal calls.
 constexpr std::array<int, 3> GUARDED_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 std::array<char, PATH_MAX + 32> pendingTemp{};
 volatile sig_atomic_t tempPending = 0;
 std::array<struct sigaction, GUARDED_SIGNALS.size()> previousActions{};
 std::array<bool, GUARDED_SIGNALS.size()> handlerInstalled{};
+// Looked at since the handlers were last removed: installed, or found ignored.
+std::array<bool, GUARDED_SIGNALS.size()> signalLookedAt{};
+int batchesAlive = 0;  // BatchSync objects; changed on the thread that makes them
 
 void removeTempAndPassOn(int signalNumber) {
   const int savedErrno = errno;
@@ -97,10 +102,19 @@ void removeTempAndPassOn(int signalNumber) {
     if (GUARDED_SIGNALS[i] != signalNumber || !handlerInstalled[i]) continue;
     ::sigaction(signalNumber, &previousActions[i], nullptr);
     handlerInstalled[i] = false;
+    // A previous action that lets the program go on: the next file installs the handler again.
+    signalLookedAt[i] = false;
   }
   // Blocked while this handler runs: delivered to the restored action as soon as it returns.
   ::raise(signalNumber);
   errno = savedErrno;
+}
+
+sigset_t guardedSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : GUARDED_SIGNALS) sigaddset(&set, s);
+  return set;
 }
 
 // Blocks the three signals for its lifetime; the temporary file is made and renamed (or
@@ -108,9 +122,7 @@ void removeTempAndPassOn(int signalNumber) {
 class SignalBlock {
  public:
   SignalBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : GUARDED_SIGNALS) sigaddset(&set, s);
+    const sigset_t set = guardedSet();
     ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
   }
   ~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -127,6 +139,8 @@ void guardTemp(const std::string& temp) {
   std::memcpy(pendingTemp.data(), temp.c_str(), temp.size() + 1);
   tempPending = 1;
   for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
+    if (signalLookedAt[i]) continue;
+    signalLookedAt[i] = true;
     struct sigaction current {};
     if (::sigaction(GUARDED_SIGNALS[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
       continue;
@@ -134,21 +148,33 @@ void guardTemp(const std::string& temp) {
     action.sa_handler = removeTempAndPassOn;
     // A previous action that lets the program go on should not fail the write with EINTR.
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int s : GUARDED_SIGNALS) sigaddset(&action.sa_mask, s);
+    action.sa_mask = guardedSet();
     if (::sigaction(GUARDED_SIGNALS[i], &action, &previousActions[i]) == 0)
       handlerInstalled[i] = true;
+  }
+}
+
+// Called with the signals blocked.
+void removeHandlers() {
+  for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
+    signalLookedAt[i] = false;
+    if (!handlerInstalled[i]) continue;
+    ::sigaction(GUARDED_SIGNALS[i], &previousActions[i], nullptr);
+    handlerInstalled[i] = false;
   }
 }
 
 // Called with the signals blocked, once the temporary file is renamed or removed.
 void releaseTemp() {
   tempPending = 0;
-  for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
-    if (!handlerInstalled[i]) continue;
-    ::sigaction(GUARDED_SIGNALS[i], &previousActions[i], nullptr);
-    handlerInstalled[i] = false;
-  }
+  if (batchesAlive == 0) removeHandlers();
+}
+
+// 0666 less the process's umask, which can only be read by setting it.
+mode_t maskedNewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 bool syncFolder(const std::string& folder, int& errorNumber) {
@@ -178,13 +204,10 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     }
   }
   mode_t mode = 0666;
-  if (existing) {
+  if (existing)
     mode = existing->st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
+  else
+    mode = batch ? batch->newFileMode() : maskedNewFileMode();
 
   const std::string folder = folderOf(path);
   std::string temp = folder + "/.quenor-XXXXXX";
@@ -236,9 +259,13 @@ bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
   return true;
 }
 
+BatchSync::BatchSync() : newFileMode_(maskedNewFileMode()) { ++batchesAlive; }
+
 BatchSync::~BatchSync() {
   for (const FileSystem& fs : fileSystems_)
     if (fs.fd >= 0) ::close(fs.fd);
+  SignalBlock block;
+  if (--batchesAlive == 0) removeHandlers();
 }
 
 void BatchSync::add(const std::string& folder) {
@@ -280,8 +307,23 @@ bool BatchSync::sync(int& errorNumber) {
 bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber,
                  BatchSync* batch) {
   errorNumber = 0;
-  struct stat target {};
-  if (::stat(path.c_str(), &target) == 0) {
+  // Most names are a regular file or a new name: one look-up answers. The path's folders are
+  // followed alike with or without the last link, so its errors are those of stat.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) {
+    if (errno != ENOENT) {
+      errorNumber = errno;
+      return false;
+    }
+    return replaceRegular(path, nullptr, bytes, errorNumber, batch);
+  }
+  struct stat target = named;
+  if (S_ISLNK(named.st_mode) && ::stat(path.c_str(), &target) != 0) {
+    if (errno != ENOENT) {
+      errorNumber = errno;
+      return false;
+    }
+  } else {
     // A folder would be replaced by the rename; anything else that is not a regular file
     // (/dev/null, a terminal, a FIFO, /dev/stdout on a pipe) is written where it is.
     if (S_ISDIR(target.st_mode)) {
@@ -289,11 +331,9 @@ bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& e
       return false;
     }
     if (!S_ISREG(target.st_mode)) return writeInPlace(path, bytes, errorNumber);
-  } else if (errno != ENOENT) {
-    errorNumber = errno;
-    return false;
+    if (!S_ISLNK(named.st_mode)) return replaceRegular(path, &named, bytes, errorNumber, batch);
   }
-  // A regular file or a new name, perhaps behind links: the rename goes to the final name.
+  // A link to a regular file or a dangling one: the rename goes to the final name.
   std::string finalPath;
   if (!followLinks(path, finalPath, errorNumber)) return false;
   struct stat existing {};

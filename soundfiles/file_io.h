@@ -36,7 +36,9 @@ bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& e
 
 class BatchSync {
  public:
-  BatchSync() = default;
+  // Reads the umask once for the batch's new files. While any BatchSync lives, the handler that
+  // removes a temporary file on SIGINT, SIGTERM or SIGHUP stays installed between files.
+  BatchSync();
   ~BatchSync();
   BatchSync(const BatchSync&) = delete;
   BatchSync& operator=(const BatchSync&) = delete;
@@ -48,6 +50,9 @@ class BatchSync {
   // with errorNumber set when a folder could not be opened or a write-back failed.
   bool sync(int& errorNumber);
 
+  // 0666 less the umask as it was when the batch began: the permission bits of a new file.
+  unsigned newFileMode() const { return newFileMode_; }
+
  private:
   struct FileSystem {
     std::string folder;  // as first given; later files in the same folder need no look-up
@@ -56,6 +61,7 @@ class BatchSync {
     int error;  // why it could not be opened
   };
   std::vector<FileSystem> fileSystems_;
+  unsigned newFileMode_;
 };
 
 // Writes all bytes to an open descriptor, retrying after interrupts and short writes.

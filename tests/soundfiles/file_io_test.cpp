@@ -146,6 +146,33 @@ TEST_F(FileIoTest, LinksStayLinksAndTheirTargetGetsTheBytes) {
     for (const auto& name : entries(dir / folder)) EXPECT_NE(name.rfind(".quenor-", 0), 0u);
 }
 
+// Names that cannot take a file, directly or behind a link, fail with the system's reason and
+// leave the folder as it was.
+TEST_F(FileIoTest, NamesThatCannotTakeAFileAreRefused) {
+  fs::create_directories(dir / "folder");
+  dir.write("plain.wav", {'p'});
+  fs::create_symlink("folder", dir / "to-folder");
+  fs::create_symlink("loop", dir / "loop");
+  fs::create_symlink("plain.wav/x.wav", dir / "through-file");
+  struct Row {
+    const char* name;
+    int error;
+  };
+  const Row rows[] = {
+      {"folder", EISDIR},        {"to-folder", EISDIR}, {"plain.wav/x.wav", ENOTDIR},
+      {"through-file", ENOTDIR}, {"loop", ELOOP},       {"no-folder/x.wav", ENOENT}};
+  const auto before = entries(dir.path());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int error = 0;
+    EXPECT_FALSE(replaceFile(dir.file(row.name), pattern(10), error));
+    EXPECT_EQ(error, row.error) << systemErrorText(error);
+  }
+  EXPECT_EQ(entries(dir.path()), before);
+  EXPECT_TRUE(entries(dir / "folder").empty());
+  EXPECT_EQ(contents(dir / "plain.wav"), Bytes{'p'});
+}
+
 TEST_F(FileIoTest, FileWithoutWritePermissionIsRefusedAndKept) {
   // Root passes every access check, so the writer also refuses a file with no write bit at
   // all; for other users the system's own check refuses it first. Either way: EACCES.
@@ -162,38 +189,86 @@ TEST_F(FileIoTest, FileWithoutWritePermissionIsRefusedAndKept) {
 
 // A child process writing a large file is ended by each of the signals an interrupted batch
 // sees, while its temporary file exists: nothing but the previous file stays, or, when the
-// signal came after the rename, the complete new one.
+// signal came after the rename, the complete new one. In a batch the handler stays installed
+// from the first file on; the child has written two files of the batch before the large one.
 TEST_F(FileIoTest, KilledWhileWritingLeavesNoTemporaryFile) {
   const std::size_t size = 64u << 20;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    const std::string target = dir.write("big.wav", {'p', 'r', 'e', 'v'});
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int error = 0;
-      ::_exit(replaceFile(target, pattern(size), error) ? 0 : 1);
+  for (const bool inBatch : {false, true}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (inBatch ? " in a batch" : ""));
+      fs::remove_all(dir.path());
+      fs::create_directories(dir.path());
+      const std::string target = dir.write("big.wav", {'p', 'r', 'e', 'v'});
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        int error = 0;
+        BatchSync batch;
+        BatchSync* in = inBatch ? &batch : nullptr;
+        if (inBatch && !(replaceFile(dir.file("a.wav"), pattern(100), error, in) &&
+                         replaceFile(dir.file("b.wav"), pattern(100), error, in)))
+          ::_exit(1);
+        ::_exit(replaceFile(target, pattern(size), error, in) ? 0 : 1);
+      }
+      bool sent = false;
+      int status = 0;
+      while (!sent) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        for (const auto& name : entries(dir.path()))
+          if (name.rfind(".quenor-", 0) == 0) {
+            std::error_code gone;
+            if (fs::file_size(dir / name, gone) > 100 && !gone) sent = true;
+          }
+        if (sent)
+          ::kill(pid, sig);
+        else
+          ::usleep(200);
+      }
+      if (sent) ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(sent) << "the write ended before its temporary file was seen";
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+      const auto expected = inBatch ? std::vector<std::string>{"a.wav", "b.wav", "big.wav"}
+                                    : std::vector<std::string>{"big.wav"};
+      EXPECT_EQ(entries(dir.path()), expected);
+      const Bytes now = contents(target);
+      EXPECT_TRUE(now == (Bytes{'p', 'r', 'e', 'v'}) || now == pattern(size))
+          << now.size() << " bytes";
     }
-    bool sent = false;
-    int status = 0;
-    while (!sent) {
-      const pid_t done = ::waitpid(pid, &status, WNOHANG);
-      if (done == pid) break;
-      for (const auto& name : entries(dir.path()))
-        if (name.rfind(".quenor-", 0) == 0) sent = true;
-      if (sent)
-        ::kill(pid, sig);
-      else
-        ::usleep(200);
-    }
-    if (sent) ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(sent) << "the write ended before its temporary file was seen";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"big.wav"});
-    const Bytes now = contents(target);
-    EXPECT_TRUE(now == (Bytes{'p', 'r', 'e', 'v'}) || now == pattern(size))
-        << now.size() << " bytes";
   }
+}
+
+// The program's own action for a signal is in force again after a single write and after a
+// batch, and a batch keeps an ignored signal ignored.
+TEST_F(FileIoTest, SignalActionsComeBackAfterTheWrites) {
+  struct sigaction mine {
+  }, saved{}, savedHup{};
+  mine.sa_handler = [](int) {};
+  sigemptyset(&mine.sa_mask);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGTERM, &mine, &saved), 0);
+  ASSERT_EQ(::sigaction(SIGHUP, &ignore, &savedHup), 0);
+  auto actionOf = [](int sig) {
+    struct sigaction now {};
+    ::sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+  };
+  int error = 0;
+  EXPECT_TRUE(replaceFile(dir.file("one.wav"), pattern(10), error));
+  EXPECT_EQ(actionOf(SIGTERM), mine.sa_handler);
+  {
+    BatchSync batch;
+    for (const char* name : {"a.wav", "b.wav"}) {
+      EXPECT_TRUE(replaceFile(dir.file(name), pattern(10), error, &batch));
+      EXPECT_NE(actionOf(SIGTERM), mine.sa_handler) << "not guarded between a batch's files";
+      EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
+    }
+  }
+  EXPECT_EQ(actionOf(SIGTERM), mine.sa_handler);
+  EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
+  ::sigaction(SIGTERM, &saved, nullptr);
+  ::sigaction(SIGHUP, &savedHup, nullptr);
 }
 
 // A batch writes its files completely and leaves the one sync to the end; a folder that cannot
