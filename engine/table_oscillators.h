@@ -103,7 +103,9 @@ class WaveOscillator final : public BlockStage<WaveOscillator> {
   WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int16_t shape, bool octaveUp,
                  bool twoOctavesUp, bool detune);
   uint16_t tick(uint16_t) override { return voice_.tick(); }
-  void modulate(int16_t m) override;
+  void modulate(int16_t m) override {
+    control = voice_.setPitch(static_cast<uint16_t>(base + m), control);
+  }
   // The block loop's raw values (stepBlockOf).
   void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
     control = voice_.run(n, amounts, base, control, y);
