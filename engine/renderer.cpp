@@ -165,26 +165,26 @@ int stepFilter(BlockPlan& plan, int k, Input&& input, int n) {
 
 // The plan's one oscillator stepped for n frames inside the loop of the filter it feeds, as its
 // own stepBlock would step it: the frames of a table oscillator cost little beside the filter's
-// recurrence, and its values go to the filter without a pass of their own. Returns the index of
-// the last stage stepped.
-int stepOscillatorIntoFilter(BlockPlan& plan, int n) {
-  WaveOscillator& osc = *plan.oscillatorIntoFilter;
-  int16_t oscAmounts[BLOCK_FRAMES];
-  const int16_t* oa = amountsOf(plan, plan.sourcesBegin, n, oscAmounts);
-  uint16_t* values = plan.outputs[plan.sourcesBegin];
-  const uint16_t g = osc.gain;
-  const int last = oa ? stepFilter(
-                            plan, plan.processorsBegin,
-                            [&](int i) {
-                              osc.modulate(oa[i]);
-                              return values[i] = mulHigh16(osc.tick(0), g);
-                            },
-                            n)
-                      : stepFilter(
-                            plan, plan.processorsBegin,
-                            [&](int i) { return values[i] = mulHigh16(osc.tick(0), g); }, n);
-  if (n > 0) osc.output = values[n - 1];
+// recurrence, and its values go to the filter without a pass or a store of their own (no
+// processor reads them). Returns the index of the last stage stepped.
+template <bool MODULATED, bool DETUNE>
+int stepOscillatorIntoFilter(BlockPlan& plan, const int16_t* amounts, int n) {
+  WaveFrames<MODULATED, DETUNE> frames(*plan.oscillatorIntoFilter, amounts);
+  const int last = stepFilter(plan, plan.processorsBegin, frames, n);
+  frames.finish(n);
   return last;
+}
+
+// The variant for the oscillator's links and detune.
+int stepOscillatorIntoFilter(BlockPlan& plan, int n) {
+  int16_t oscAmounts[BLOCK_FRAMES];
+  const int16_t* amounts = amountsOf(plan, plan.sourcesBegin, n, oscAmounts);
+  const bool detune = plan.oscillatorIntoFilter->voice().detune;
+  if (amounts)
+    return detune ? stepOscillatorIntoFilter<true, true>(plan, amounts, n)
+                  : stepOscillatorIntoFilter<true, false>(plan, amounts, n);
+  return detune ? stepOscillatorIntoFilter<false, true>(plan, amounts, n)
+                : stepOscillatorIntoFilter<false, false>(plan, amounts, n);
 }
 
 // Steps stage k for n frames with the given inputs (null: 0), its modulation summed from the
