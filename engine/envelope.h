@@ -2,6 +2,7 @@
 // accumulator from level to level, returned squared.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/generator.h"
@@ -44,10 +45,17 @@ class Envelope final : public BlockStage<Envelope> {
       remaining_ -= static_cast<uint32_t>(run);
       uint32_t acc = acc_;
       const auto delta = static_cast<uint32_t>(delta_);
-      for (int k = 0; k < run; ++k) {
-        acc += delta;
-        const uint32_t level = acc >> 16;
-        y[i + k] = static_cast<uint16_t>((level * level) >> 16);
+      if (delta == 0) {
+        // A held level: every frame squares the same value.
+        const auto level = static_cast<uint16_t>(acc >> 16);
+        std::fill(y + i, y + i + run, mulHigh16(level, level));
+      } else {
+        // level x level >> 16 as a 16-bit high product: the same value, eight frames at a time.
+        for (int k = 0; k < run; ++k) {
+          acc += delta;
+          const auto level = static_cast<uint16_t>(acc >> 16);
+          y[i + k] = mulHigh16(level, level);
+        }
       }
       acc_ = acc;
       i += run;

@@ -29,6 +29,9 @@ class StateVariableFilter final : public Generator {
   // output at the last value.
   template <typename Emit>
   void stepBlockInto(int n, const int16_t* amounts, const uint16_t* input, Emit&& emit);
+  // As stepBlockInto with frame i's input from input(i), called in frame order.
+  template <typename Input, typename Emit>
+  void stepBlockFrom(int n, const int16_t* amounts, Input&& input, Emit&& emit);
 
   double lowWeight() const { return lowWeight_; }
   double bandWeight() const { return bandWeight_; }
@@ -39,8 +42,8 @@ class StateVariableFilter final : public Generator {
   bool driven() const { return driven_; }
 
  private:
-  template <bool MODULATED, bool INPUT, bool DRIVEN, typename Emit>
-  void runInto(int n, const int16_t* amounts, const uint16_t* input, Emit& emit);
+  template <bool MODULATED, bool INPUT, bool DRIVEN, typename Input, typename Emit>
+  void runInto(int n, const int16_t* amounts, Input& input, Emit& emit);
 
   // Runs the integrators one frame on the input and returns the mix s, about -1 ... 1.
   double advance(uint16_t input) {
@@ -81,9 +84,8 @@ class StateVariableFilter final : public Generator {
 // through the sine after frame i went through the integrators: the call's work then overlaps
 // the recurrence of the frames after it instead of waiting for it. The arithmetic is advance(),
 // modulate() and shape() term for term.
-template <bool MODULATED, bool INPUT, bool DRIVEN, typename Emit>
-void StateVariableFilter::runInto(int n, const int16_t* amounts, const uint16_t* input,
-                                  Emit& emit) {
+template <bool MODULATED, bool INPUT, bool DRIVEN, typename Input, typename Emit>
+void StateVariableFilter::runInto(int n, const int16_t* amounts, Input& input, Emit& emit) {
   double low = low_, band = band_, high = high_, x = x_;
   double lowCoef = lowCoef_, bandCoef = bandCoef_;
   int32_t lastV = lastV_;
@@ -106,7 +108,7 @@ void StateVariableFilter::runInto(int n, const int16_t* amounts, const uint16_t*
         lowCoef = f * f;
       }
     }
-    double in = (INPUT ? input[i] : 0) / 32767.0 - 1.0;
+    double in = (INPUT ? input(i) : 0) / 32767.0 - 1.0;
     if constexpr (DRIVEN) in = drive * in + in;
     x = in;
     low = lowCoef * band + low;
@@ -145,28 +147,35 @@ void StateVariableFilter::runInto(int n, const int16_t* amounts, const uint16_t*
 }
 
 // A loop for each combination of links, input and drive: none is tested per frame.
+template <typename Input, typename Emit>
+void StateVariableFilter::stepBlockFrom(int n, const int16_t* amounts, Input&& input, Emit&& emit) {
+  if (n <= 0) return;
+  if (amounts) {
+    if (driven_) return runInto<true, true, true>(n, amounts, input, emit);
+    return runInto<true, true, false>(n, amounts, input, emit);
+  }
+  if (driven_) return runInto<false, true, true>(n, amounts, input, emit);
+  return runInto<false, true, false>(n, amounts, input, emit);
+}
+
 template <typename Emit>
 void StateVariableFilter::stepBlockInto(int n, const int16_t* amounts, const uint16_t* input,
                                         Emit&& emit) {
   if (n <= 0) return;
-  const int variant = (amounts ? 4 : 0) + (input ? 2 : 0) + (driven_ ? 1 : 0);
+  if (input)
+    return stepBlockFrom(
+        n, amounts, [input](int i) { return input[i]; }, emit);
+  const auto zero = [](int) { return uint16_t{0}; };
+  const int variant = (amounts ? 2 : 0) + (driven_ ? 1 : 0);
   switch (variant) {
     case 0:
-      return runInto<false, false, false>(n, amounts, input, emit);
+      return runInto<false, false, false>(n, amounts, zero, emit);
     case 1:
-      return runInto<false, false, true>(n, amounts, input, emit);
+      return runInto<false, false, true>(n, amounts, zero, emit);
     case 2:
-      return runInto<false, true, false>(n, amounts, input, emit);
-    case 3:
-      return runInto<false, true, true>(n, amounts, input, emit);
-    case 4:
-      return runInto<true, false, false>(n, amounts, input, emit);
-    case 5:
-      return runInto<true, false, true>(n, amounts, input, emit);
-    case 6:
-      return runInto<true, true, false>(n, amounts, input, emit);
+      return runInto<true, false, false>(n, amounts, zero, emit);
     default:
-      return runInto<true, true, true>(n, amounts, input, emit);
+      return runInto<true, false, true>(n, amounts, zero, emit);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "base/ids.h"
 #include "engine/filters.h"
 #include "engine/random_sequence.h"
+#include "engine/table_oscillators.h"
 #include "notify/notifications.h"
 
 namespace quenor {
@@ -59,6 +60,11 @@ struct BlockPlan {
   // The index of a filter that the smoothing filter follows ("Post"), -1 without: the two then
   // run in one loop (see stepFilterAndSmoothing).
   int filterThenSmoothing = -1;
+  bool isFilter[MAX_STAGES] = {};  // a StateVariableFilter, stepped through stepFilter
+  // A Pulse, Saw or Tri oscillator that is the one source and feeds a filter as the first
+  // processor, with no processor modulated by it: it is then stepped inside the filter's loop
+  // (see stepFilter).
+  WaveOscillator* oscillatorIntoFilter = nullptr;
 };
 
 int indexInPlan(const BlockPlan& plan, const Generator* g) {
@@ -90,6 +96,8 @@ bool makePlan(BlockPlan& plan, const Renderer& r) {
   if (!addToPlan(plan, r.sources, randomDrawers)) return false;
   plan.processorsBegin = plan.count;
   if (!addToPlan(plan, r.processors, randomDrawers)) return false;
+  for (int k = plan.processorsBegin; k < plan.count; ++k)
+    plan.isFilter[k] = dynamic_cast<const StateVariableFilter*>(plan.stages[k]) != nullptr;
   // The smoothing filter may be modulated by anything but the filter it follows.
   for (int k = plan.processorsBegin; k + 1 < plan.count; ++k) {
     const Generator* next = plan.stages[k + 1];
@@ -100,6 +108,18 @@ bool makePlan(BlockPlan& plan, const Renderer& r) {
                      [&](int8_t source) { return source == k; }))
       plan.filterThenSmoothing = k;
     break;
+  }
+  const int source = plan.sourcesBegin;
+  const int first = plan.processorsBegin;
+  auto* oscillator = plan.processorsBegin - source == 1
+                         ? dynamic_cast<WaveOscillator*>(plan.stages[source])
+                         : nullptr;
+  if (oscillator && first < plan.count && plan.isFilter[first]) {
+    bool modulatesProcessor = false;
+    for (int k = first; k < plan.count; ++k)
+      for (int j = 0; j < plan.stages[k]->inputs.count(); ++j)
+        modulatesProcessor |= plan.sourceOf[k][j] == source;
+    if (!modulatesProcessor) plan.oscillatorIntoFilter = oscillator;
   }
   return true;
 }
@@ -115,24 +135,56 @@ const int16_t* amountsOf(const BlockPlan& plan, int k, int n, int16_t* amounts) 
   return amounts;
 }
 
-// Steps filter k and the smoothing filter after it for n frames in one loop, each exactly as its
-// own stepBlock: the smoothing filter's recurrence then runs while the filter's keeps the
-// processor waiting, instead of after it in a loop of its own.
-void stepFilterAndSmoothing(BlockPlan& plan, int k, const uint16_t* input, int n) {
+// Steps filter k for n frames as its own stepBlock would, frame i's input from input(i); with the
+// smoothing filter after it in the same loop when the plan says so (the smoothing filter's
+// recurrence then runs while the filter's keeps the processor waiting, instead of after it in a
+// loop of its own). Returns the index of the last stage stepped.
+template <typename Input>
+int stepFilter(BlockPlan& plan, int k, Input&& input, int n) {
   auto& filter = static_cast<StateVariableFilter&>(*plan.stages[k]);
-  auto& smoothing = static_cast<SmoothingFilter&>(*plan.stages[k + 1]);
-  int16_t filterAmounts[BLOCK_FRAMES], smoothingAmounts[BLOCK_FRAMES];
+  int16_t filterAmounts[BLOCK_FRAMES];
   const int16_t* fa = amountsOf(plan, k, n, filterAmounts);
-  const int16_t* sa = amountsOf(plan, k + 1, n, smoothingAmounts);
   uint16_t* filtered = plan.outputs[k];
+  if (k != plan.filterThenSmoothing) {
+    filter.stepBlockFrom(n, fa, input, [&](int i, uint16_t v) { filtered[i] = v; });
+    return k;
+  }
+  auto& smoothing = static_cast<SmoothingFilter&>(*plan.stages[k + 1]);
+  int16_t smoothingAmounts[BLOCK_FRAMES];
+  const int16_t* sa = amountsOf(plan, k + 1, n, smoothingAmounts);
   uint16_t* smoothed = plan.outputs[k + 1];
   const uint16_t g = smoothing.gain;
-  filter.stepBlockInto(n, fa, input, [&](int i, uint16_t v) {
+  filter.stepBlockFrom(n, fa, input, [&](int i, uint16_t v) {
     filtered[i] = v;
     if (sa) smoothing.modulate(sa[i]);
     smoothed[i] = mulHigh16(smoothing.tick(v), g);
   });
   if (n > 0) smoothing.output = smoothed[n - 1];
+  return k + 1;
+}
+
+// The plan's one oscillator stepped for n frames inside the loop of the filter it feeds, as its
+// own stepBlock would step it: the frames of a table oscillator cost little beside the filter's
+// recurrence, and its values go to the filter without a pass or a store of their own (no
+// processor reads them). Returns the index of the last stage stepped.
+template <bool MODULATED, bool DETUNE>
+int stepOscillatorIntoFilter(BlockPlan& plan, const int16_t* amounts, int n) {
+  WaveFrames<MODULATED, DETUNE> frames(*plan.oscillatorIntoFilter, amounts);
+  const int last = stepFilter(plan, plan.processorsBegin, frames, n);
+  frames.finish(n);
+  return last;
+}
+
+// The variant for the oscillator's links and detune.
+int stepOscillatorIntoFilter(BlockPlan& plan, int n) {
+  int16_t oscAmounts[BLOCK_FRAMES];
+  const int16_t* amounts = amountsOf(plan, plan.sourcesBegin, n, oscAmounts);
+  const bool detune = plan.oscillatorIntoFilter->voice().detune;
+  if (amounts)
+    return detune ? stepOscillatorIntoFilter<true, true>(plan, amounts, n)
+                  : stepOscillatorIntoFilter<true, false>(plan, amounts, n);
+  return detune ? stepOscillatorIntoFilter<false, true>(plan, amounts, n)
+                : stepOscillatorIntoFilter<false, false>(plan, amounts, n);
 }
 
 // Steps stage k for n frames with the given inputs (null: 0), its modulation summed from the
@@ -193,22 +245,29 @@ bool Renderer::render(int16_t effectId) {
       const int n = static_cast<int>(std::min<uint32_t>(BLOCK_FRAMES, frames - f0));
       countFrames(static_cast<uint32_t>(n));
       for (int k = 0; k < plan.sourcesBegin; ++k) stepPlanned(plan, k, nullptr, n);
-      const int sourceCount = plan.processorsBegin - plan.sourcesBegin;
+      int k = plan.processorsBegin;  // the next processor to step
       const uint16_t* value = sum;
-      if (sourceCount == 0) std::fill(sum, sum + n, uint16_t{0});
-      for (int k = plan.sourcesBegin; k < plan.processorsBegin; ++k) {
-        stepPlanned(plan, k, nullptr, n);
-        const uint16_t* o = plan.outputs[k];
-        if (sourceCount == 1)
-          value = o;  // the one source's outputs are the sum
-        else if (k == plan.sourcesBegin)
-          std::copy(o, o + n, sum);
-        else
-          for (int i = 0; i < n; ++i) sum[i] = static_cast<uint16_t>(sum[i] + o[i]);
+      if (plan.oscillatorIntoFilter) {
+        k = stepOscillatorIntoFilter(plan, n);
+        value = plan.outputs[k++];
+      } else {
+        const int sourceCount = plan.processorsBegin - plan.sourcesBegin;
+        if (sourceCount == 0) std::fill(sum, sum + n, uint16_t{0});
+        for (int j = plan.sourcesBegin; j < plan.processorsBegin; ++j) {
+          stepPlanned(plan, j, nullptr, n);
+          const uint16_t* o = plan.outputs[j];
+          if (sourceCount == 1)
+            value = o;  // the one source's outputs are the sum
+          else if (j == plan.sourcesBegin)
+            std::copy(o, o + n, sum);
+          else
+            for (int i = 0; i < n; ++i) sum[i] = static_cast<uint16_t>(sum[i] + o[i]);
+        }
       }
-      for (int k = plan.processorsBegin; k < plan.count; ++k) {
-        if (k == plan.filterThenSmoothing)
-          stepFilterAndSmoothing(plan, k++, value, n);
+      for (; k < plan.count; ++k) {
+        if (plan.isFilter[k])
+          k = stepFilter(
+              plan, k, [value](int i) { return value[i]; }, n);
         else
           stepPlanned(plan, k, value, n);
         value = plan.outputs[k];

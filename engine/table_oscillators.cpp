@@ -146,10 +146,6 @@ WaveOscillator::WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int1
   modulate(0);
 }
 
-void WaveOscillator::modulate(int16_t m) {
-  control = voice_.setPitch(static_cast<uint16_t>(base + m), control);
-}
-
 LfoOscillator::LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape,
                              bool octaveUp, bool twoOctavesUp)
     : BlockStage(rate, gain), steps_(pitchTables().step) {

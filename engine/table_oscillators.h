@@ -97,13 +97,18 @@ struct OscillatorVoice {
   }
 };
 
+template <bool MODULATED, bool DETUNE>
+class WaveFrames;
+
 class WaveOscillator final : public BlockStage<WaveOscillator> {
  public:
   // pitch: pitch index; wave 0 Pulse, 1 Saw, 2 Tri; shape: "Pw:" 1 ... 99.
   WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int16_t shape, bool octaveUp,
                  bool twoOctavesUp, bool detune);
   uint16_t tick(uint16_t) override { return voice_.tick(); }
-  void modulate(int16_t m) override;
+  void modulate(int16_t m) override {
+    control = voice_.setPitch(static_cast<uint16_t>(base + m), control);
+  }
   // The block loop's raw values (stepBlockOf).
   void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
     control = voice_.run(n, amounts, base, control, y);
@@ -112,7 +117,52 @@ class WaveOscillator final : public BlockStage<WaveOscillator> {
   const OscillatorVoice& voice() const { return voice_; }
 
  private:
+  template <bool MODULATED, bool DETUNE>
+  friend class WaveFrames;
+
   OscillatorVoice voice_;
+};
+
+// A WaveOscillator stepped a frame at a time from inside another stage's loop: frame(i) is the
+// scaled value that frame i of stepBlock(n, amounts, ...) gives, called for i = 0, 1, ... in
+// order. The voice's motion is held here, a local of that loop, so that it stays in registers;
+// finish() hands it back to the oscillator.
+template <bool MODULATED, bool DETUNE>
+class WaveFrames {
+ public:
+  WaveFrames(WaveOscillator& osc, const int16_t* amounts)
+      : osc_(osc),
+        amounts_(amounts),
+        table_(osc.voice_.table),
+        steps_(osc.voice_.steps),
+        motion_(osc.voice_.motion),
+        control_(osc.control),
+        base_(osc.base),
+        gain_(osc.gain) {}
+
+  uint16_t operator()(int i) {
+    if constexpr (MODULATED)
+      control_ = motion_.setPitch(static_cast<uint16_t>(base_ + amounts_[i]), control_, steps_);
+    last_ = mulHigh16(motion_.tick(table_, DETUNE), gain_);
+    return last_;
+  }
+  // After the last frame: the oscillator as stepBlock leaves it.
+  void finish(int n) {
+    osc_.voice_.motion = motion_;
+    osc_.control = control_;
+    if (n > 0) osc_.output = last_;
+  }
+
+ private:
+  WaveOscillator& osc_;
+  const int16_t* amounts_;
+  const WaveTable& table_;
+  const uint16_t* steps_;
+  VoiceMotion motion_;
+  uint16_t control_;
+  uint16_t base_;
+  uint16_t gain_;
+  uint16_t last_ = 0;
 };
 
 class LfoOscillator final : public BlockStage<LfoOscillator> {

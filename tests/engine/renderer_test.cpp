@@ -295,13 +295,17 @@ TEST_F(RendererTest, EffectTableCallsTheEnteredRoutineWithTheEngineFormat) {
 // A graph with every kind of stage the engine has, noise included, built the way Make builds it.
 // secondNoise adds a second stage drawing from the RandomSequence; backwardLink links the LFO to
 // the filter, which is stepped later in the frame and so is read as it was a frame earlier.
-// smoothingLink modulates the smoothing filter by the osc envelope (1) or by the filter it
-// follows (2), whose output of the same frame it then reads.
+// smoothingLink modulates the smoothing filter by the osc envelope (1), by the filter it follows
+// (2), whose output of the same frame it then reads, or by the saw (3). oneSource keeps the saw
+// alone, with its links or without; post false leaves the smoothing filter out.
 struct GraphOptions {
   bool secondNoise = false;
   bool backwardLink = false;
   int16_t pre = 20;
   int smoothingLink = 0;
+  bool oneSource = false;
+  bool sawLinks = true;
+  bool post = true;
 };
 
 void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
@@ -317,16 +321,20 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   r.modulators.add(osc);
   r.modulators.add(lfo);
   auto* saw = new WaveOscillator(7200, 21845, wave::SAW, 50, false, true, true);
-  saw->addInput(lfo, 1200);
-  saw->addInput(osc, -600);
-  auto* noise = new NoiseSource(9000, 21845, true, false, false);
-  noise->addInput(lfo, 2000);
+  if (o.sawLinks) {
+    saw->addInput(lfo, 1200);
+    saw->addInput(osc, -600);
+  }
   r.sources.add(saw);
-  r.sources.add(noise);
-  if (o.secondNoise)
-    r.sources.add(new NoiseSource(6000, 21845, false, false, true));
-  else
-    r.sources.add(new WaveOscillator(6000, 21845, wave::PULSE, 30, true, false, false));
+  if (!o.oneSource) {
+    auto* noise = new NoiseSource(9000, 21845, true, false, false);
+    noise->addInput(lfo, 2000);
+    r.sources.add(noise);
+    if (o.secondNoise)
+      r.sources.add(new NoiseSource(6000, 21845, false, false, true));
+    else
+      r.sources.add(new WaveOscillator(6000, 21845, wave::PULSE, 30, true, false, false));
+  }
   auto* svf = new StateVariableFilter(90, FULL_GAIN, 200, 128, 60, 127, o.pre);
   svf->addInput(osc, 64);
   svf->addInput(lfo, -40);
@@ -334,7 +342,11 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   auto* smoothing = new SmoothingFilter(90, FULL_GAIN, 200);
   if (o.smoothingLink == 1) smoothing->addInput(osc, 700);
   if (o.smoothingLink == 2) smoothing->addInput(svf, 900);
-  r.processors.add(smoothing);
+  if (o.smoothingLink == 3) smoothing->addInput(saw, 900);
+  if (o.post)
+    r.processors.add(smoothing);
+  else
+    delete smoothing;
   auto* out = new Amplifier(0xFE00, 0xFE00);
   out->base = 0;
   out->addInput(amp, 0x7FFF);
@@ -388,12 +400,20 @@ TEST_F(RendererTest, RenderingTheRebuiltGraphTwiceIsBitIdentical) {
 TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
   // Graphs the render steps a block at a time (links only to earlier stages, one noise) and ones
   // it must step frame by frame (two noises interleave their draws; a link to a later stage).
-  const GraphOptions graphs[] = {{},
-                                 {false, false, 0},
-                                 {true, false, 20},
-                                 {false, true, 20},
-                                 {false, false, 0, 1},
-                                 {false, false, 20, 2}};
+  const GraphOptions graphs[] = {
+      {},
+      {false, false, 0},
+      {true, false, 20},
+      {false, true, 20},
+      {false, false, 0, 1},
+      {false, false, 20, 2},
+      // The one oscillator stepped inside the filter's loop: modulated or not, driven or not,
+      // with or without the smoothing filter; and not when a processor reads the oscillator.
+      {false, false, 0, 0, true},
+      {false, false, 20, 1, true, false},
+      {false, false, 0, 0, true, true, false},
+      {false, false, 20, 0, true, false, false},
+      {false, false, 20, 3, true}};
   for (const GraphOptions& g : graphs) {
     for (uint32_t frames : {1u, 127u, 128u, 129u, 6000u}) {
       renderer.clearStages();
@@ -402,6 +422,8 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       const uint16_t lastOutput = renderer.processors[0]->output;
       const uint16_t smoothingControl = renderer.processors[1]->control;
       const uint16_t smoothingOutput = renderer.processors[1]->output;
+      const uint16_t sawControl = renderer.sources[0]->control;
+      const uint16_t sawOutput = renderer.sources[0]->output;
       renderer.clearStages();
       buildMixedGraph(renderer, g);
       renderer.frameCapacity = frames;
@@ -414,6 +436,8 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       EXPECT_EQ(renderer.processors[0]->output, lastOutput);
       EXPECT_EQ(renderer.processors[1]->control, smoothingControl);
       EXPECT_EQ(renderer.processors[1]->output, smoothingOutput);
+      EXPECT_EQ(renderer.sources[0]->control, sawControl);
+      EXPECT_EQ(renderer.sources[0]->output, sawOutput);
     }
   }
 }
