@@ -24,6 +24,22 @@ class Amplifier final : public BlockStage<Amplifier> {
     offset = static_cast<uint16_t>(32768 - (v >> 1));
   }
 
+  // The block loop's raw values (stepBlockOf), with control and offset in locals.
+  void runBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* y) {
+    uint16_t c = control, off = offset;
+    for (int i = 0; i < n; ++i) {
+      if (amounts) {
+        const uint16_t v = static_cast<uint16_t>(base + 2 * amounts[i]);
+        c = v;
+        off = static_cast<uint16_t>(32768 - (v >> 1));
+      }
+      const uint32_t x = input ? input[i] : 0;
+      y[i] = static_cast<uint16_t>(((x * c) >> 16) + off);
+    }
+    control = c;
+    offset = off;
+  }
+
   uint16_t offset = 0;
 };
 

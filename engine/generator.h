@@ -164,11 +164,16 @@ inline void stepBlockOf(Stage& g, int n, const int16_t* amounts, const uint16_t*
   uint16_t y[BLOCK_FRAMES];
   for (int done = 0; done < n; done += BLOCK_FRAMES) {
     const int count = n - done < BLOCK_FRAMES ? n - done : BLOCK_FRAMES;
+    if constexpr (requires { g.runBlock(count, m, in, y); }) {
+      // runBlock holds the stage's state in locals: it reads the arrays where they are.
+      g.runBlock(count, amounts ? amounts + done : nullptr, input ? input + done : nullptr, y);
+      const uint16_t gain = g.gain;
+      for (int i = 0; i < count; ++i) out[done + i] = mulHigh16(y[i], gain);
+      continue;
+    }
     if (amounts) std::copy(amounts + done, amounts + done + count, m);
     if (input) std::copy(input + done, input + done + count, in);
-    if constexpr (requires { g.runBlock(count, m, in, y); }) {
-      g.runBlock(count, amounts ? m : nullptr, input ? in : nullptr, y);
-    } else if (amounts && input) {
+    if (amounts && input) {
       for (int i = 0; i < count; ++i) {
         g.modulate(m[i]);
         y[i] = g.tick(in[i]);
