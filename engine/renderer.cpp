@@ -60,7 +60,10 @@ struct BlockPlan {
   // The index of a filter that the smoothing filter follows ("Post"), -1 without: the two then
   // run in one loop (see stepFilterAndSmoothing).
   int filterThenSmoothing = -1;
-  bool isFilter[MAX_STAGES] = {};  // a StateVariableFilter, stepped through stepFilter
+  bool isFilter[MAX_STAGES] = {};
+  // A modulator that no link of a sounding stage reads, directly or through other modulators:
+  // its values go nowhere, so it is not stepped (modulators draw no random numbers).
+  bool unread[MAX_STAGES] = {};  // a StateVariableFilter, stepped through stepFilter
   // A Pulse, Saw or Tri oscillator that is the one source and feeds a filter as the first
   // processor, with no processor modulated by it: it is then stepped inside the filter's loop
   // (see stepFilter).
@@ -98,6 +101,16 @@ bool makePlan(BlockPlan& plan, const Renderer& r) {
   if (!addToPlan(plan, r.processors, randomDrawers)) return false;
   for (int k = plan.processorsBegin; k < plan.count; ++k)
     plan.isFilter[k] = dynamic_cast<const StateVariableFilter*>(plan.stages[k]) != nullptr;
+  // Links read earlier stages only: from the last stage back, a modulator is read when a stage
+  // read so far links to it.
+  bool read[MAX_STAGES] = {};
+  for (int k = plan.count - 1; k >= 0; --k) {
+    if (k < plan.sourcesBegin) {
+      plan.unread[k] = !read[k] && !plan.stages[k]->drawsRandomNumbers();
+      if (plan.unread[k]) continue;
+    }
+    for (int j = 0; j < plan.stages[k]->inputs.count(); ++j) read[plan.sourceOf[k][j]] = true;
+  }
   // The smoothing filter may be modulated by anything but the filter it follows.
   for (int k = plan.processorsBegin; k + 1 < plan.count; ++k) {
     const Generator* next = plan.stages[k + 1];
@@ -244,7 +257,8 @@ bool Renderer::render(int16_t effectId) {
     for (uint32_t f0 = 0; f0 < frames; f0 += BLOCK_FRAMES) {
       const int n = static_cast<int>(std::min<uint32_t>(BLOCK_FRAMES, frames - f0));
       countFrames(static_cast<uint32_t>(n));
-      for (int k = 0; k < plan.sourcesBegin; ++k) stepPlanned(plan, k, nullptr, n);
+      for (int k = 0; k < plan.sourcesBegin; ++k)
+        if (!plan.unread[k]) stepPlanned(plan, k, nullptr, n);
       int k = plan.processorsBegin;  // the next processor to step
       const uint16_t* value = sum;
       if (plan.oscillatorIntoFilter) {

@@ -442,6 +442,43 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
   }
 }
 
+// A modulator read only through another modulator still sounds; one that no sounding stage reads
+// is not stepped, and the sound is the same as stepping everything frame by frame.
+TEST_F(RendererTest, ModulatorsThatNothingReadsAreNotStepped) {
+  const auto build = [](Renderer& r) {
+    const uint32_t times[5] = {5, 60, 0, 0, 0};
+    const uint16_t levels[5] = {255 << 8, 0, 0, 0, 0};
+    auto* amp = new Envelope(1, FULL_GAIN, times, levels);
+    auto* viaLfo = new Envelope(1, FULL_GAIN, times, levels);  // read only by the LFO
+    auto* lfo = new LfoOscillator(60, FULL_GAIN, wave::TRI, 50, false, false);
+    lfo->addInput(viaLfo, 4000);
+    auto* idleEnv = new Envelope(1, FULL_GAIN, times, levels);
+    auto* idleLfo = new LfoOscillator(90, FULL_GAIN, wave::SAW, 50, false, false);
+    idleLfo->addInput(idleEnv, 3000);  // nothing reads this pair
+    for (Generator* g : std::initializer_list<Generator*>{amp, viaLfo, lfo, idleEnv, idleLfo})
+      r.modulators.add(g);
+    auto* saw = new WaveOscillator(7200, 40000, wave::SAW, 50, false, false, false);
+    saw->addInput(lfo, 2000);
+    r.sources.add(saw);
+    auto* out = new Amplifier(0xFE00, 0xFE00);
+    out->base = 0;
+    out->addInput(amp, 0x7FFF);
+    r.processors.add(out);
+    r.frameCapacity = amp->lengthFrames;
+  };
+  build(renderer);
+  const uint32_t frames = renderer.frameCapacity;
+  const std::vector<uint16_t> expected = stepFrameByFrame(renderer, frames);
+  renderer.clearStages();
+  build(renderer);
+  renderer.render(effect::OFF);
+  std::vector<uint16_t> rendered;
+  for (uint32_t f = 0; f < frames; ++f) rendered.push_back(left(f));
+  EXPECT_EQ(rendered, expected);
+  EXPECT_NE(renderer.modulators[2]->output, 0);  // the LFO that the saw reads moved
+  EXPECT_EQ(renderer.modulators[4]->output, 0);  // the idle one never did
+}
+
 TEST_F(RendererTest, ClearingDeletesStagesAndTheirLinks) {
   static int destroyed;
   destroyed = 0;
