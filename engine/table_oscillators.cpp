@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/arith.h"
@@ -70,7 +71,7 @@ const double* triangleCycle() {
   return cycle.v;
 }
 
-void fillTri(WaveTable& table, int16_t shape) {
+void computeTri(WaveTable& table, int16_t shape) {
   const double* sines = sineCycle();
   const double* ts = triangleCycle();
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
@@ -86,6 +87,21 @@ void fillTri(WaveTable& table, int16_t shape) {
     }
     table[i] = wrapToU16(h * 32767 + 32768);
   }
+}
+
+// The Tri cycle of the last shape asked for on this thread is kept: the presets of a batch, and
+// the LFO and oscillators of one preset, mostly ask for the same shape again.
+void fillTri(WaveTable& table, int16_t shape) {
+  struct Last {
+    int32_t shape = INT32_MIN;
+    WaveTable table;
+  };
+  thread_local Last last;
+  if (last.shape != shape) {
+    computeTri(last.table, shape);
+    last.shape = shape;
+  }
+  std::memcpy(table, last.table, sizeof(WaveTable));
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ TEST(WaveTables, TriMixesTriangleAndSine) {
       {99, {32768, 55937, 65534, 65535, 65534, 32768, 1, 32717}},
   };
   const int index[8] = {0, 512, 1023, 1024, 1025, 2048, 3072, 4095};
-  for (const Case& c : cases) {
+  // Forward and back: each shape after another one, and the same shape twice in a row.
+  for (int pass = 0; pass < 8; ++pass) {
+    const Case& c = cases[pass < 4 ? pass : 7 - pass];
     WaveTable t;
     fillWaveTable(t, wave::TRI, c.shape, true);
     for (int k = 0; k < 8; ++k)
