@@ -62,7 +62,8 @@ struct BlockPlan {
   int filterThenSmoothing = -1;
   bool isFilter[MAX_STAGES] = {};
   // A modulator that no link of a sounding stage reads, directly or through other modulators:
-  // its values go nowhere, so it is not stepped (modulators draw no random numbers).
+  // its values go nowhere, so it is not stepped. A noise LFO is stepped all the same: it draws
+  // from the RandomSequence, whose state a render leaves as stepping every frame leaves it.
   bool unread[MAX_STAGES] = {};  // a StateVariableFilter, stepped through stepFilter
   // A Pulse, Saw or Tri oscillator that is the one source and feeds a filter as the first
   // processor, with no processor modulated by it: it is then stepped inside the filter's loop
