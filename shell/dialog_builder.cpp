@@ -1,6 +1,7 @@
 #include "shell/dialog_builder.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -302,15 +303,58 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const {
 }
 
 void DialogScrollBar::wheelEvent(QWheelEvent* event) {
+  // What the turn asks of the value: wheel up or a swipe to the right (a negative x) raises it.
+  const QPoint delta = event->angleDelta();
+  const int raise = std::abs(delta.x()) > std::abs(delta.y()) ? -delta.x() : delta.y();
+  // A scroll bar moves towards its minimum for a positive vertical delta: the top of a vertical
+  // bar, which is its highest value, and the left end, the lowest, of a horizontal one.
+  const int towardsMinimum = orientation() == Qt::Vertical ? raise : -raise;
+  QWheelEvent turned(event->position(), event->globalPosition(), QPoint(),
+                     QPoint(0, towardsMinimum), event->buttons(), event->modifiers(),
+                     event->phase(), event->inverted(), event->source());
+  turned.setTimestamp(event->timestamp());
   tickTime_ = event->timestamp();
-  QScrollBar::wheelEvent(event);
+  QScrollBar::wheelEvent(&turned);
   tickTime_.reset();
+  event->setAccepted(turned.isAccepted());
 }
 
 void DialogScrollBar::keyPressEvent(QKeyEvent* event) {
+  // A vertical bar's highest value is at its minimum position, the top.
+  const bool vertical = orientation() == Qt::Vertical;
+  const auto byOrientation = [vertical](SliderAction horizontal, SliderAction onVertical) {
+    return vertical ? onVertical : horizontal;
+  };
+  SliderAction action = SliderNoAction;
+  switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+      action = byOrientation(SliderSingleStepAdd, SliderSingleStepSub);
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+      action = byOrientation(SliderSingleStepSub, SliderSingleStepAdd);
+      break;
+    case Qt::Key_PageUp:
+      action = byOrientation(SliderPageStepAdd, SliderPageStepSub);
+      break;
+    case Qt::Key_PageDown:
+      action = byOrientation(SliderPageStepSub, SliderPageStepAdd);
+      break;
+    case Qt::Key_Home:
+      action = byOrientation(SliderToMinimum, SliderToMaximum);
+      break;
+    case Qt::Key_End:
+      action = byOrientation(SliderToMaximum, SliderToMinimum);
+      break;
+    default:
+      QScrollBar::keyPressEvent(event);
+      return;
+  }
   tickTime_ = event->timestamp();
-  QScrollBar::keyPressEvent(event);
+  triggerAction(action);
   tickTime_.reset();
+  event->accept();
 }
 
 QString bitmapWord(int bitmap) {
