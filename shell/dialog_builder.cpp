@@ -94,9 +94,10 @@ const char* kindName(ControlKind kind) {
   return "control";
 }
 
-// A static text that stays whole: a one-line text wider than its room (a value such as "+0400"
-// between two close stage bars) is drawn in a smaller size of its font, down to 8 pixels, rather
-// than clipped or run into its neighbour.
+// A static text that stays whole: a one-line text wider than its room is drawn in a smaller size
+// of its font, down to 8 pixels, rather than clipped or run into its neighbour. (The panel's
+// tables give each of its texts the room of its widest value; this is for a font that draws
+// wider than the one they were measured with.)
 class DialogText final : public QLabel {
  public:
   using QLabel::QLabel;
@@ -234,36 +235,55 @@ bool isFrame(ControlKind kind) { return kind == ControlKind::Frame || kind == Co
 // than its 20. A text, check box or radio button may therefore use the free space beside its
 // rectangle on its own row (up to the next control, the edge of the frame around it or of the
 // form) in the direction its alignment lets the text run, a button only as far as its text
-// needs; none ever covers another control.
+// needs; none ever covers another control. A gap between two texts that both run into it (a
+// left-aligned label before a centred value, the value before a right-aligned label, two
+// centred values) is shared: each takes at most half of it.
 void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets, QRect form) {
   QVector<QRect> table;
   table.reserve(widgets.size());
   for (QWidget* w : widgets) table.push_back(w->geometry());
+  const auto kindOf = [&spec](qsizetype i) {
+    return spec.controls[static_cast<std::size_t>(i)].kind;
+  };
+  const auto runsLeft = [](ControlKind k) {
+    return k == ControlKind::TextRight || k == ControlKind::TextCentre;
+  };
+  const auto runsRight = [](ControlKind k) {
+    return k == ControlKind::Text || k == ControlKind::TextCentre;
+  };
 
   for (qsizetype i = 0; i < widgets.size(); ++i) {
-    const ControlKind kind = spec.controls[static_cast<std::size_t>(i)].kind;
+    const ControlKind kind = kindOf(i);
     const bool button = kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
     if (!isText(kind) && !button) continue;
     const QRect r = table[i];
     int leftFree = form.left(), rightFree = form.right() + 1;
+    bool leftShared = false, rightShared = false;  // the nearest neighbour runs into the gap too
     for (qsizetype j = 0; j < widgets.size(); ++j) {
       const QRect g = table[j];
       if (j == i || g.top() > r.bottom() || g.bottom() < r.top()) continue;
-      const bool frame = isFrame(spec.controls[static_cast<std::size_t>(j)].kind);
+      const bool frame = isFrame(kindOf(j));
       if (frame && g.contains(r)) {
+        if (g.left() + 2 > leftFree) leftShared = false;
+        if (g.right() - 1 < rightFree) rightShared = false;
         leftFree = std::max(leftFree, g.left() + 2);
         rightFree = std::min(rightFree, g.right() - 1);
       } else if (g.left() >= r.right() + 1) {
+        if (g.left() < rightFree) rightShared = runsLeft(kindOf(j));
         rightFree = std::min(rightFree, g.left());
       } else if (g.right() + 1 <= r.left()) {
+        if (g.right() + 1 > leftFree) leftShared = runsRight(kindOf(j));
         leftFree = std::max(leftFree, g.right() + 1);
       }
     }
     QRect grown = r;
     if (kind == ControlKind::TextRight) {
+      // Of a shared gap half, rounded down as the neighbour's half is, so that the two never meet.
+      if (leftShared) leftFree += (r.left() - leftFree + 1) / 2;
       grown.setLeft(std::min(r.left(), leftFree));
     } else if (kind == ControlKind::TextCentre) {
-      // Half the gap on each side: a centred neighbour (the stage values) takes the other half.
+      // Half the smaller gap on each side, shared or not, so the text stays centred where the
+      // table puts it.
       const int spare = std::max(0, std::min(r.left() - leftFree, rightFree - (r.right() + 1)) / 2);
       grown.adjust(-spare, 0, spare, 0);
     } else if (button) {
@@ -271,6 +291,7 @@ void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets,
       const int needed = r.left() + widgets[i]->sizeHint().width() - 1;
       grown.setRight(std::max(r.right(), std::min(rightFree - 1, needed)));
     } else {
+      if (rightShared) rightFree -= (rightFree - (r.right() + 1) + 1) / 2;  // half, as above
       grown.setRight(std::max(r.right(), rightFree - 1));
     }
     widgets[i]->setGeometry(grown);
