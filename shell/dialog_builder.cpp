@@ -1,6 +1,7 @@
 #include "shell/dialog_builder.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -93,9 +94,10 @@ const char* kindName(ControlKind kind) {
   return "control";
 }
 
-// A static text that stays whole: a one-line text wider than its room (a value such as "+0400"
-// between two close stage bars) is drawn in a smaller size of its font, down to 8 pixels, rather
-// than clipped or run into its neighbour.
+// A static text that stays whole: a one-line text wider than its room is drawn in a smaller size
+// of its font, down to 8 pixels, rather than clipped or run into its neighbour. (The panel's
+// tables give each of its texts the room of its widest value; this is for a font that draws
+// wider than the one they were measured with.)
 class DialogText final : public QLabel {
  public:
   using QLabel::QLabel;
@@ -233,36 +235,55 @@ bool isFrame(ControlKind kind) { return kind == ControlKind::Frame || kind == Co
 // than its 20. A text, check box or radio button may therefore use the free space beside its
 // rectangle on its own row (up to the next control, the edge of the frame around it or of the
 // form) in the direction its alignment lets the text run, a button only as far as its text
-// needs; none ever covers another control.
+// needs; none ever covers another control. A gap between two texts that both run into it (a
+// left-aligned label before a centred value, the value before a right-aligned label, two
+// centred values) is shared: each takes at most half of it.
 void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets, QRect form) {
   QVector<QRect> table;
   table.reserve(widgets.size());
   for (QWidget* w : widgets) table.push_back(w->geometry());
+  const auto kindOf = [&spec](qsizetype i) {
+    return spec.controls[static_cast<std::size_t>(i)].kind;
+  };
+  const auto runsLeft = [](ControlKind k) {
+    return k == ControlKind::TextRight || k == ControlKind::TextCentre;
+  };
+  const auto runsRight = [](ControlKind k) {
+    return k == ControlKind::Text || k == ControlKind::TextCentre;
+  };
 
   for (qsizetype i = 0; i < widgets.size(); ++i) {
-    const ControlKind kind = spec.controls[static_cast<std::size_t>(i)].kind;
+    const ControlKind kind = kindOf(i);
     const bool button = kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
     if (!isText(kind) && !button) continue;
     const QRect r = table[i];
     int leftFree = form.left(), rightFree = form.right() + 1;
+    bool leftShared = false, rightShared = false;  // the nearest neighbour runs into the gap too
     for (qsizetype j = 0; j < widgets.size(); ++j) {
       const QRect g = table[j];
       if (j == i || g.top() > r.bottom() || g.bottom() < r.top()) continue;
-      const bool frame = isFrame(spec.controls[static_cast<std::size_t>(j)].kind);
+      const bool frame = isFrame(kindOf(j));
       if (frame && g.contains(r)) {
+        if (g.left() + 2 > leftFree) leftShared = false;
+        if (g.right() - 1 < rightFree) rightShared = false;
         leftFree = std::max(leftFree, g.left() + 2);
         rightFree = std::min(rightFree, g.right() - 1);
       } else if (g.left() >= r.right() + 1) {
+        if (g.left() < rightFree) rightShared = runsLeft(kindOf(j));
         rightFree = std::min(rightFree, g.left());
       } else if (g.right() + 1 <= r.left()) {
+        if (g.right() + 1 > leftFree) leftShared = runsRight(kindOf(j));
         leftFree = std::max(leftFree, g.right() + 1);
       }
     }
     QRect grown = r;
     if (kind == ControlKind::TextRight) {
+      // Of a shared gap half, rounded down as the neighbour's half is, so that the two never meet.
+      if (leftShared) leftFree += (r.left() - leftFree + 1) / 2;
       grown.setLeft(std::min(r.left(), leftFree));
     } else if (kind == ControlKind::TextCentre) {
-      // Half the gap on each side: a centred neighbour (the stage values) takes the other half.
+      // Half the smaller gap on each side, shared or not, so the text stays centred where the
+      // table puts it.
       const int spare = std::max(0, std::min(r.left() - leftFree, rightFree - (r.right() + 1)) / 2);
       grown.adjust(-spare, 0, spare, 0);
     } else if (button) {
@@ -270,6 +291,7 @@ void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets,
       const int needed = r.left() + widgets[i]->sizeHint().width() - 1;
       grown.setRight(std::max(r.right(), std::min(rightFree - 1, needed)));
     } else {
+      if (rightShared) rightFree -= (rightFree - (r.right() + 1) + 1) / 2;  // half, as above
       grown.setRight(std::max(r.right(), rightFree - 1));
     }
     widgets[i]->setGeometry(grown);
@@ -302,15 +324,58 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const {
 }
 
 void DialogScrollBar::wheelEvent(QWheelEvent* event) {
+  // What the turn asks of the value: wheel up or a swipe to the right (a negative x) raises it.
+  const QPoint delta = event->angleDelta();
+  const int raise = std::abs(delta.x()) > std::abs(delta.y()) ? -delta.x() : delta.y();
+  // A scroll bar moves towards its minimum for a positive vertical delta: the top of a vertical
+  // bar, which is its highest value, and the left end, the lowest, of a horizontal one.
+  const int towardsMinimum = orientation() == Qt::Vertical ? raise : -raise;
+  QWheelEvent turned(event->position(), event->globalPosition(), QPoint(),
+                     QPoint(0, towardsMinimum), event->buttons(), event->modifiers(),
+                     event->phase(), event->inverted(), event->source());
+  turned.setTimestamp(event->timestamp());
   tickTime_ = event->timestamp();
-  QScrollBar::wheelEvent(event);
+  QScrollBar::wheelEvent(&turned);
   tickTime_.reset();
+  event->setAccepted(turned.isAccepted());
 }
 
 void DialogScrollBar::keyPressEvent(QKeyEvent* event) {
+  // A vertical bar's highest value is at its minimum position, the top.
+  const bool vertical = orientation() == Qt::Vertical;
+  const auto byOrientation = [vertical](SliderAction horizontal, SliderAction onVertical) {
+    return vertical ? onVertical : horizontal;
+  };
+  SliderAction action = SliderNoAction;
+  switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+      action = byOrientation(SliderSingleStepAdd, SliderSingleStepSub);
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+      action = byOrientation(SliderSingleStepSub, SliderSingleStepAdd);
+      break;
+    case Qt::Key_PageUp:
+      action = byOrientation(SliderPageStepAdd, SliderPageStepSub);
+      break;
+    case Qt::Key_PageDown:
+      action = byOrientation(SliderPageStepSub, SliderPageStepAdd);
+      break;
+    case Qt::Key_Home:
+      action = byOrientation(SliderToMinimum, SliderToMaximum);
+      break;
+    case Qt::Key_End:
+      action = byOrientation(SliderToMaximum, SliderToMinimum);
+      break;
+    default:
+      QScrollBar::keyPressEvent(event);
+      return;
+  }
   tickTime_ = event->timestamp();
-  QScrollBar::keyPressEvent(event);
+  triggerAction(action);
   tickTime_.reset();
+  event->accept();
 }
 
 QString bitmapWord(int bitmap) {

@@ -40,9 +40,13 @@ class DialogUnits {
   int baseHeight_;
 };
 
-// The dialogs' scroll bar. While it handles a wheel turn or a key press (arrows, Page Up/Down,
-// Home, End), tickTime() holds that event's time stamp in milliseconds, so that whoever its
-// moves reach can tell such a tick from a click or a drag; at any other time it holds none.
+// The dialogs' scroll bar. Every one is a slider whose value grows to the right, or upwards on a
+// vertical bar (LabeledSlider shows end - position there), and the keys and the wheel follow the
+// value rather than a scrolled view: Right and Up raise it a step, Left and Down lower it, Page
+// Up/Down move a page step the same ways, Home goes to the lowest value, End to the highest;
+// wheel up and a swipe to the right raise it. While it handles a wheel turn or such a key press,
+// tickTime() holds that event's time stamp in milliseconds, so that whoever its moves reach can
+// tell such a tick from a click or a drag; at any other time it holds none.
 class DialogScrollBar final : public QScrollBar {
   Q_OBJECT
 

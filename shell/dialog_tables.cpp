@@ -68,11 +68,11 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     // Frames and lines.
     control(50, K::Frame, "", 2, 3, 154, 94),    // oscillator area
     control(62, K::Frame, "", 158, 3, 112, 94),  // filter area
-    control(52, K::Frame, "Stage 1", 2, 119, 44, 88),
-    control(53, K::Frame, "Stage 2", 46, 119, 44, 88),
-    control(59, K::Frame, "Stage 3", 90, 119, 44, 88),
-    control(60, K::Frame, "Stage 4", 134, 119, 44, 88),
-    control(61, K::Frame, "Stage 5", 178, 119, 44, 88),
+    control(52, K::Frame, "Stage 1", 2, 119, 44, 96),
+    control(53, K::Frame, "Stage 2", 46, 119, 44, 96),
+    control(59, K::Frame, "Stage 3", 90, 119, 44, 96),
+    control(60, K::Frame, "Stage 4", 134, 119, 44, 96),
+    control(61, K::Frame, "Stage 5", 178, 119, 44, 96),
     control(NO_ID, K::Frame, "", 228, 102, 118, 39),  // effects
     control(NO_ID, K::Line, "", 228, 118, 118, 1),
     control(NO_ID, K::Frame, "-= OUTPUT =-", 228, 152, 120, 54),
@@ -97,11 +97,12 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     disabled(control(69, K::PushButton, "Choose...", 124, 29, 30, 10)),
     // Switches of the shown oscillator; MUTE before the "Frq:" label with the same id. The
     // column starts below the "Frq:" row, so that its value text ("+2400 khz", the widest of
-    // the panel's values) has the row up to the frame's edge to itself.
-    control(117, K::CheckBox, "MUTE", 112, 54, 32, 8),
-    control(114, K::CheckBox, "+1 oct", 112, 63, 30, 10),
-    control(115, K::CheckBox, "+2 oct", 112, 73, 30, 10),
-    control(116, K::CheckBox, "Detune", 112, 83, 34, 10),
+    // the panel's values) has the row up to the frame's edge to itself, and 22 units right of
+    // the value column: "+0255" (31 pixels) and a little air beside it.
+    control(117, K::CheckBox, "MUTE", 114, 54, 32, 8),
+    control(114, K::CheckBox, "+1 oct", 114, 63, 30, 10),
+    control(115, K::CheckBox, "+2 oct", 114, 73, 30, 10),
+    control(116, K::CheckBox, "Detune", 114, 83, 34, 10),
     // Sliders of the shown oscillator: label, bar, value text (bar id + 500).
     control(119, K::TextRight, "Pw:", 8, 31, 20, 9),
     control(222, K::HScrollBar, "", 30, 31, 60, 9),
@@ -128,66 +129,70 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     control(NO_ID, K::Text, "= Time", 13, 109, 30, 8),
     control(NO_ID, K::Text, "L", 45, 109, 7, 8),
     control(NO_ID, K::Text, "= Level", 55, 109, 30, 8),
-    // Stages 1..5: "T" and "L" over the time and level bars, value texts under them.
+    // Stages 1..5: "T" and "L" over the time and level bars, value texts under them: the time's
+    // on the first row, the level's on the next, as two values side by side would not fit the
+    // stage's width.
     control(NO_ID, K::Text, "T", 4, 129, 7, 8),
     control(NO_ID, K::Text, "L", 37, 129, 7, 8),
     control(54, K::VScrollBar, "", 12, 131, 12, 62),
     control(1054, K::VScrollBar, "", 26, 131, 12, 62),
-    control(554, K::TextCentre, "", 8, 197, 16, 8),
-    control(1554, K::TextCentre, "", 26, 197, 16, 8),
+    control(554, K::TextCentre, "", 8, 197, 20, 8),
+    control(1554, K::TextCentre, "", 22, 205, 20, 8),
     control(NO_ID, K::Text, "T", 49, 129, 7, 8),
     control(NO_ID, K::Text, "L", 81, 129, 7, 8),
     control(55, K::VScrollBar, "", 56, 131, 12, 62),
     control(1055, K::VScrollBar, "", 70, 131, 12, 62),
-    control(555, K::TextCentre, "", 52, 197, 16, 8),
-    control(1555, K::TextCentre, "", 70, 197, 16, 8),
+    control(555, K::TextCentre, "", 52, 197, 20, 8),
+    control(1555, K::TextCentre, "", 66, 205, 20, 8),
     control(NO_ID, K::Text, "T", 92, 129, 7, 8),
     control(NO_ID, K::Text, "L", 125, 129, 7, 8),
     control(56, K::VScrollBar, "", 100, 131, 12, 62),
     control(1056, K::VScrollBar, "", 114, 131, 12, 62),
-    control(556, K::TextCentre, "", 96, 197, 16, 8),
-    control(1556, K::TextCentre, "", 114, 197, 16, 8),
+    control(556, K::TextCentre, "", 96, 197, 20, 8),
+    control(1556, K::TextCentre, "", 110, 205, 20, 8),
     control(NO_ID, K::Text, "T", 136, 129, 7, 8),
     control(NO_ID, K::Text, "L", 169, 129, 7, 8),
     control(57, K::VScrollBar, "", 144, 131, 12, 62),
     control(1057, K::VScrollBar, "", 158, 131, 12, 62),
-    control(557, K::TextCentre, "", 140, 197, 16, 8),
-    control(1557, K::TextCentre, "", 158, 197, 16, 8),
+    control(557, K::TextCentre, "", 140, 197, 20, 8),
+    control(1557, K::TextCentre, "", 154, 205, 20, 8),
     control(NO_ID, K::Text, "T", 180, 129, 7, 8),
     control(NO_ID, K::Text, "L", 213, 129, 7, 8),
     control(58, K::VScrollBar, "", 188, 131, 12, 62),
     control(1058, K::VScrollBar, "", 202, 131, 12, 62),
-    control(558, K::TextCentre, "", 184, 197, 16, 8),
-    control(1558, K::TextCentre, "", 202, 197, 16, 8),
+    control(558, K::TextCentre, "", 184, 197, 20, 8),
+    control(1558, K::TextCentre, "", 198, 205, 20, 8),
 
-    // Filter area: position, then label, bar and value text per slider.
+    // Filter area: position, then label, bar and value text per slider; the labels end a unit
+    // before their bars, where "Emph:" has its width.
     radio(8787, "Off", 180, 4, 22, 10, FILTER_POSITION_GROUP),
     radio(8788, "Normal", 204, 4, 34, 10, FILTER_POSITION_GROUP),
     radio(8789, "Post", 240, 4, 26, 10, FILTER_POSITION_GROUP),
-    control(NO_ID, K::TextRight, "Pre:", 164, 19, 16, 8),
+    control(NO_ID, K::TextRight, "Pre:", 165, 19, 16, 8),
     control(486, K::HScrollBar, "", 182, 20, 60, 9),
     control(986, K::Text, "", 246, 21, 18, 8),
-    control(NO_ID, K::TextRight, "Cut:", 164, 30, 16, 8),
+    control(NO_ID, K::TextRight, "Cut:", 165, 30, 16, 8),
     control(63, K::HScrollBar, "", 182, 30, 60, 9),
     control(563, K::Text, "", 246, 30, 18, 8),
-    control(NO_ID, K::TextRight, "Emph:", 160, 41, 20, 8),
+    control(NO_ID, K::TextRight, "Emph:", 161, 41, 20, 8),
     control(65, K::HScrollBar, "", 182, 41, 60, 9),
     control(565, K::Text, "", 246, 41, 18, 8),
-    control(NO_ID, K::TextRight, "Env:", 164, 52, 16, 8),
+    control(NO_ID, K::TextRight, "Env:", 165, 52, 16, 8),
     control(64, K::HScrollBar, "", 182, 52, 60, 9),
     control(564, K::Text, "", 246, 52, 18, 8),
-    control(NO_ID, K::TextRight, "Lfo:", 164, 63, 16, 8),
+    control(NO_ID, K::TextRight, "Lfo:", 165, 63, 16, 8),
     control(68, K::HScrollBar, "", 182, 63, 60, 9),
     control(568, K::Text, "", 246, 63, 18, 8),
-    // Low/high and band mix: the ends of each bar named under it, its value between them.
+    // Low/high and band mix: the ends of each bar named under it, its value between them; each
+    // name as wide as its letters, so that the value has the room between them.
     control(66, K::HScrollBar, "", 162, 77, 50, 9),
     control(67, K::HScrollBar, "", 216, 77, 50, 9),
-    control(NO_ID, K::Text, "L", 162, 86, 16, 8),
-    control(566, K::TextCentre, "", 178, 86, 20, 8),
-    control(NO_ID, K::TextRight, "H", 196, 86, 16, 8),
-    control(NO_ID, K::Text, "L/H", 218, 86, 16, 8),
-    control(567, K::TextCentre, "", 232, 86, 18, 8),
-    control(NO_ID, K::TextRight, "B", 250, 86, 16, 8),
+    control(NO_ID, K::Text, "L", 162, 87, 6, 8),
+    control(566, K::TextCentre, "", 177, 87, 20, 8),
+    control(NO_ID, K::TextRight, "H", 206, 87, 6, 8),
+    control(NO_ID, K::Text, "L/H", 216, 87, 12, 8),
+    control(567, K::TextCentre, "", 233, 87, 20, 8),
+    control(NO_ID, K::TextRight, "B", 260, 87, 6, 8),
 
     // Generate area. Make and Help show the faces 1234/3234 and 1456/3456.
     control(234, K::BitmapButton, "&Make", 275, 13, 42, 14),

@@ -66,6 +66,10 @@ constexpr std::array SMALL_CONTROLS = {
     row(540, K::TextCentre, "", 4, 90, 16, 8),
     row(60, K::Text, "+0050 %", 100, 50, 10, 8),
     row(61, K::CheckBox, "X", 130, 50, 20, 8),
+    // A value between the names of its bar's ends, all three running into the gaps between.
+    row(62, K::Text, "L", 70, 70, 6, 8),
+    row(63, K::TextCentre, "-0128", 88, 70, 20, 8),
+    row(64, K::TextRight, "H", 124, 70, 6, 8),
 };
 
 const DialogSpec& smallDialog() {
@@ -269,6 +273,15 @@ void DialogBuilderTest::textsGrowIntoFreeSpaceOnly() {
   const QRect centred = built.control(540)->geometry();
   QCOMPARE(centred.left(), du.x(4) / 2);
   QCOMPARE(centred.center().x(), du.rect(4, 90, 16, 8).center().x());
+  // Texts that run into one gap share it: each takes half, the centred value the same on both
+  // sides, and none reaches into another.
+  const QRect low = built.control(62)->geometry(), value = built.control(63)->geometry(),
+              high = built.control(64)->geometry();
+  const int leftGap = du.x(88) - (du.x(70) + du.x(6)), rightGap = du.x(124) - (du.x(88) + du.x(20));
+  QCOMPARE(low.right() + 1, du.x(70) + du.x(6) + leftGap / 2);
+  QCOMPARE(high.left(), du.x(124) - rightGap / 2);
+  QCOMPARE(value.width(), du.x(20) + 2 * (std::min(leftGap, rightGap) / 2));
+  QVERIFY(low.right() < value.left() && value.right() < high.left());
 }
 
 void DialogBuilderTest::greyBackground() {

@@ -1,6 +1,6 @@
 // The synth panel driven through its real widgets: pages that keep their edits, the enabling
 // rules, the File waveform's dialog, the dispatcher's change marks, the preset and output
-// buttons, the save-before-load question, the frequency text whole with its unit, and a Make
+// buttons, the save-before-load question, every value text whole at the font size, and a Make
 // that matches quenor-render byte for byte.
 #include <QAbstractButton>
 #include <QAccessible>
@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -114,7 +115,8 @@ class SynthPanelTest : public QObject {
   void refusedSaveBeforeLoadStopsTheLoad();
   void outputSaveWritesTheImage();
   void slidersNamedByLabelAndPage();
-  void frequencyTextFitsWithItsUnit();
+  void valueTextsShowWholeAtTheFontSize_data();
+  void valueTextsShowWholeAtTheFontSize();
   void makeMatchesQuenorRender_data();
   void makeMatchesQuenorRender();
 
@@ -508,27 +510,102 @@ void SynthPanelTest::slidersNamedByLabelAndPage() {
   QCOMPARE(accessibleName(rig.panel.control(TEST)), QStringLiteral("Play"));
 }
 
-void SynthPanelTest::frequencyTextFitsWithItsUnit() {
+void SynthPanelTest::valueTextsShowWholeAtTheFontSize_data() {
+  QTest::addColumn<QByteArray>("scale");
+  QTest::newRow("as run") << QByteArray();
+  QTest::newRow("QT_SCALE_FACTOR=2") << QByteArray("2");
+}
+
+void SynthPanelTest::valueTextsShowWholeAtTheFontSize() {
+  QFETCH(QByteArray, scale);
+  if (!scale.isEmpty() && qgetenv("QT_SCALE_FACTOR") != scale) {
+    // The scale is fixed when the application starts: the "as run" row again in a program of
+    // its own at that scale.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("valueTextsShowWholeAtTheFontSize:as run")});
+    QVERIFY(child.waitForStarted());
+    if (!child.waitForFinished(60000)) {
+      child.kill();
+      child.waitForFinished();
+      QFAIL("the test at the other scale did not finish");
+    }
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             child.readAll().constData());
+    return;
+  }
+
   PanelRig rig;
-  auto* text = qobject_cast<QLabel*>(rig.panel.control(OSC_FREQUENCY + VALUE_TEXT_OFFSET));
-  QVERIFY(text);
-  const QFontMetrics metrics(text->font());  // the panel's font: the text never shrinks then
-  LabeledSlider* slider = rig.panel.slider(OSC_FREQUENCY);
-  for (int page = OSC_PAGE_FIRST; page <= OSC_PAGE_LFO; ++page) {
-    rig.click(page);
-    for (int v = slider->start(); v <= slider->end(); ++v) {
-      slider->setValue(v);
-      const QString shown = text->text().trimmed();
-      QVERIFY2(shown.endsWith(QLatin1String(" khz")) &&
-                   metrics.horizontalAdvance(shown) <= text->contentsRect().width(),
-               qPrintable(QStringLiteral("page %1: %2").arg(page).arg(shown)));
+  // The bars whose value texts each page shows; the filter's and the note's show on every page.
+  const struct {
+    std::vector<int> pages;
+    std::vector<int> bars;
+  } areas[] = {
+      {{OSC_PAGE_FIRST, OSC_PAGE_FIRST + 1, OSC_PAGE_FIRST + 2, OSC_PAGE_LFO},
+       {OSC_PULSE_WIDTH, OSC_FREQUENCY, OSC_AMPLITUDE, OSC_LFO_DEPTH, OSC_ENV_DEPTH}},
+      {{ENV_PAGE_FIRST, ENV_PAGE_FIRST + 1, ENV_PAGE_LAST},
+       {54, 55, 56, 57, 58, 1054, 1055, 1056, 1057, 1058}},
+      {{OSC_PAGE_FIRST},
+       {FILTER_PRE, FILTER_CUTOFF, FILTER_EMPHASIS, FILTER_ENV_DEPTH, FILTER_LFO_DEPTH,
+        FILTER_LOW_HIGH, FILTER_BAND_MIX, BASE_NOTE}},
+  };
+  // Drawn in the panel's own font as long as it fits: a text shrinks only when not.
+  const QFontMetrics metrics(rig.panel.font());
+  QStringList faults;
+  for (const auto& area : areas) {
+    for (int page : area.pages) {
+      rig.click(page);
+      for (int barId : area.bars) {
+        auto* text = qobject_cast<QLabel*>(rig.panel.control(barId + VALUE_TEXT_OFFSET));
+        LabeledSlider* slider = rig.panel.slider(barId);
+        QVERIFY(text && slider);
+        const int room = text->contentsRect().width();
+        int widest = 0;
+        QString widestText;
+        for (int v = slider->start(); v <= slider->end(); ++v) {
+          slider->setValue(v);
+          const QString shown = text->text().trimmed();
+          if (metrics.horizontalAdvance(shown) > widest) {
+            widest = metrics.horizontalAdvance(shown);
+            widestText = shown;
+          }
+        }
+        if (widest > room)
+          faults << QStringLiteral("%1 \"%2\" needs %3 pixels, has %4")
+                        .arg(text->objectName(), widestText)
+                        .arg(widest)
+                        .arg(room);
+        // Its room is its own: no control but a frame around it lies in it.
+        for (QWidget* other : rig.panel.controls().widgets()) {
+          if (other == text || other->geometry().contains(text->geometry())) continue;
+          if (other->geometry().intersects(text->geometry()))
+            faults << text->objectName() + QStringLiteral(" runs into ") + other->objectName();
+        }
+      }
     }
   }
-  // Its room is its own: no control but the frame around it lies in it.
-  for (QWidget* other : rig.panel.controls().widgets()) {
-    if (other == text || other->geometry().contains(text->geometry())) continue;
-    QVERIFY2(!other->geometry().intersects(text->geometry()), qPrintable(other->objectName()));
+  // And every label beside them.
+  std::vector<QWidget*> valueTexts;
+  for (int barId : rig.panel.sliderIds())
+    valueTexts.push_back(rig.panel.control(barId + VALUE_TEXT_OFFSET));
+  for (QWidget* widget : rig.panel.controls().widgets()) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (!label || label->text().isEmpty() || label->wordWrap() ||
+        std::find(valueTexts.begin(), valueTexts.end(), widget) != valueTexts.end())
+      continue;
+    const int needed = metrics.horizontalAdvance(label->text());
+    if (needed > label->contentsRect().width())
+      faults << QStringLiteral("\"%1\" needs %2 pixels, has %3")
+                    .arg(label->text())
+                    .arg(needed)
+                    .arg(label->contentsRect().width());
   }
+  faults.removeDuplicates();
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void SynthPanelTest::makeMatchesQuenorRender_data() {

@@ -20,6 +20,7 @@
 #include "patch/preset_file.h"
 #include "patch/randomize.h"
 #include "shell/app.h"
+#include "shell/custom_oscillator.h"
 #include "shell/help_menu.h"
 #include "shell/labeled_slider.h"
 #include "shell/main_window.h"
@@ -276,7 +277,7 @@ class WindowCommandsTest : public QObject {
     cutoff->setFocus();  // as after a typed value
     for (int i = 0; i < 5; ++i) QTest::keyClick(cutoff, Qt::Key_Right);
     const int moved = w.value(synthid::FILTER_CUTOFF);
-    QCOMPARE(std::abs(moved - 100), 5);
+    QCOMPARE(moved, 105);
     QCOMPARE(w.commands->history().size(), 1u);
     clickScrollBar(w.bar(synthid::FILTER_EMPHASIS), QStyle::SC_ScrollBarAddLine);
     QTest::keyClick(cutoff, Qt::Key_End);
@@ -286,6 +287,81 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), moved);
     w.trigger("undo");
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 100);
+  }
+
+  // Keys and the wheel move every kind of slider towards the value they name, whichever way
+  // its bar lies, and each move is an undo step named after the slider (the designer's
+  // harmonics change nothing in the Patch and leave no step).
+  void keysAndWheelMoveTheValueTheirWay() {
+    RecordingSink sink;
+    Window w;
+    CustomOscillatorDialog designer(*w.panel, &w.window);
+    designer.show();
+    const struct {
+      LabeledSlider* slider;
+      int from;
+      const char* step;  // the undo step it makes; null for none
+    } sliders[] = {
+        {w.panel->slider(synthid::FILTER_CUTOFF), 100, "&Undo Cut-off"},  // 0 ... 255, page 16
+        {w.panel->slider(synthid::STAGE_TIME_FIRST + 1), 1000, "&Undo Amp Env Stage 2 Time"},
+        {w.panel->slider(synthid::BASE_NOTE), 48, "&Undo Base Note"},  // page 12
+        {designer.slider(0), 50, nullptr},                             // vertical, 0 ... 99, page 9
+    };
+    const int lines = QApplication::wheelScrollLines();
+    const struct {
+      const char* what;
+      Qt::Key key;  // Qt::Key_unknown: a wheel notch of angle delta `wheel`
+      QPoint wheel;
+      int singles;  // the change in single steps
+      int pages;    // and in page steps
+      int end;      // or -1 the lowest value, +1 the highest
+    } moves[] = {
+        {"Right", Qt::Key_Right, {}, 1, 0, 0},
+        {"Up", Qt::Key_Up, {}, 1, 0, 0},
+        {"Left", Qt::Key_Left, {}, -1, 0, 0},
+        {"Down", Qt::Key_Down, {}, -1, 0, 0},
+        {"PgUp", Qt::Key_PageUp, {}, 0, 1, 0},
+        {"PgDown", Qt::Key_PageDown, {}, 0, -1, 0},
+        {"Home", Qt::Key_Home, {}, 0, 0, -1},
+        {"End", Qt::Key_End, {}, 0, 0, 1},
+        {"wheel up", Qt::Key_unknown, {0, 120}, lines, 0, 0},
+        {"wheel down", Qt::Key_unknown, {0, -120}, -lines, 0, 0},
+        {"swipe right", Qt::Key_unknown, {-120, 0}, lines, 0, 0},
+        {"swipe left", Qt::Key_unknown, {120, 0}, -lines, 0, 0},
+    };
+    quint64 ms = 1000;
+    for (const auto& s : sliders) {
+      QScrollBar* bar = s.slider->bar();
+      for (const auto& m : moves) {
+        s.slider->setValue(s.from);
+        w.commands->resetHistory();
+        const QString label = QStringLiteral("%1 on %2").arg(m.what, bar->accessibleName());
+        if (m.key == Qt::Key_unknown) {
+          const QPointF at = QRectF(bar->rect()).center();
+          QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), m.wheel, Qt::NoButton,
+                            Qt::NoModifier, Qt::NoScrollPhase, false);
+          wheel.setTimestamp(ms += 1000);
+          QApplication::sendEvent(bar, &wheel);
+        } else {
+          bar->setFocus();
+          QTest::keyClick(bar, m.key);
+        }
+        const int expected = m.end < 0   ? s.slider->start()
+                             : m.end > 0 ? s.slider->end()
+                                         : s.from + m.singles + m.pages * bar->pageStep();
+        QVERIFY2(
+            s.slider->value() == expected,
+            qPrintable(
+                QStringLiteral("%1: %2, not %3").arg(label).arg(s.slider->value()).arg(expected)));
+        if (!s.step) {
+          QVERIFY2(!w.commands->history().canUndo(), qPrintable(label));
+          continue;
+        }
+        QVERIFY2(w.undoText() == QString::fromLatin1(s.step), qPrintable(label + w.undoText()));
+        w.trigger("undo");
+        QVERIFY2(s.slider->value() == s.from, qPrintable(label));
+      }
+    }
   }
 
   void stepsAreNamedForTheShownPage() {
