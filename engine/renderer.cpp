@@ -204,15 +204,8 @@ int stepOscillatorIntoFilter(BlockPlan& plan, int n) {
 // Steps stage k for n frames with the given inputs (null: 0), its modulation summed from the
 // block's outputs of its links' sources.
 void stepPlanned(BlockPlan& plan, int k, const uint16_t* input, int n) {
-  Generator& g = *plan.stages[k];
-  const int16_t* amounts = nullptr;
-  if (!g.inputs.empty()) {
-    const int8_t* sourceOf = plan.sourceOf[k];
-    sumModulation(
-        g.inputs, [&](int j) { return plan.outputs[sourceOf[j]]; }, n, plan.amounts);
-    amounts = plan.amounts;
-  }
-  g.stepBlock(n, amounts, input, plan.outputs[k]);
+  const int16_t* amounts = amountsOf(plan, k, n, plan.amounts);
+  plan.stages[k]->stepBlock(n, amounts, input, plan.outputs[k]);
 }
 
 }  // namespace
