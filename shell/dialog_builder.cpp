@@ -256,6 +256,8 @@ void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets,
     const ControlKind kind = kindOf(i);
     const bool button = kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
     if (!isText(kind) && !button) continue;
+    // A sentence wraps inside its own rectangle; grown, it would run to the form's edge.
+    if (isText(kind) && spec.controls[static_cast<std::size_t>(i)].height >= 16) continue;
     const QRect r = table[i];
     int leftFree = form.left(), rightFree = form.right() + 1;
     bool leftShared = false, rightShared = false;  // the nearest neighbour runs into the gap too

@@ -67,15 +67,17 @@ std::vector<ButtonId> buttonsFor(unsigned flags, QMessageBox::StandardButton& es
 QStringList nameFilters(const FileDialogRequest& request) {
   QStringList filters;
   for (const FileFilter& filter : request.filters) {
-    const QString given = QString::fromStdString(filter.pattern);
-    QStringList patterns{given};
-    for (const QString& variant : {given.toLower(), given.toUpper()})
-      if (!patterns.contains(variant)) patterns << variant;
+    // Each pattern of the list once, with its lower- and upper-case forms.
+    QStringList patterns;
+    const QString given =
+        QString::fromStdString(filter.pattern).replace(QLatin1Char(';'), QLatin1Char(' '));
+    for (const QString& one : given.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      for (const QString& variant : {one, one.toLower(), one.toUpper()})
+        if (!patterns.contains(variant)) patterns << variant;
     // The description names the pattern already ("Synth Preset (*.syn)"); Qt reads the
     // patterns from the last parentheses, so they are given once more in full.
-    filters << QStringLiteral("%1 (%2)").arg(
-        QString::fromStdString(filter.description),
-        patterns.join(QLatin1Char(' ')).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.description),
+                                             patterns.join(QLatin1Char(' ')));
   }
   return filters;
 }

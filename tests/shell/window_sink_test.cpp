@@ -243,6 +243,14 @@ class WindowSinkTest : public QObject {
     QVERIFY(!chooseFile(request));
     QCOMPARE(caption, QStringLiteral("Load Preset"));
   }
+
+  void filterListsEachPatternOnce() {
+    FileDialogRequest request;
+    request.filters = {{"Oscillator (*.osc)", "*.osc *.OSC"}, {"Synth Preset (*.syn)", "*.syn"}};
+    const QStringList filters = quenor::ui::nameFilters(request);
+    QCOMPARE(filters, QStringList({QStringLiteral("Oscillator (*.osc) (*.osc *.OSC)"),
+                                   QStringLiteral("Synth Preset (*.syn) (*.syn *.SYN)")}));
+  }
 };
 
 QTEST_MAIN(WindowSinkTest)
