@@ -149,7 +149,7 @@ bool Program::start() {
     return false;
   }
 
-  // 9. The panel at (8, 71); the window grows to show it whole.
+  // 9. The panel at (8, 86); the window grows to show it whole.
   panel_ = new SynthPanel(buffer_->bytes(), window_->client());
   // The output format the panel took from the settings belongs to the Patch from now on; a
   // preset load (which carries none) then shows it again instead of the Patch's defaults.
@@ -158,6 +158,8 @@ bool Program::start() {
   help_ = std::make_unique<HelpCommands>(window_.get(), directory);
   help_->customOscillator = [this]() { runCustomOscillatorDialog(*panel_); };
   wire();
+  window_->setSoundImage(buffer_->bytes(), SAMPLE_BUFFER_BYTES);
+  window_->restorePlace();  // the zoom, size and place of the last run
 
   // 10 to 12.
   loadStartupPreset();
@@ -186,6 +188,9 @@ void Program::loadStartupPreset() {
 void Program::wire() {
   QObject::connect(panel_, &SynthPanel::helpRequested, help_.get(), &HelpCommands::showHelpMenu);
   commands_ = std::make_unique<WindowCommands>(window_.get(), panel_, help_.get());
+  window_->installCommands([this](const QString& name) { return commands_->action(name); });
+  QObject::connect(window_.get(), &MainWindow::playRequested, panel_,
+                   [this]() { panel_->playOutput(true); });
   window_->setCloseRequest([this]() {
     if (!closeRequest()) return false;
     QCoreApplication::quit();  // the loop ends with the main window, whatever else is open

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -36,6 +37,14 @@ int mulDiv(int a, int b, int c) {
 // Check boxes and radio buttons with the small indicator and narrow gap of the dialogs they come
 // from, so that their texts fit the narrow rectangles of the tables.
 class DialogButtonStyle final : public QProxyStyle {
+  // The sizes go with the font: the dialogs' 11-pixel font gives them as they are, the larger
+  // font of a zoomed window larger ones.
+  static int scaled(int pixels, const QWidget* widget) {
+    if (!widget) return pixels;
+    const int font = QFontInfo(widget->font()).pixelSize();
+    return std::max(pixels, (pixels * font + 5) / 11);
+  }
+
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
@@ -44,10 +53,10 @@ class DialogButtonStyle final : public QProxyStyle {
       case PM_IndicatorHeight:
       case PM_ExclusiveIndicatorWidth:
       case PM_ExclusiveIndicatorHeight:
-        return 11;
+        return scaled(11, widget);
       case PM_CheckBoxLabelSpacing:
       case PM_RadioButtonLabelSpacing:
-        return 3;
+        return scaled(3, widget);
       default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -143,6 +152,8 @@ QLabel* makePicture(const ControlSpec& c, QWidget* form, QRect& geometry) {
   const QSize size = bitmapSize(name);
   if (!icon.isNull() && !size.isEmpty()) {
     label->setPixmap(icon.pixmap(size, form->devicePixelRatioF()));
+    // A zoomed window draws the picture again at its size from this name.
+    label->setProperty(PICTURE_PROPERTY, name);
     geometry.setSize(size);
   } else {
     label->setText(bitmapWord(c.bitmap));

@@ -17,6 +17,9 @@ class QWidget;
 
 namespace quenor::ui {
 
+// The property of a picture label that names its bitmap (":/bitmaps/<name>.png").
+constexpr const char* PICTURE_PROPERTY = "quenorPicture";
+
 // The dialog's light grey, RGB (192, 192, 192).
 constexpr int DIALOG_GREY = 192;
 

@@ -41,14 +41,19 @@ void StatusLine::showBlocks(int blocks, bool restarted) {
   if (blocks <= blocks_) return;
   const QRect added = blockRect(blocks_).united(blockRect(blocks - 1));
   blocks_ = blocks;
-  repaint(added);
+  const qreal zoom = width() / 160.0;
+  repaint(
+      QRectF(added.topLeft() * zoom, added.size() * zoom).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void StatusLine::paintEvent(QPaintEvent*) {
+  // Drawn in the pane's own 160 x 32 pixels, scaled to its size at a zoom of the window.
   QPainter painter(this);
-  const QPixmap& background = background_.forRatio(devicePixelRatioF());
+  const qreal zoom = width() / 160.0;
+  painter.scale(zoom, zoom);
+  const QPixmap& background = background_.forRatio(devicePixelRatioF() * zoom);
   if (background.isNull()) {
-    painter.fillRect(rect(), QColor(192, 192, 192));
+    painter.fillRect(QRect(0, 0, 160, 32), QColor(192, 192, 192));
   } else {
     painter.drawPixmap(QPoint(0, 0), background);
   }
@@ -56,7 +61,7 @@ void StatusLine::paintEvent(QPaintEvent*) {
   painter.setFont(font_);
   const auto drawAt = [&](int x, int y, const QColor& colour) {
     painter.setPen(colour);
-    painter.drawText(QRect(x, y, width(), height()), Qt::AlignLeft | Qt::AlignTop, text_);
+    painter.drawText(QRect(x, y, 160, 32), Qt::AlignLeft | Qt::AlignTop, text_);
   };
   drawAt(3, 1, BLUE);
   drawAt(5, 3, BLUE);

@@ -50,17 +50,18 @@ class MainWindowTest : public QObject {
     const QSize first = window.size();
     QVERIFY(first.width() >= 640 && first.height() >= 480);
     const QSize units = panelPixelSize();
-    QVERIFY(first.width() >= 8 + units.width() && first.height() >= 71 + units.height());
+    QVERIFY(first.width() >= 8 + units.width() &&
+            first.height() >= PANEL_POSITION.y() + units.height());
 
     // A panel whose controls cover (900, 620) of a larger dialog rectangle.
     auto* panel = new QWidget;
     panel->setFixedSize(1000, 700);
     window.placePanel(panel, QSize(900, 620));
     QCOMPARE(panel->parentWidget(), window.client());
-    QCOMPARE(panel->pos(), QPoint(8, 71));
+    QCOMPARE(panel->pos(), PANEL_POSITION);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.client()->size(), QSize(8 + 900 + 8, 71 + 620 + 8));
+    QCOMPARE(window.client()->size(), QSize(8 + 900 + 8, PANEL_POSITION.y() + 620 + 8));
     // A small panel leaves the first size at 640 x 480.
     MainWindow small;
     auto* smallPanel = new QWidget;

@@ -205,7 +205,7 @@ class StartupTest : public QObject {
     QCOMPARE(program.panel()->patch().unsavedChanges, int16_t(0));
     QCOMPARE(program.panel()->patch().changedSinceMake, int16_t(1));
     QCOMPARE(program.window()->statusLine()->text(), QStringLiteral("Ready"));
-    QCOMPARE(program.panel()->pos(), QPoint(8, 71));
+    QCOMPARE(program.panel()->pos(), PANEL_POSITION);
     QVERIFY(!QApplication::overrideCursor());
   }
 

@@ -50,7 +50,7 @@ class FakeOutput : public SoundOutput {
   int plays = 0;
 };
 
-// The window as the program builds it: panel at (8, 71), Help commands, the menu bar.
+// The window as the program builds it: panel at (8, 86), Help commands, the menu bar.
 struct Window {
   Window() : panel(new SynthPanel(buffer.bytes())) {
     window.placePanel(panel);
@@ -161,9 +161,9 @@ class WindowCommandsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     // The client area starts below the bar and still shows the whole panel.
     QCOMPARE(w.window.client()->y(), bar->height());
-    QCOMPARE(w.panel->pos(), QPoint(8, 71));
+    QCOMPARE(w.panel->pos(), PANEL_POSITION);
     const QRect controls = w.panel->childrenRect();
-    QVERIFY(w.window.client()->height() >= 71 + controls.bottom() + 1);
+    QVERIFY(w.window.client()->height() >= PANEL_POSITION.y() + controls.bottom() + 1);
     // The Help menu: the Help button's five commands in its order.
     QStringList help;
     for (QAction* a : bar->actions().back()->menu()->actions())
