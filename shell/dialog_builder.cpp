@@ -199,6 +199,14 @@ QWidget* makeWidget(const ControlSpec& c, QWidget* form, QRect& geometry) {
       auto* button = new QPushButton(text, form);
       button->setAutoDefault(c.defaultButton);
       button->setDefault(c.defaultButton);
+      // A text wider than its button ("Choose..." in 28 units) is set a pixel or two smaller
+      // rather than clipped to "Choose..".
+      const QString shown = plainText(c.text);
+      QFont font = button->font();
+      int pixels = font.pixelSize();
+      while (pixels > 8 && QFontMetrics(font).horizontalAdvance(shown) > geometry.width() - 6)
+        font.setPixelSize(--pixels);
+      if (pixels != button->font().pixelSize()) button->setFont(font);
       return button;
     }
     case ControlKind::CheckBox: {

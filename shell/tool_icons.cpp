@@ -70,8 +70,9 @@ void drawGlyph(QPainter& p, const QString& name) {
     p.setBrush(QColor(30, 30, 30));
     p.setPen(Qt::NoPen);
     const double d = die.width() / 4;
-    for (const QPointF& at : {die.center() + QPointF(-d, -d), die.center(), die.center() + QPointF(d, d),
-                              die.center() + QPointF(d, -d), die.center() + QPointF(-d, d)})
+    for (const QPointF& at :
+         {die.center() + QPointF(-d, -d), die.center(), die.center() + QPointF(d, d),
+          die.center() + QPointF(d, -d), die.center() + QPointF(-d, d)})
       p.drawEllipse(at, die.width() / 12, die.width() / 12);
     if (mutate) {
       // A curved arrow: the current sound, nudged.
@@ -131,10 +132,10 @@ class GlyphEngine final : public QIconEngine {
 
 QIcon toolIcon(const QString& name) {
   static const QStringList known = {
-      QStringLiteral("coin"),  QStringLiteral("laser"), QStringLiteral("explosion"),
-      QStringLiteral("jump"),  QStringLiteral("powerup"), QStringLiteral("hit"),
-      QStringLiteral("blip"),  QStringLiteral("any"),  QStringLiteral("mutate"),
-      QStringLiteral("make"),  QStringLiteral("test")};
+      QStringLiteral("coin"), QStringLiteral("laser"),   QStringLiteral("explosion"),
+      QStringLiteral("jump"), QStringLiteral("powerup"), QStringLiteral("hit"),
+      QStringLiteral("blip"), QStringLiteral("any"),     QStringLiteral("mutate"),
+      QStringLiteral("make"), QStringLiteral("test")};
   if (!known.contains(name)) return {};
   return QIcon(new GlyphEngine(name));
 }
