@@ -130,8 +130,7 @@ constexpr OptionRow OPTIONS[] = {
      [](RenderOptions& o, const std::string& v) {
        o.seed = wholeNumber(v, UINT64_MAX);
        if (!o.seed)
-         usageError("--seed takes a whole number from 0 to 18446744073709551615, not '" + v +
-                    "'");
+         usageError("--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'");
      }},
     {"--count", 0, "K", "how many presets --random draws (default 1)",
      [](RenderOptions& o, const std::string& v) {
