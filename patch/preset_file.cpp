@@ -5,6 +5,7 @@
 
 #include "base/byte_io.h"
 #include "notify/notifications.h"
+#include "output/conversion.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
@@ -109,19 +110,39 @@ Synth::SaveResult Synth::savePresetReporting() {
     if (answer == box::ID_YES) make();
   }
 
-  patch.presetPath = choice->path;
-  showPresetCaption(patch.presetPath);
-
-  // Written beside the target and renamed over it: a failed save leaves the old preset intact.
+  // Written beside the target and renamed over it: a failed save leaves the old preset intact,
+  // and the Patch keeps the path (and the window its caption) it had.
   WaitScope wait;
   int error = 0;
-  if (!replaceFile(patch.presetPath, encodePreset(patch), error)) {
-    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), patch.presetPath.c_str());
+  if (!replaceFile(choice->path, encodePreset(patch), error)) {
+    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), choice->path.c_str());
     return SaveResult::Failed;
   }
+  patch.presetPath = choice->path;
+  showPresetCaption(patch.presetPath);
   patch.unsavedChanges = 0;
   setStatus("Saved");
   return SaveResult::Saved;
+}
+
+std::string Synth::exportName() const {
+  if (patch.presetPath.empty()) return "*.WAV";
+  const std::string& path = patch.presetPath;
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? path.substr(0, dot) : path) + ".wav";
+}
+
+bool Synth::exportSound() {
+  return saveOutput(renderer, soundMade, exportName(), [this]() {
+    if (!patch.changedSinceMake) return true;
+    const int answer =
+        askYesNoCancel(owner, "Changes have been made since you generated. Make now?");
+    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_YES) make();
+    return true;
+  });
 }
 
 bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>* read) {

@@ -33,6 +33,14 @@ class Synth {
   // Asks for a file name and writes the Patch; true when the file was written.
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
   SaveResult savePresetReporting();
+  // Export Sound: the output Save... button. Offers the preset's folder and name with .wav;
+  // once the file is chosen, a Patch changed since the last Make asks "Make now?" as saving a
+  // preset does (Cancel gives the export up). True when a file was written.
+  bool exportSound();
+  // The name the export dialog offers: the preset's path with .wav for its extension, "*.WAV"
+  // without a preset.
+  std::string exportName() const;
+
   // Loads the preset at path (the load dialog asks when path is empty); true when the Patch was
   // loaded, and the preset's sound was then made. read: the file's bytes when the caller has
   // read them from path already (at most PRESET_FILE_BYTES), so the file is not read twice.

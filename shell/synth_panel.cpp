@@ -458,7 +458,7 @@ bool SynthPanel::onCommand(int id, int code) {
       loadPresetFromPanel();
       return true;
     case OUTPUT_SAVE:
-      saveOutput(synth_.renderer, synth_.soundMade);
+      synth_.exportSound();
       return true;
     case HELP:
       emit helpRequested(id);

@@ -140,8 +140,9 @@ std::optional<FileDialogResult> WindowSink::chooseFile(const FileDialogRequest& 
   const bool save = request.mode == FileDialogRequest::Mode::Save;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  // Saving replaces a file of the same name without asking, as the program always has.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // Saving over a file of the same name asks first ("... already exists. Do you want to replace
+  // it?"); a save without a dialog (Save of the window's own file) asks nothing.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   const QStringList filters = nameFilters(request);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   // A name typed without an extension gets the one of the filter in force (the request's

@@ -118,13 +118,16 @@ TEST_F(PresetTest, SaveAsksToMakeFirstWhenChanged) {
   EXPECT_EQ(sink.boxes.back().flags, box::YES_NO_CANCEL_FLAGS);
 }
 
-TEST_F(PresetTest, FailedSaveKeepsThePreviousFileAndNamesThePath) {
+TEST_F(PresetTest, FailedSaveKeepsThePreviousFileAndPath) {
   ASSERT_TRUE(synth.make());
   const fs::path missing = dir / "no-such-folder" / "x.syn";
   answerFile(missing);
+  const std::string pathBefore = patch.presetPath;
+  const std::size_t captionsBefore = sink.captions.size();
   EXPECT_FALSE(synth.savePreset());
   EXPECT_EQ(sink.boxLines().back(), "Error|No such file or directory opening " + missing.string());
-  EXPECT_EQ(patch.presetPath, missing.string()) << "the new name is kept";
+  EXPECT_EQ(patch.presetPath, pathBefore) << "the path changes only once the file is written";
+  EXPECT_EQ(sink.captions.size(), captionsBefore) << "nor does the caption";
 
   fs::create_directory(dir / "folder.syn");
   answerFile(dir / "folder.syn");
@@ -290,6 +293,50 @@ TEST_F(PresetTest, SoundFilesAreFoundNextToTheLoadedPreset) {
   writeAll(dir / "presets" / "bell.syn", encodePreset(p));
   ASSERT_TRUE(synth.loadPreset(dir / "presets" / "bell.syn"));
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxLines().front();
+}
+
+// Export Sound after a change asks for a Make first, as a preset save does; the dialog offers the
+// preset's folder and name.
+TEST_F(PresetTest, ExportAfterAChangeAsksForAMake) {
+  ASSERT_TRUE(synth.make());
+  patch.presetPath = (dir / "bell.syn").string();
+  const fs::path wav = dir / "bell.wav";
+
+  // Changed since the Make: Cancel gives the export up, nothing is written.
+  patch.markChanged();
+  answerFile(wav);
+  sink.boxAnswers.push_back(box::ID_CANCEL);
+  EXPECT_FALSE(synth.exportSound());
+  EXPECT_EQ(sink.dialogs.back().initialName, wav.string());
+  EXPECT_EQ(sink.boxLines().back(),
+            "Question|Changes have been made since you generated. Make now?");
+  EXPECT_FALSE(fs::exists(wav));
+
+  // Yes: the sound is made again in the output format now chosen, then written.
+  patch.sixteenBit = 1;
+  answerFile(wav);
+  sink.boxAnswers.push_back(box::ID_YES);
+  EXPECT_TRUE(synth.exportSound());
+  EXPECT_EQ(patch.changedSinceMake, 0);
+  std::ifstream in(wav, std::ios::binary);
+  std::vector<uint8_t> header(44);
+  in.read(reinterpret_cast<char*>(header.data()), 44);
+  EXPECT_EQ(header[34], 16) << "bits per sample of the new Make";
+
+  // Unchanged: no question.
+  const std::size_t boxes = sink.boxes.size();
+  answerFile(wav);
+  EXPECT_TRUE(synth.exportSound());
+  EXPECT_EQ(sink.boxes.size(), boxes);
+}
+
+TEST_F(PresetTest, ExportOffersThePresetsNameWithWav) {
+  patch.presetPath = "";
+  EXPECT_EQ(synth.exportName(), "*.WAV");
+  patch.presetPath = "/sounds/Coin.SYN";
+  EXPECT_EQ(synth.exportName(), "/sounds/Coin.wav");
+  patch.presetPath = "/sounds.v2/coin";
+  EXPECT_EQ(synth.exportName(), "/sounds.v2/coin.wav");
 }
 
 }  // namespace
