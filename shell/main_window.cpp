@@ -128,7 +128,7 @@ QSize panelPixelSize() {
 
 MainWindow::MainWindow() : client_(new QWidget(this)) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(programCaption());
+  setWindowTitle(programCaption() + QStringLiteral("[*]"));  // [*]: the unsaved-changes mark
   setWindowIcon(programIcon());
   QPalette grey = palette();
   grey.setColor(QPalette::Window, QColor(192, 192, 192));

@@ -107,6 +107,19 @@ class WindowCommands : public QObject {
   bool commitStep(const std::string& name);
   PatchValues snapshot();
   void restore(const PatchValues& values);
+  // The preset file of a step that changed it (a load): its path, the file Save writes and the
+  // caption, before and after.
+  struct DocumentStep {
+    std::string pathBefore, pathAfter, knownBefore, knownAfter;
+    QString captionBefore, captionAfter;
+  };
+  // The file and caption as they are now become those at the end of the last step.
+  void syncDocument();
+  // Puts step index's file and caption back (undone) or forward; nothing for a step that
+  // changed no file.
+  void applyDocument(std::size_t index, bool undone);
+  // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
+  void showModified();
   void afterCommand(int id);
   void sliderMoved(int barId);
   // A wheel tick or key press on the slider of the burst step: that step now ends here.
@@ -143,7 +156,10 @@ class WindowCommands : public QObject {
   QMenu* recent_ = nullptr;
   LockMarks* marks_ = nullptr;
   ValueEditor values_;
-  std::string knownFile_;  // the preset last loaded or saved here
+  std::string knownFile_;                               // the preset last loaded or saved here
+  std::vector<std::optional<DocumentStep>> documents_;  // one for each step of history_
+  std::string stepPath_, stepKnown_;                    // at the end of the last step
+  QString stepCaption_;
 };
 
 }  // namespace quenor::ui

@@ -177,7 +177,8 @@ std::optional<FileDialogResult> WindowSink::chooseFile(const FileDialogRequest& 
 }
 
 void WindowSink::captionShown(const std::string& caption) {
-  if (window_) window_->setWindowTitle(QString::fromStdString(caption));
+  // "[*]" is where the window shows its unsaved-changes mark (setWindowModified).
+  if (window_) window_->setWindowTitle(QString::fromStdString(caption) + QStringLiteral("[*]"));
 }
 
 void WindowSink::waveDrawn(int channel, const std::vector<WaveColumn>& columns) {

@@ -39,7 +39,8 @@ class MainWindowTest : public QObject {
 
   void captionAndColour() {
     MainWindow window;
-    QCOMPARE(window.windowTitle(), QStringLiteral("Quenor v1.2"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Quenor v1.2[*]"));
+    QVERIFY(!window.isWindowModified());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage shot = window.client()->grab().toImage();

@@ -199,7 +199,8 @@ class StartupTest : public QObject {
     Program program({presetFile_});
     QVERIFY(program.start());
     QCOMPARE(script.seen, QStringList());
-    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor - [%1]").arg(presetFile_));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor - [%1][*]").arg(presetFile_));
+    QVERIFY(!program.window()->isWindowModified());
     QVERIFY(program.panel()->synth().soundMade);
     QCOMPARE(program.panel()->patch().presetPath, presetFile_.toStdString());
     QCOMPARE(program.panel()->patch().unsavedChanges, int16_t(0));
@@ -233,7 +234,7 @@ class StartupTest : public QObject {
     QVERIFY(program.start());
     QCOMPARE(script.seen.size(), 1);
     QVERIFY2(script.seen[0].startsWith(QStringLiteral("Error|")), qPrintable(script.seen[0]));
-    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2[*]"));
     QVERIFY(program.window()->isVisible());
   }
 
@@ -242,7 +243,7 @@ class StartupTest : public QObject {
     ModalScript script({});
     Program program({});
     QVERIFY(program.start());
-    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2[*]"));
     QVERIFY(!program.panel()->synth().soundMade);
     settings("FIRST_TIME=1\n");  // what closing writes shows alone
     QVERIFY(program.window()->close());

@@ -515,6 +515,46 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(sink.dialogs.back().initialName, path.toStdString());
   }
 
+  void undoOfALoadBringsBackItsFile() {
+    RecordingSink sink;
+    Window w;
+    Patch a, b;
+    a.filter.cutoff = 11;
+    b.filter.cutoff = 22;
+    const QString pathA = dir_.filePath(QStringLiteral("a.syn"));
+    const QString pathB = dir_.filePath(QStringLiteral("b.syn"));
+    writePreset(pathA, a);
+    writePreset(pathB, b);
+    QVERIFY(!w.window.isWindowModified());
+    sink.fileAnswers = {FileDialogResult{pathA.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    sink.fileAnswers = {FileDialogResult{pathB.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.panel->patch().presetPath, pathB.toStdString());
+    w.window.setWindowTitle(QStringLiteral("Quenor - [b][*]"));
+
+    // Undone, the load takes its file along: Save writes a.syn again, not b.syn.
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 11);
+    QCOMPARE(w.panel->patch().presetPath, pathA.toStdString());
+    QVERIFY(w.window.isWindowModified());
+    const std::size_t dialogs = sink.dialogs.size();
+    QTest::keyClick(&w.window, Qt::Key_F5);
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs);
+    QVERIFY(!w.window.isWindowModified());
+    QFile savedB(pathB);
+    QVERIFY(savedB.open(QIODevice::ReadOnly));
+    const std::vector<uint8_t> untouched = encodePreset(b);
+    QCOMPARE(savedB.readAll(), QByteArray(reinterpret_cast<const char*>(untouched.data()),
+                                          static_cast<qsizetype>(untouched.size())));
+    // Redone, it is b's again, with the caption it had.
+    w.trigger("redo");
+    QCOMPARE(w.panel->patch().presetPath, pathB.toStdString());
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 22);
+    QVERIFY(w.window.isWindowModified());
+  }
+
   void aPresetLoadedAtStartUpIsRemembered() {
     const QString path = dir_.filePath(QStringLiteral("start.syn"));
     writePreset(path, Patch());

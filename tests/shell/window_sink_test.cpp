@@ -172,7 +172,7 @@ class WindowSinkTest : public QObject {
 
   void captionGoesToTheWindow() {
     setCaption("Quenor - [/tmp/BELL.SYN]");
-    QCOMPARE(window_.windowTitle(), QStringLiteral("Quenor - [/tmp/BELL.SYN]"));
+    QCOMPARE(window_.windowTitle(), QStringLiteral("Quenor - [/tmp/BELL.SYN][*]"));
   }
 
   void saveDialogAsTheCoreAsks_data() {
