@@ -113,6 +113,7 @@ void WindowCommands::undo() {
   restore(history_.undo());
   applyDocument(index, true);
   showModified();
+  changeEnded(true);
 }
 
 void WindowCommands::redo() {
@@ -121,6 +122,7 @@ void WindowCommands::redo() {
   restore(history_.redo());
   applyDocument(index, false);
   showModified();
+  changeEnded(true);
 }
 
 void WindowCommands::updateEditMenu() {
@@ -136,9 +138,16 @@ void WindowCommands::updateEditMenu() {
   redoAction->setEnabled(history_.canRedo());
 }
 
+void WindowCommands::changeEnded(bool changed) {
+  if (!changed || !action(QStringLiteral("makeOnChange"))->isChecked()) return;
+  panel_->onCommand(MAKE);
+  if (panel_->synth().soundMade) panel_->playOutput(true);
+}
+
 void WindowCommands::afterCommand(int id) {
-  commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
+  const bool changed = commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
   if (id == PRESET_LOAD || id == PRESET_SAVE) rememberCurrentPreset();
+  if (id != PRESET_LOAD) changeEnded(changed);  // a load has made its sound already
   if (id == MAKE && panel_->synth().soundMade &&
       action(QStringLiteral("playAfterMake"))->isChecked())
     panel_->playOutput(true);
@@ -156,10 +165,12 @@ void WindowCommands::sliderMoved(int barId) {
   if (tick && burst_ && burst_->barId == barId && *tick >= burst_->lastTick &&
       *tick - burst_->lastTick < TICK_BURST_MS) {
     extendBurst(*tick);
+    changeEnded(true);
     return;
   }
-  if (commitStep(stepName(barId, panel_->shownOscPage(), panel_->shownEnvPage())) && tick)
-    burst_ = TickBurst{barId, *tick};
+  const bool changed = commitStep(stepName(barId, panel_->shownOscPage(), panel_->shownEnvPage()));
+  if (changed && tick) burst_ = TickBurst{barId, *tick};
+  changeEnded(changed);
 }
 
 }  // namespace quenor::ui

@@ -39,6 +39,9 @@ class SynthPanel;
 // play each random roll (on unless turned off).
 constexpr const char* PLAY_AFTER_MAKE_KEY = "PLAY_AFTER_MAKE";
 constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
+// Make on Change (on unless turned off): when a user change of the sound ends (a slider let go,
+// a typed value, a click, an undo or redo, a dropped sound file), the sound is made and played.
+constexpr const char* MAKE_ON_CHANGE_KEY = "MAKE_ON_CHANGE";
 
 class WindowCommands : public QObject {
   Q_OBJECT
@@ -52,7 +55,8 @@ class WindowCommands : public QObject {
 
   // The menu commands by name: "open", "save" (the file loaded or saved last, else as
   // "saveAs"), "saveAs", "export", "quit", "undo", "redo",
-  // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "random.<kind>"
+  // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "makeOnChange",
+  // "random.<kind>"
   // (soundKindName), "help.<id>"; null for an unknown name.
   QAction* action(const QString& name) const;
   QMenu* recentMenu() const { return recent_; }
@@ -121,6 +125,8 @@ class WindowCommands : public QObject {
   // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
   void showModified();
   void afterCommand(int id);
+  // The end of a user change that changed the sound: with Make on Change, Make and play.
+  void changeEnded(bool changed);
   void sliderMoved(int barId);
   // A wheel tick or key press on the slider of the burst step: that step now ends here.
   void extendBurst(quint64 tickTime);

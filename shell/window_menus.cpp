@@ -113,6 +113,12 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   playRolls->setChecked(readSettingInt(PLAY_ROLLS_KEY, 1) != 0);
   connect(playRolls, &QAction::toggled, this,
           [](bool on) { writeSettingInt(PLAY_ROLLS_KEY, on ? 1 : 0); });
+  QAction* makeOnChange =
+      addAction(sound, QStringLiteral("makeOnChange"), QStringLiteral("Make on &Change"), {});
+  makeOnChange->setCheckable(true);
+  makeOnChange->setChecked(readSettingInt(MAKE_ON_CHANGE_KEY, 1) != 0);
+  connect(makeOnChange, &QAction::toggled, this,
+          [](bool on) { writeSettingInt(MAKE_ON_CHANGE_KEY, on ? 1 : 0); });
 
   if (help) {
     QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));

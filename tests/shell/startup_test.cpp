@@ -109,7 +109,8 @@ class StartupTest : public QObject {
   void settings(const QByteArray& body) {
     QFile file(dir_.filePath(QStringLiteral("MORVADEL.INI")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[Quenor]\n" + body);
+    // Without Make on Change, as the closing and saving questions are asked about here.
+    file.write("[Quenor]\nMAKE_ON_CHANGE=0\n" + body);
   }
   // Clicks the x2 switch on the panel: a user's change.
   void userChange(Program& program) {

@@ -515,6 +515,40 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(sink.dialogs.back().initialName, path.toStdString());
   }
 
+  void makeOnChangeMakesAndPlaysWhenAChangeEnds() {
+    Window w;
+    QAction* makeOnChange = w.commands->action(QStringLiteral("makeOnChange"));
+    QVERIFY(makeOnChange && makeOnChange->isChecked());  // on by default
+    Patch& patch = w.panel->patch();
+    // A click.
+    clickButton(w.button(synthid::LENGTH_X2));
+    QVERIFY(w.panel->synth().soundMade);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    QCOMPARE(patch.unsavedChanges, int16_t{1});
+    QCOMPARE(output_.plays, 1);
+    // A drag: nothing while the thumb is held, Make and play once when it is let go.
+    {
+      ThumbDrag drag(w.bar(synthid::FILTER_CUTOFF));
+      drag.moveBy(-10);
+      drag.moveBy(-10);
+      QCOMPARE(output_.plays, 1);
+      QCOMPARE(patch.changedSinceMake, int16_t{1});
+      drag.release();
+    }
+    QCOMPARE(output_.plays, 2);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    // An undo.
+    w.trigger("undo");
+    QCOMPARE(output_.plays, 3);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    // Off: the change waits for Make, as without it; the choice is kept.
+    makeOnChange->trigger();
+    QCOMPARE(readSettingInt(MAKE_ON_CHANGE_KEY, 1), int16_t{0});
+    clickButton(w.button(synthid::BOOST_AMP));
+    QCOMPARE(output_.plays, 3);
+    QCOMPARE(patch.changedSinceMake, int16_t{1});
+  }
+
   void undoOfALoadBringsBackItsFile() {
     RecordingSink sink;
     Window w;
