@@ -119,7 +119,7 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
     return r;
   };
   const int workers = std::min<std::size_t>(o.jobs > 0 ? o.jobs : usableCores(), todo.size());
-  if (workers > 1 && runInWorkers(todo, workers, work, results, printReady)) {
+  if (workers > 1 && runInWorkers(todo, workers, o.jobs == 0, work, results, printReady)) {
     for (std::size_t k : todo)
       if (!results[k])
         results[k] = JobResult{1, jobs[k].preset +

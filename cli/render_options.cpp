@@ -108,8 +108,10 @@ constexpr OptionRow OPTIONS[] = {
        while (o.outDir->size() > 1 && o.outDir->back() == '/') o.outDir->pop_back();
      }},
     {"--jobs", 0, "N",
-     "with --out-dir: render in N worker processes (default: one a core);\n"
-     "the files and messages are those of --jobs 1, without progress bars",
+     "with --out-dir: render in N worker processes (default: one for each\n"
+     "CPU the program may run on, fewer when the batch would not keep them\n"
+     "busy); the files and messages are those of --jobs 1, without progress\n"
+     "bars",
      [](RenderOptions& o, const std::string& v) {
        const bool digits =
            !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos;

@@ -226,6 +226,7 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     errorNumber = errno;
     ok = false;
   }
+  if (ok && batch) batch->written(fd);
   if (::close(fd) != 0 && ok) {
     errorNumber = errno;
     ok = false;
@@ -287,6 +288,8 @@ void BatchSync::add(const std::string& folder) {
   }
   fileSystems_.push_back({folder, st.st_dev, fd, 0});
 }
+
+void BatchSync::written(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 bool BatchSync::sync(int& errorNumber) {
   bool ok = true;
