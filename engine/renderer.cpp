@@ -63,6 +63,7 @@ struct LockstepMember {
   // outputs and depths below; otherwise a block at a time into amounts first.
   bool readsMembers;
   int linkCount;
+  int8_t memberOf[StageList<ModLink>::CAPACITY];  // link j's source as a member, -1 if none
   const uint16_t* linkOutputs[StageList<ModLink>::CAPACITY];
   int16_t depths[StageList<ModLink>::CAPACITY];
   int16_t amounts[BLOCK_FRAMES];
@@ -85,6 +86,7 @@ struct BlockPlan {
   // The lockstep group in render order (empty with fewer than two stages that draw).
   LockstepMember lockstep[MAX_STAGES];
   int lockstepCount = 0;
+  bool lockstepOfNoises = false;  // every member a NoiseSource: see stepNoisesInDrawOrder
   // The index of a filter that the smoothing filter follows ("Post"), -1 without: the two then
   // run in one loop (see stepFilterAndSmoothing).
   int filterThenSmoothing = -1;
@@ -153,20 +155,27 @@ bool orderModulatorsAndSources(BlockPlan& plan) {
     if (!after[k] && stepped(k)) plan.order[plan.orderCount++] = static_cast<int8_t>(k);
   if (drawers > 1) {
     plan.order[plan.orderCount++] = LOCKSTEP;
+    int8_t member[MAX_STAGES];
+    for (int k = 0; k < end; ++k) member[k] = together[k] ? plan.lockstepCount++ : -1;
+    plan.lockstepCount = 0;
+    plan.lockstepOfNoises = true;
     for (int k = 0; k < end; ++k) {
       if (!together[k]) continue;
-      LockstepMember& member = plan.lockstep[plan.lockstepCount++];
+      LockstepMember& m = plan.lockstep[plan.lockstepCount++];
       Generator* g = plan.stages[k];
-      member.stage = g;
-      member.noise = dynamic_cast<NoiseSource*>(g);
-      member.out = plan.outputs[k];
-      member.modulated = !g->inputs.empty();
-      member.readsMembers = false;
-      member.linkCount = g->inputs.count();
-      for (int j = 0; j < member.linkCount; ++j) {
-        member.readsMembers |= together[plan.sourceOf[k][j]];
-        member.linkOutputs[j] = plan.outputs[plan.sourceOf[k][j]];
-        member.depths[j] = g->inputs[static_cast<int16_t>(j)]->depth;
+      m.stage = g;
+      m.noise = dynamic_cast<NoiseSource*>(g);
+      plan.lockstepOfNoises &= m.noise != nullptr;
+      m.out = plan.outputs[k];
+      m.modulated = !g->inputs.empty();
+      m.readsMembers = false;
+      m.linkCount = g->inputs.count();
+      for (int j = 0; j < m.linkCount; ++j) {
+        const int source = plan.sourceOf[k][j];
+        m.readsMembers |= together[source];
+        m.memberOf[j] = member[source];
+        m.linkOutputs[j] = plan.outputs[source];
+        m.depths[j] = g->inputs[static_cast<int16_t>(j)]->depth;
       }
     }
   }
@@ -294,7 +303,70 @@ void stepPlanned(BlockPlan& plan, int k, const uint16_t* input, int n) {
 // as the plain loop steps them: their draws from the RandomSequence come in the same order. A
 // member linked to stages outside the group only reads outputs already in the block's buffers,
 // so its modulation is summed a block at a time first.
+// The modulation of a member at frame i of the block, from its link sources' outputs.
+int16_t amountAt(const LockstepMember& member, int i) {
+  uint32_t sum = 0;
+  for (int j = 0; j < member.linkCount; ++j)
+    sum += modulationTerm(member.linkOutputs[j][i], member.depths[j]);
+  return modulationAmount(sum);
+}
+
+// The lockstep group when every member is a NoiseSource, stepped as stepLockstep steps it with
+// the frames between draws in runs of their own: the draws of the block are taken in the order of
+// their frames, members of one frame in render order, which is the order frame-by-frame stepping
+// gives them. A noise's modulation counts only at its draws (a glide's new rate) and for control
+// at the block's end, so it is summed for those frames only; a draw that reads another member
+// first has that member's outputs run up to its own frame.
+void stepNoisesInDrawOrder(BlockPlan& plan, int n) {
+  LockstepMember* members = plan.lockstep;
+  const int count = plan.lockstepCount;
+  int done[MAX_STAGES];    // frames of the block each member has stepped
+  int drawAt[MAX_STAGES];  // the frame of each member's next draw
+  uint16_t raw[BLOCK_FRAMES];
+  const auto runTo = [&](int m, int end) {  // the member's ticks up to frame end, none drawing
+    const int from = done[m];
+    if (end <= from) return;
+    members[m].noise->tickBetweenDraws(end - from, raw);
+    const uint16_t gain = members[m].noise->gain;
+    for (int i = 0; i < end - from; ++i) members[m].out[from + i] = mulHigh16(raw[i], gain);
+    done[m] = end;
+  };
+  for (int m = 0; m < count; ++m) {
+    done[m] = 0;
+    drawAt[m] = members[m].noise->ticksBeforeDraw();
+  }
+  for (;;) {
+    int m = 0;
+    for (int c = 1; c < count; ++c)
+      if (drawAt[c] < drawAt[m]) m = c;  // the first of equals: render order
+    const int i = drawAt[m];
+    if (i >= n) break;
+    LockstepMember& member = members[m];
+    runTo(m, i);
+    if (member.modulated) {
+      // The members it reads come earlier in render order and draw later than frame i (or drew
+      // at it already): their frames up to i need no draw.
+      for (int j = 0; j < member.linkCount; ++j)
+        if (member.memberOf[j] >= 0) runTo(member.memberOf[j], i + 1);
+      member.noise->modulate(amountAt(member, i));
+    }
+    member.out[i] = mulHigh16(member.noise->tick(0), member.noise->gain);
+    done[m] = i + 1;
+    drawAt[m] = i + 1 + member.noise->ticksBeforeDraw();
+  }
+  for (int m = 0; m < count; ++m) runTo(m, n);
+  if (n > 0)
+    for (int m = 0; m < count; ++m) {
+      if (members[m].modulated) members[m].noise->modulate(amountAt(members[m], n - 1));
+      members[m].noise->output = members[m].out[n - 1];
+    }
+}
+
 void stepLockstep(BlockPlan& plan, int n) {
+  if (plan.lockstepOfNoises) {
+    stepNoisesInDrawOrder(plan, n);
+    return;
+  }
   LockstepMember* members = plan.lockstep;
   const int count = plan.lockstepCount;
   for (int m = 0; m < count; ++m) {
