@@ -150,7 +150,8 @@ bool orderModulatorsAndSources(BlockPlan& plan) {
   const auto stepped = [&](int k) {
     return !plan.unread[k] && plan.stages[k] != plan.oscillatorIntoFilter;
   };
-  // What the group reads reaches no stage that draws, so it does not depend on the group.
+  // First the stages that read no stage that draws: the group may read them, they read nothing
+  // of it. Then the group, then the stages that read it.
   for (int k = 0; k < end; ++k)
     if (!after[k] && stepped(k)) plan.order[plan.orderCount++] = static_cast<int8_t>(k);
   if (drawers > 1) {
