@@ -1,11 +1,25 @@
 #include "engine/pitch_tables.h"
 
+#include <cmath>
+
+// GCC evaluates pow and round in constant expressions as the C library gives them for the
+// recipe's inputs (tests/engine/pitch_tables_test.cpp compares every entry with the recipe run at
+// run time): the tables are then part of the program and cost a run nothing. Other compilers
+// build them on first use.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QUENOR_PITCH_TABLES_AT_BUILD_TIME 1
+#define QUENOR_LIBRARY_CONSTEXPR constexpr
+#else
+#define QUENOR_PITCH_TABLES_AT_BUILD_TIME 0
+#define QUENOR_LIBRARY_CONSTEXPR
+#endif
+
 namespace quenor {
 
 namespace {
 
-constexpr auto libraryPow = [](double x, double y) { return LibraryMath::pow(x, y); };
-constexpr auto libraryRound = [](double x) { return LibraryMath::round(x); };
+QUENOR_LIBRARY_CONSTEXPR double libraryPow(double x, double y) { return std::pow(x, y); }
+QUENOR_LIBRARY_CONSTEXPR double libraryRound(double x) { return std::round(x); }
 
 }  // namespace
 

@@ -1,20 +1,7 @@
 // The shared pitch tables, indexed by pitch index (hundredths of a semitone, 2400 = C0).
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-
-// GCC evaluates pow and round in constant expressions as the C library gives them for the
-// recipe's inputs (tests/engine/pitch_tables_test.cpp compares every entry with the recipe run at
-// run time): the tables are then part of the program and cost a run nothing. Other compilers
-// build them on first use.
-#if defined(__GNUC__) && !defined(__clang__)
-#define QUENOR_PITCH_TABLES_AT_BUILD_TIME 1
-#define QUENOR_LIBRARY_CONSTEXPR constexpr
-#else
-#define QUENOR_PITCH_TABLES_AT_BUILD_TIME 0
-#define QUENOR_LIBRARY_CONSTEXPR
-#endif
 
 namespace quenor {
 
@@ -68,11 +55,6 @@ constexpr PitchTables buildPitchTables(Pow pow, Round round) {
 
 // Shared for the whole run: made at build time where the compiler can, else on first use.
 const PitchTables& pitchTables();
-
-struct LibraryMath {
-  static QUENOR_LIBRARY_CONSTEXPR double pow(double x, double y) { return std::pow(x, y); }
-  static QUENOR_LIBRARY_CONSTEXPR double round(double x) { return std::round(x); }
-};
 
 // Clamps a pitch index to 2 ... 29996 comparing as unsigned, so a negative sum gives 29996.
 constexpr uint16_t clampPitch(uint16_t v) {
