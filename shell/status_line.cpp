@@ -32,6 +32,12 @@ void StatusLine::setText(const QString& text) {
   repaint();
 }
 
+void StatusLine::setIdleText(const QString& text) {
+  if (text_ == idleText_) text_.clear();
+  idleText_ = text;
+  repaint();
+}
+
 void StatusLine::showBlocks(int blocks, bool restarted) {
   blocks = std::clamp(blocks, 0, PROGRESS_BLOCKS);
   if (restarted || blocks < blocks_) {
@@ -52,11 +58,13 @@ void StatusLine::paintEvent(QPaintEvent*) {
   } else {
     painter.drawPixmap(QPoint(0, 0), background);
   }
-  if (text_.isEmpty()) text_ = QStringLiteral("Ready");
+  if (text_.isEmpty()) text_ = idleText_;
   painter.setFont(font_);
   const auto drawAt = [&](int x, int y, const QColor& colour) {
     painter.setPen(colour);
-    painter.drawText(QRect(x, y, width(), height()), Qt::AlignLeft | Qt::AlignTop, text_);
+    // A text wider than the pane goes on to a second line (above the bar's place).
+    painter.drawText(QRect(x, y, width() - 6, height()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
   };
   drawAt(3, 1, BLUE);
   drawAt(5, 3, BLUE);
