@@ -27,13 +27,14 @@ StatusLine::StatusLine(QWidget* parent)
 }
 
 void StatusLine::setText(const QString& text) {
-  text_ = text;
+  // The core shows an empty status as "Ready": both stand for the idle text.
+  text_ = text.isEmpty() || text == QLatin1String("Ready") ? idleText_ : text;
   blocks_ = 0;
   repaint();
 }
 
 void StatusLine::setIdleText(const QString& text) {
-  if (text_ == idleText_) text_.clear();
+  if (text_.isEmpty() || text_ == idleText_) text_ = text;
   idleText_ = text;
   repaint();
 }

@@ -22,7 +22,8 @@ class StatusLine : public QWidget {
   // repaint. Paints now.
   void setText(const QString& text);
   QString text() const { return text_; }
-  // What an empty text shows: "Ready" unless set (a machine without sound says so instead).
+  // What an empty text (or "Ready") shows: "Ready" unless set; a machine without a sound device
+  // says so instead.
   void setIdleText(const QString& text);
   // The bar now has `blocks` blocks (0 ... 31); restarted: the whole pane is repainted first.
   // Only the blocks added are drawn.
