@@ -184,9 +184,11 @@ TEST_F(RenderCli, MessagesGoToStandardErrorAsCaptionAndText) {
   Patch p;
   p.envelopes[0].time = {20000, 20000, 20000, 20000, 20000};
   writePreset("long.syn", p);
+  // A sound cut to the buffer's length is not what its preset means: written, and exit 1.
   Outcome r = run("-q long.syn");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Warning: Length truncated!\n");
+  EXPECT_EQ(slurp(dir / "long.wav"), inProcess("long.syn", rate::HZ_22050, 1, 0, false));
 
   Outcome missing = run("gone.syn");
   EXPECT_EQ(missing.status, 1);
@@ -245,7 +247,7 @@ TEST_F(RenderCli, DashWritesTheSoundToStandardOutputAndMessagesToStandardError) 
   for (const Row& row : {Row{"-q long.syn -", false}, Row{"-q --pcm long.syn -", true}}) {
     SCOPED_TRACE(row.args);
     Outcome r = run(row.args);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // truncated
     EXPECT_EQ(r.err, "Warning: Length truncated!\n");
     EXPECT_EQ(r.out, inProcess("long.syn", rate::HZ_22050, 1, 0, row.pcm));
     EXPECT_FALSE(fs::exists(dir / "-"));
@@ -511,8 +513,10 @@ TEST_F(RenderCli, RandomReportsWhatItCouldNotWrite) {
   Outcome r = run("-q --random hit --seed 3 --count 3 --out-dir out");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "out/hit-4.syn: Can't save: Is a directory: out/hit-4.wav\n");
-  for (const char* name : {"hit-3.syn", "hit-3.wav", "hit-4.syn", "hit-5.syn", "hit-5.wav"})
+  for (const char* name : {"hit-3.syn", "hit-3.wav", "hit-5.syn", "hit-5.wav"})
     EXPECT_TRUE(fs::is_regular_file(dir / "out" / name)) << name;
+  // The sound is written first: a preset whose sound could not be written is not written.
+  EXPECT_FALSE(fs::exists(dir / "out" / "hit-4.syn"));
 
   dir.write("file", {'x'});
   Outcome notFolder = run("--random hit --seed 3 --out-dir file/sub");
