@@ -161,7 +161,7 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
   // Every preset is read here, once, before anything is written (the workers take the bytes),
   // and a preset whose output would replace a file another preset reads is refused.
   ReadFiles read;
-  for (std::size_t k : todo) {
+  for (std::size_t k = 0; k < jobs.size(); ++k) {  // a refused name's preset is read all the same
     int error = 0;
     jobs[k].presetBytes = readFileBytes(jobs[k].preset, PRESET_FILE_BYTES, error);
     if (!jobs[k].presetBytes) continue;  // the job reads it again and reports why it cannot
