@@ -122,7 +122,7 @@ void passOnHeldMessages() {
       std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
     }
   }
-  heldMessages->clear();
+  heldMessages = nullptr;
 }
 
 }  // namespace
