@@ -307,7 +307,7 @@ class StartupTest : public QObject {
     QVERIFY(program.start());
     QCOMPARE(script.seen, QStringList());
     QVERIFY(!program.panel()->synth().soundMade);
-    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2[*]"));
     QVERIFY(program.window()->close());
     QCOMPARE(readSettingString("PATCH", ""), std::string("nowhere.syn"));  // as it was
   }
