@@ -193,7 +193,8 @@ bool Program::start() {
   // 3. Where the documents and the start sound are.
   directory = findProgramDirectory(QCoreApplication::applicationDirPath());
   // 4. Not waited for; a missing file plays nothing.
-  if (sound) playSoundFileAsync(directory + QLatin1String(START_SOUND));
+  if (sound && readSettingInt(START_SOUND_KEY, 1) != 0)  // Sound > Start-up Sound
+    playSoundFileAsync(directory + QLatin1String(START_SOUND));
 
   // 5 to 7. The window with its icon, caption and panes.
   window_ = std::make_unique<MainWindow>();

@@ -42,6 +42,8 @@ constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
 // Make on Change (on unless turned off): when a user change of the sound ends (a slider let go,
 // a typed value, a click, an undo or redo, a dropped sound file), the sound is made and played.
 constexpr const char* MAKE_ON_CHANGE_KEY = "MAKE_ON_CHANGE";
+// Whether the start-up sound plays (on unless turned off: Sound > Start-up Sound).
+constexpr const char* START_SOUND_KEY = "START_SOUND";
 
 class WindowCommands : public QObject {
   Q_OBJECT
@@ -56,7 +58,7 @@ class WindowCommands : public QObject {
   // The menu commands by name: "open", "save" (the file loaded or saved last, else as
   // "saveAs"), "saveAs", "export", "quit", "undo", "redo",
   // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "makeOnChange",
-  // "random.<kind>"
+  // "startSound", "random.<kind>"
   // (soundKindName), "help.<id>"; null for an unknown name.
   QAction* action(const QString& name) const;
   QMenu* recentMenu() const { return recent_; }

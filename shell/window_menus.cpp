@@ -119,6 +119,12 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   makeOnChange->setChecked(readSettingInt(MAKE_ON_CHANGE_KEY, 1) != 0);
   connect(makeOnChange, &QAction::toggled, this,
           [](bool on) { writeSettingInt(MAKE_ON_CHANGE_KEY, on ? 1 : 0); });
+  QAction* startSound =
+      addAction(sound, QStringLiteral("startSound"), QStringLiteral("Start-up &Sound"), {});
+  startSound->setCheckable(true);
+  startSound->setChecked(readSettingInt(START_SOUND_KEY, 1) != 0);
+  connect(startSound, &QAction::toggled, this,
+          [](bool on) { writeSettingInt(START_SOUND_KEY, on ? 1 : 0); });
 
   if (help) {
     QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));

@@ -549,6 +549,16 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(patch.changedSinceMake, int16_t{1});
   }
 
+  void startUpSoundCanBeTurnedOff() {
+    Window w;
+    QAction* startSound = w.commands->action(QStringLiteral("startSound"));
+    QVERIFY(startSound && startSound->isCheckable() && startSound->isChecked());
+    startSound->trigger();
+    QCOMPARE(readSettingInt(START_SOUND_KEY, 1), int16_t{0});
+    Window again;
+    QVERIFY(!again.commands->action(QStringLiteral("startSound"))->isChecked());
+  }
+
   void undoOfALoadBringsBackItsFile() {
     RecordingSink sink;
     Window w;
