@@ -47,8 +47,7 @@ struct Window {
 
   quenor::SampleBuffer buffer;
   quenor::ui::MainWindow window;
-  quenor::ui::WindowSink sink{&window, window.statusLine(), window.upperView(),
-                              window.lowerView()};
+  quenor::ui::WindowSink sink{&window, window.statusLine(), window.upperView(), window.lowerView()};
   quenor::ui::SynthPanel* panel;
   quenor::ui::HelpCommands help{&window, QString()};
   std::unique_ptr<quenor::ui::WindowCommands> commands;

@@ -739,17 +739,32 @@ class WindowCommandsTest : public QObject {
     QTest::keyClick(&w.window, Qt::Key_F5);  // Make
     QVERIFY(w.panel->synth().soundMade);
     QCOMPARE(output_.plays, 0);  // Play after Make is off
-    // Space plays even while a check box or a button has the focus, and leaves it alone.
-    for (int id : {synthid::STEREO, synthid::LENGTH_X2, synthid::PRESET_SAVE}) {
+    w.commands->action(QStringLiteral("makeOnChange"))->setChecked(false);
+    // A click on a check box or a button leaves the focus where it was: Space then plays.
+    for (int id : {synthid::STEREO, synthid::LENGTH_X2}) {
+      QAbstractButton* clicked = w.button(id);
+      clickButton(clicked);
+      QVERIFY(!clicked->hasFocus());
+      const bool checked = clicked->isChecked();
+      const int plays = output_.plays;
+      QTest::keyClick(&w.window, Qt::Key_Space);
+      QCOMPARE(output_.plays, plays + 1);
+      QCOMPARE(clicked->isChecked(), checked);
+    }
+    QTest::keyClick(&w.window, Qt::Key_F5);  // the clicks changed the sound
+    // Reached by Tab, a check box takes Space itself and toggles, as everywhere else.
+    for (int id : {synthid::STEREO, synthid::LENGTH_X2}) {
       QAbstractButton* focused = w.button(id);
-      focused->setFocus();
+      focused->setFocus(Qt::TabFocusReason);
       QVERIFY(QTest::qWaitFor([focused]() { return focused->hasFocus(); }));
       const bool checked = focused->isChecked();
       const int plays = output_.plays;
       QTest::keyClick(focused, Qt::Key_Space);
-      QCOMPARE(output_.plays, plays + 1);
-      QCOMPARE(focused->isChecked(), checked);
+      QCOMPARE(output_.plays, plays);
+      QCOMPARE(focused->isChecked(), !checked);
+      QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
     }
+    w.panel->setFocus();
     QVERIFY(sink.dialogs.empty());
     const struct {
       Qt::Key key;
