@@ -25,7 +25,8 @@ std::string systemErrorText(int errorNumber);
 // - An existing regular file that the user may not write, or that has no write permission bit
 //   at all (root included), is refused with EACCES and left as it is.
 // - A character device, FIFO or socket is opened and written directly, never replaced; a FIFO
-//   waits for its reader. A folder is refused with EISDIR.
+//   without a reader is refused with ENXIO (the open never waits for one). A folder is refused
+//   with EISDIR.
 //
 // With a batch, the file and its folder are not synced here: the file's write-back is started
 // at once, so that the disk works while the batch makes its next sounds, and the batch records
