@@ -126,7 +126,8 @@ TEST(WaveSamples, RefusalsNameTheirReason) {
   };
   const Case cases[] = {
       {"absent", folder.file("absent.wav"), WaveProblem::CannotOpen, "No such file or directory"},
-      {"under a file", folder.write("f", {}) + "/x.wav", WaveProblem::CannotOpen, "Not a directory"},
+      {"under a file", folder.write("f", {}) + "/x.wav", WaveProblem::CannotOpen,
+       "Not a directory"},
       {"a folder", folder.path().string(), WaveProblem::NotRegularFile, "not a regular file"},
       {"a FIFO", fifo, WaveProblem::NotRegularFile, "not a regular file"},
       {"RIFF alone", folder.write("r.wav", {'R', 'I', 'F', 'F'}), WaveProblem::NotWave,
@@ -193,8 +194,8 @@ TEST(WaveSamples, ASourcePastTheLimitIsRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(read.problem, WaveProblem::TooLong) << what;
     EXPECT_TRUE(read.fileUnusable()) << what;
     EXPECT_EQ(read.wantedSamples, c.samples) << what;
-    EXPECT_EQ(waveProblemText(read), std::to_string(c.samples) +
-                                         " samples are more than the 67108864 a source may hold")
+    EXPECT_EQ(waveProblemText(read),
+              std::to_string(c.samples) + " samples are more than the 67108864 a source may hold")
         << what;
     EXPECT_EQ(sink.waitOnCount, 0) << what;  // nothing was read
   }
