@@ -39,8 +39,4 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
 // its message.
 bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch);
 
-// One warning line for each unmuted File oscillator that makes no sound; true when there was
-// none.
-bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink);
-
 }  // namespace quenor

@@ -1,6 +1,7 @@
 #include "cli/terminal_sink.h"
 
 #include <cstdio>
+#include <string>
 
 namespace quenor {
 
@@ -36,6 +37,12 @@ int TerminalSink::messageBox(const std::string& caption, const std::string& text
   // and so does an x2 that did not fit: the sound is then not the one the preset describes.
   if (caption == "Error") errorShown_ = true;
   return NotificationSink::messageBox(caption, text, flags, owner);
+}
+
+void TerminalSink::sourceFellBack(const SourceFallback& fallback) {
+  line("Warning",
+       "oscillator " + std::to_string(fallback.oscillator) + ": " + describeFallback(fallback));
+  errorShown_ = true;
 }
 
 void TerminalSink::endBar() {

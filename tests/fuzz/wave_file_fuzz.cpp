@@ -48,8 +48,8 @@ bool same(const quenor::WaveSamples& a, const quenor::WaveSamples& b) {
     return false;
   if (!a.loaded()) return true;
   return a.format.nSamplesPerSec == b.format.nSamplesPerSec &&
-         std::memcmp(a.samples.get(), b.samples.get(), 2 * static_cast<std::size_t>(a.count) +
-                                                             quenor::SAMPLE_BLOCK_SLACK) == 0;
+         std::memcmp(a.samples.get(), b.samples.get(),
+                     2 * static_cast<std::size_t>(a.count) + quenor::SAMPLE_BLOCK_SLACK) == 0;
 }
 
 }  // namespace
