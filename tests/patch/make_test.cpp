@@ -343,6 +343,25 @@ TEST_F(NoSoundTest, AnUnknownEffectIdIsOff) {
   }
 }
 
+// A full-positive sample (65535: Flange gives it when its result is exactly 32767.0) becomes
+// 32767 in 16-bit output, not -32768 (a full-scale click). The effect routine entered here
+// writes it into every frame, so that the Make's own passes bring it to the conversion.
+TEST_F(MakeTest, AFullPositiveSampleStaysAtTheTopIn16BitOutput) {
+  r.effects.enter(3099, [](Renderer& rr, uint32_t, int16_t, int16_t) {
+    uint16_t* s = rr.samples();
+    for (uint32_t i = 0; i < rr.sampleCount; ++i) s[i] = 65535;
+  });
+  patch.effect = 3099;
+  patch.sixteenBit = 1;
+  patch.outputRate = rate::HZ_44100;
+  patch.optimiseAmp = 0;
+  make();
+  const auto* s = reinterpret_cast<const int16_t*>(r.sampleData);
+  const uint32_t n = r.dataBytes() / 2;
+  ASSERT_GT(n, 100u);
+  for (uint32_t i = 0; i + 2 * 18 < n; ++i) ASSERT_EQ(s[i], 32767) << i;  // before the end fade
+}
+
 TEST_F(MakeTest, FilterPositions) {
   struct Row {
     int16_t position;
