@@ -21,6 +21,10 @@ class ByteSource;
 // Chunk boundaries are ignored. False at the end of the bytes.
 bool findTag(ByteSource& in, std::string_view tag);
 
+// ---- The two-step read: the whole data chunk, then its conversion in place (toEngineSamples,
+// below). The program reads sources with readWaveSamples, which needs half the memory for 16-bit
+// stereo; the tests and wave_fuzz check it against these.
+
 // Walks the file at path ("WAVE", "fmt ", its length, the 16-byte format record, "data", its
 // length) and returns the whole data chunk in a block of length + 16 bytes, length set to the
 // chunk's byte length, with the wait cursor on while the data is copied. An empty block when the
