@@ -401,6 +401,15 @@ TEST_F(RenderCli, EveryNoSoundRendersSilence) {
   }
 }
 
+// A message is never cut: a long path keeps its file name.
+TEST_F(RenderCli, AMessageWithALongPathKeepsItsFileName) {
+  writePreset("x.syn", Patch());
+  const std::string out = dir.file(std::string(180, 'd') + "/" + std::string(60, 'n') + ".wav");
+  Outcome r = run("-q x.syn '" + out + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Can't save: No such file or directory: " + out + "\n");
+}
+
 TEST_F(RenderCli, OutputNeverOverwritesAnInput) {
   const std::string sample = slurp(dir / dir.write("s.wav", testing::waveBytes({
                                                                 .data = testing::pcm16({1, 2}),
