@@ -332,9 +332,12 @@ TEST_F(FileIoTest, AKillThatCannotBeCaughtLeavesNothingBehindAnUnnamedFile) {
     if (sent) ::waitpid(pid, &status, 0);
     ASSERT_TRUE(sent) << "the write ended before its temporary file was seen";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-    EXPECT_EQ(contents(target), (Bytes{'p', 'r', 'e', 'v'}));
+    // The kill may come just after the rename: then the new file is whole.
+    const Bytes now = contents(target);
+    const bool finished = now == pattern(size);
+    if (!finished) EXPECT_EQ(now, (Bytes{'p', 'r', 'e', 'v'}));
     const std::vector<std::string> names = entries(dir.path());
-    if (unnamed) {
+    if (unnamed || finished) {
       EXPECT_EQ(names, std::vector<std::string>{"big.wav"});
     } else {
       ASSERT_EQ(names.size(), 2u);
