@@ -66,10 +66,18 @@ bool followLinks(const std::string& path, std::string& finalPath, int& errorNumb
 }
 
 // Devices, FIFOs and sockets are written in place; their errors are those of open and write.
+// The open does not wait: a FIFO without a reader fails at once with ENXIO instead of hanging
+// until one comes. Once open, the writes wait as usual (a full pipe for its reader).
 bool writeInPlace(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     errorNumber = errno;
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    errorNumber = errno;
+    ::close(fd);
     return false;
   }
   bool ok = writeAllBytes(fd, bytes, errorNumber);
@@ -194,13 +202,16 @@ bool syncFolder(const std::string& folder, int& errorNumber) {
 
 bool unnamedTemporaries = true;  // false: as on a file system without O_TMPFILE (tests)
 
-// Writes the bytes to fd with the file's permission bits, synced unless in a batch.
-bool fillTemp(int fd, std::span<const uint8_t> bytes, mode_t mode, bool sync, int& errorNumber) {
+// Writes the bytes to fd with the file's permission bits, synced; in a batch its write-back is
+// only started.
+bool fillTemp(int fd, std::span<const uint8_t> bytes, mode_t mode, BatchSync* batch,
+              int& errorNumber) {
   bool ok = writeAllBytes(fd, bytes, errorNumber);
-  if (ok && (::fchmod(fd, mode) != 0 || (sync && ::fsync(fd) != 0))) {
+  if (ok && (::fchmod(fd, mode) != 0 || (!batch && ::fsync(fd) != 0))) {
     errorNumber = errno;
     ok = false;
   }
+  if (ok && batch) batch->written(fd);
   return ok;
 }
 
@@ -230,10 +241,11 @@ enum class Unnamed { Replaced, Failed, Unsupported };
 // unnamed files or the finished file cannot be linked in (no /proc and no right to link by
 // descriptor): nothing was changed, and the named temporary file serves instead.
 Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder, mode_t mode,
-                              std::span<const uint8_t> bytes, int& errorNumber, bool sync) {
+                              std::span<const uint8_t> bytes, int& errorNumber,
+                              BatchSync* batch) {
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return Unnamed::Unsupported;  // the named way reports a real error itself
-  bool ok = fillTemp(fd, bytes, mode, sync, errorNumber);
+  bool ok = fillTemp(fd, bytes, mode, batch, errorNumber);
   Unnamed result = ok ? Unnamed::Replaced : Unnamed::Failed;
   if (ok) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -286,7 +298,7 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
 
   const std::string folder = folderOf(path);
   const Unnamed unnamed =
-      unnamedTemporaries ? replaceThroughUnnamed(path, folder, mode, bytes, errorNumber, !batch)
+      unnamedTemporaries ? replaceThroughUnnamed(path, folder, mode, bytes, errorNumber, batch)
                          : Unnamed::Unsupported;
   bool ok = unnamed == Unnamed::Replaced;
   if (unnamed == Unnamed::Unsupported) {
@@ -304,7 +316,7 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
       }
       guardTemp(temp);
     }
-    ok = fillTemp(fd, bytes, mode, !batch, errorNumber);
+    ok = fillTemp(fd, bytes, mode, batch, errorNumber);
     if (::close(fd) != 0 && ok) {
       errorNumber = errno;
       ok = false;
@@ -369,6 +381,8 @@ void BatchSync::add(const std::string& folder) {
   }
   fileSystems_.push_back({folder, st.st_dev, fd, 0});
 }
+
+void BatchSync::written(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 bool BatchSync::sync(int& errorNumber) {
   bool ok = true;
