@@ -290,7 +290,7 @@ TEST_F(PresetBadInput, FilePathWithoutATerminatorKeeps199Characters) {
   EXPECT_EQ(patch.oscillators[0].path(), kept);
   EXPECT_EQ(patch.oscillators[0].filePath[199], '\0');
   const std::string box = "Unable to load .WAV " + kept;
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error|" + box.substr(0, MESSAGE_TEXT_SIZE - 1)});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error|" + box});
 
   // Saved again, the file differs from the one loaded only in that last path byte.
   const Bytes again = encodePreset(patch);
