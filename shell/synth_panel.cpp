@@ -10,7 +10,9 @@
 
 #include "notify/notifications.h"
 #include "output/conversion.h"
+#include "patch/parameters.h"
 #include "shell/labeled_slider.h"
+#include "shell/panel_bindings.h"
 #include "shell/settings.h"
 
 #if __has_include("output/playback.h")
@@ -24,39 +26,6 @@ using namespace synthid;
 
 namespace {
 
-struct SliderRange {
-  int id;
-  int16_t start;
-  int16_t end;
-  const char* unit;
-};
-
-// Every scroll bar of the panel but the base note, with its range and unit.
-constexpr SliderRange SLIDERS[] = {
-    {OSC_LFO_DEPTH, -500, 500, ""},
-    {OSC_PULSE_WIDTH, 1, 99, "%"},
-    {OSC_FREQUENCY, -2400, 2400, "khz"},
-    {OSC_AMPLITUDE, 0, 255, ""},
-    {OSC_ENV_DEPTH, -500, 500, ""},
-    {FILTER_CUTOFF, 0, 255, ""},
-    {FILTER_PRE, 0, 255, ""},
-    {FILTER_ENV_DEPTH, -127, 127, ""},
-    {FILTER_EMPHASIS, 0, 256, ""},
-    {FILTER_LOW_HIGH, -128, 128, ""},
-    {FILTER_BAND_MIX, -128, 128, ""},
-    {FILTER_LFO_DEPTH, -127, 127, ""},
-    {STAGE_TIME_FIRST + 0, 0, 2000, ""},
-    {STAGE_TIME_FIRST + 1, 0, 2000, ""},
-    {STAGE_TIME_FIRST + 2, 0, 2000, ""},
-    {STAGE_TIME_FIRST + 3, 0, 2000, ""},
-    {STAGE_TIME_FIRST + 4, 0, 2000, ""},
-    {STAGE_LEVEL_FIRST + 0, 0, 255, ""},
-    {STAGE_LEVEL_FIRST + 1, 0, 255, ""},
-    {STAGE_LEVEL_FIRST + 2, 0, 255, ""},
-    {STAGE_LEVEL_FIRST + 3, 0, 255, ""},
-    {STAGE_LEVEL_FIRST + 4, 0, 255, ""},
-};
-
 constexpr int STAGES = 5;
 
 // Commands that change no Patch value and so leave the change marks alone.
@@ -66,38 +35,16 @@ bool changesNothing(int id) {
          id == PRESET_LOAD;
 }
 
-// The stored waveform code of a waveform button, and back (the orders differ).
+// The stored waveform code of a waveform button, and the button of a code; a code no button
+// stands for keeps the button that was shown.
 int16_t waveformCode(int buttonId) {
-  switch (buttonId) {
-    case WAVE_TRI:
-      return 2;
-    case WAVE_SAW:
-      return 1;
-    case WAVE_PULSE:
-      return 0;
-    case WAVE_NOISE:
-      return 3;
-    case WAVE_FILE:
-      return 4;
-    default:
-      return 1;
-  }
+  for (const ControlSpec& c : dialogSynth().controls)
+    if (c.id == buttonId && c.param == Param::OscWaveform) return c.value;
+  return wave::SAW;
 }
 int waveformButton(int16_t code, int unchanged) {
-  switch (code) {
-    case 0:
-      return WAVE_PULSE;
-    case 1:
-      return WAVE_SAW;
-    case 2:
-      return WAVE_TRI;
-    case 3:
-      return WAVE_NOISE;
-    case 4:
-      return WAVE_FILE;
-    default:
-      return unchanged;
-  }
+  const int button = buttonFor(Param::OscWaveform, code);
+  return button ? button : unchanged;
 }
 
 // The extension of a file name without its dot ("WAV" for "*.WAV"); empty when it has none.
@@ -146,16 +93,17 @@ SynthPanel::~SynthPanel() {
 }
 
 void SynthPanel::createSliders() {
-  for (const SliderRange& s : SLIDERS) {
-    auto* bar = ui_.find<QScrollBar>(s.id);
+  for (const ControlSpec& c : dialogSynth().controls) {
+    if (!isSliderBar(c.id) || sliders_.count(c.id)) continue;
+    auto* bar = ui_.find<QScrollBar>(c.id);
     if (!bar) continue;
-    sliders_[s.id] = std::make_unique<LabeledSlider>(LabeledSlider::Kind::Parameter, bar,
-                                                     ui_.find<QLabel>(s.id + VALUE_TEXT_OFFSET),
-                                                     s.start, s.end, s.unit, &synth_.patch);
+    auto* text = ui_.find<QLabel>(c.id + VALUE_TEXT_OFFSET);
+    const Parameter& p = parameter(*c.param);
+    sliders_[c.id] = p.key == Param::BaseNote ? LabeledSlider::noteSlider(bar, text, &synth_.patch)
+                                              : std::make_unique<LabeledSlider>(
+                                                    LabeledSlider::Kind::Parameter, bar, text,
+                                                    p.low, p.high, p.unit, &synth_.patch);
   }
-  if (auto* bar = ui_.find<QScrollBar>(BASE_NOTE))
-    sliders_[BASE_NOTE] = LabeledSlider::noteSlider(
-        bar, ui_.find<QLabel>(BASE_NOTE + VALUE_TEXT_OFFSET), &synth_.patch);
 }
 
 // Every path from a click to the Patch and the core starts here: the radio groups and the
@@ -359,32 +307,11 @@ void SynthPanel::applyEnvelopeRules() {
 
 // Screen readers and automation tools find a slider by its label and the page it edits.
 void SynthPanel::nameSliders() {
-  static constexpr const char* OSC_PAGES[] = {"Osc 1", "Osc 2", "Osc 3", "LFO"};
-  static constexpr const char* ENV_PAGES[] = {"Amp Env", "Osc Env", "Filters Env"};
-  const int osc = std::clamp(shownOscPage_ - OSC_PAGE_FIRST, 0, 3);
-  const int env = std::clamp(shownEnvPage_ - ENV_PAGE_FIRST, 0, 2);
-  auto name = [this](int id, const QString& text) {
-    if (QWidget* bar = control(id)) bar->setAccessibleName(text);
-  };
-  const QString page = QString::fromLatin1(OSC_PAGES[osc]);
-  name(OSC_LFO_DEPTH, page + QStringLiteral(" Lfo"));
-  name(OSC_PULSE_WIDTH, page + QStringLiteral(" Pw"));
-  name(OSC_FREQUENCY, page + QStringLiteral(" Frq"));
-  name(OSC_AMPLITUDE, page + QStringLiteral(" Amp"));
-  name(OSC_ENV_DEPTH, page + QStringLiteral(" Env"));
-  const QString envelope = QString::fromLatin1(ENV_PAGES[env]);
-  for (int s = 0; s < STAGES; ++s) {
-    name(STAGE_TIME_FIRST + s, QStringLiteral("%1 Stage %2 Time").arg(envelope).arg(s + 1));
-    name(STAGE_LEVEL_FIRST + s, QStringLiteral("%1 Stage %2 Level").arg(envelope).arg(s + 1));
+  for (const auto& [id, slider] : sliders_) {
+    const Param param = *boundControl(id)->param;
+    const int record = shownRecord(parameter(param).group, shownOscPage_, shownEnvPage_);
+    slider->bar()->setAccessibleName(QString::fromStdString(accessibleNameOf(param, record)));
   }
-  name(FILTER_PRE, QStringLiteral("Filter Pre"));
-  name(FILTER_CUTOFF, QStringLiteral("Filter Cut"));
-  name(FILTER_EMPHASIS, QStringLiteral("Filter Emph"));
-  name(FILTER_ENV_DEPTH, QStringLiteral("Filter Env"));
-  name(FILTER_LFO_DEPTH, QStringLiteral("Filter Lfo"));
-  name(FILTER_LOW_HIGH, QStringLiteral("Filter L-H"));
-  name(FILTER_BAND_MIX, QStringLiteral("Filter L/H-B"));
-  name(BASE_NOTE, QStringLiteral("Base Frq"));
 }
 
 void SynthPanel::chooseFile() {
