@@ -89,8 +89,8 @@ struct Parameter {
   Param key;
   ParamGroup group;
   ParamKind kind;
-  const char* field;  // the field of the record or Patch
-  int16_t low, high;  // the range the window offers and Mutate keeps to; 0 ... 1 for switches
+  const char* field;     // the field of the record or Patch
+  int16_t low, high;     // the range the window offers and Mutate keeps to; 0 ... 1 for switches
   int16_t defaultValue;  // of a fresh Patch's first record (patch.cpp sets the others' own)
   const char* unit;      // the unit the slider's text shows after the number ("khz", "%")
   const char* label;     // the panel's text beside or on the control ("Pre:", "MUTE")

@@ -34,12 +34,8 @@ void Patch::markChanged() {
   changedSinceMake = 1;
 }
 
-void Patch::requestSync() {
-  if (observer_) observer_->syncRequested();
-}
-
-void Patch::notifyReplaced(bool whole) {
-  if (observer_) observer_->replaced(whole);
+void Patch::notifyChanged(bool whole, const Patch& before) {
+  if (observer_) observer_->changed(whole, before);
 }
 
 // The record block: the four oscillator records, the three envelope records and the filter

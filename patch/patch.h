@@ -60,14 +60,16 @@ struct FilterSettings {
   int16_t preGain = 0;     // 0 ... 255, 0 = no drive
 };
 
-// The one observer of the Patch (the synth panel), which keeps some edits in its controls.
+class Patch;
+
+// The one observer of the Patch (the synth panel), which shows its values. The panel writes
+// every user change into the Patch itself; the Patch tells it when its values changed otherwise.
 class PatchObserver {
  public:
   virtual ~PatchObserver() = default;
-  // Copy the edits still held in the controls into the Patch (sent before Make reads it).
-  virtual void syncRequested() = 0;
-  // A preset load replaced the Patch: whole after a complete load, false after a short read.
-  virtual void replaced(bool whole) = 0;
+  // The values changed from outside the panel: replaced whole (a complete preset load, a roll),
+  // or, by a preset file that ended early, only in part. before: the Patch as it was.
+  virtual void changed(bool whole, const Patch& before) = 0;
 };
 
 class Patch {
@@ -107,8 +109,7 @@ class Patch {
 
   void setObserver(PatchObserver* observer) { observer_ = observer; }
   PatchObserver* observer() const { return observer_; }
-  void requestSync();
-  void notifyReplaced(bool whole);
+  void notifyChanged(bool whole, const Patch& before);
 
  private:
   PatchObserver* observer_ = nullptr;

@@ -150,6 +150,7 @@ bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>*
     errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), path.c_str());
     return false;
   }
+  const Patch before = patch;
   const PresetReading reading = readPreset(*file, patch);
   // A read error has already been shown above with the system's text; coming up short here
   // means the file ended early, which records no system error of its own.
@@ -169,11 +170,11 @@ bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>*
       return false;
     case PresetRead::ShortBody:
       errorBox("Error", "File %s is truncated.", path.c_str());
-      patch.notifyReplaced(false);
+      patch.notifyChanged(false, before);
       return false;
   }
 
-  patch.notifyReplaced(true);
+  patch.notifyChanged(true, before);
   // The preset's own path is set before its Make, so the sound files it names are looked for
   // next to it.
   patch.presetPath = path;

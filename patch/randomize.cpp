@@ -571,9 +571,6 @@ void copySound(Patch& to, const Patch& from) {
 template <class DrawOnce>
 RollResult roll(Synth& synth, DrawOnce drawOnce) {
   Patch& patch = synth.patch;
-  patch.requestSync();
-  PatchObserver* observer = patch.observer();
-  patch.setObserver(nullptr);
   const Patch before = patch;
   RollResult result;
   for (result.draws = 1;; ++result.draws) {
@@ -584,10 +581,9 @@ RollResult roll(Synth& synth, DrawOnce drawOnce) {
     result.dud = isDud(result.sound);
     if (!result.dud || result.draws == MAX_DRAWS) break;
   }
-  patch.setObserver(observer);
   // A user change, but the made sound is this patch's: only the unsaved mark goes up.
   patch.unsavedChanges = 1;
-  patch.notifyReplaced(true);
+  patch.notifyChanged(true, before);
   return result;
 }
 

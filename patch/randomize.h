@@ -177,11 +177,10 @@ struct RollResult {
   SoundMeasure sound;
 };
 
-// Randomize or Mutate as the user asks for it: the panel's pending edits are taken in first (the
-// Patch's sync request), then the patch is drawn and made until its sound is no dud. Make's own
-// sync requests do not reach the panel meanwhile; at the end the Patch is marked changed and the
-// panel is told that it was replaced (whole), so it shows the drawn values. The Synth holds the
-// made sound. A mutation is drawn from the patch as it was before the roll on every draw.
+// Randomize or Mutate as the user asks for it: the patch is drawn and made until its sound is
+// no dud; at the end the Patch is marked changed and its observer is told that it was replaced
+// (whole), so it shows the drawn values. The Synth holds the made sound. A mutation is drawn
+// from the patch as it was before the roll on every draw.
 RollResult rollRandom(Synth& synth, SoundKind kind, Dice& dice, const PatchLocks& locks);
 RollResult rollMutation(Synth& synth, Dice& dice, const PatchLocks& locks);
 

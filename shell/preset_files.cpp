@@ -97,7 +97,6 @@ void WindowCommands::savePreset() {
     return;
   }
   closeEditor(false);
-  panel_->takeControlValues();  // as the Save.. button does
   {
     NamedSaveSink answer(path);
     panel_->synth().savePresetReporting();

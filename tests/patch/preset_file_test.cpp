@@ -202,8 +202,7 @@ TEST_F(PresetTest, RefusedFilesLeaveThePatchUnchanged) {
 TEST_F(PresetTest, ShortReadKeepsWhatArrived) {
   struct Observer : PatchObserver {
     std::vector<bool> seen;
-    void syncRequested() override {}
-    void replaced(bool whole) override { seen.push_back(whole); }
+    void changed(bool whole, const Patch&) override { seen.push_back(whole); }
   } observer;
   patch.setObserver(&observer);
   const auto image = presetImage(1, 2);

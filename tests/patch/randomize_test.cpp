@@ -319,23 +319,21 @@ TEST_F(RollTest, LocksThatSilenceEverythingGiveUpAfterTheLastDraw) {
 
 class PanelStandIn : public PatchObserver {
  public:
-  explicit PanelStandIn(Patch& p) : patch(p) {}
-  void syncRequested() override {
-    ++syncs;
-    patch.oscillators[0].frequency = 777;  // an edit still held in a control
+  void changed(bool whole, const Patch& before) override {
+    replacements.push_back(whole);
+    frequencyBefore = before.oscillators[0].frequency;
   }
-  void replaced(bool whole) override { replacements.push_back(whole); }
-  Patch& patch;
-  int syncs = 0;
   std::vector<bool> replacements;
+  int16_t frequencyBefore = 0;
 };
 
-TEST_F(RollTest, ARollTakesThePanelsEditsAndShowsItsResult) {
+TEST_F(RollTest, ARollKeepsThePanelsEditsAndShowsItsResult) {
   for (bool mutate : {false, true}) {
     Patch& p = synth.patch;
     p = Patch();
-    PanelStandIn panel(p);
+    PanelStandIn panel;
     p.setObserver(&panel);
+    p.oscillators[0].frequency = 777;  // an edit the panel wrote into the Patch
     PatchLocks locks;
     locks.setLocked(oscLockable(0, OscParam::Frequency), true);
     Dice dice(3);
@@ -344,8 +342,8 @@ TEST_F(RollTest, ARollTakesThePanelsEditsAndShowsItsResult) {
     } else {
       rollRandom(synth, SoundKind::Jump, dice, locks);
     }
-    EXPECT_EQ(panel.syncs, 1);  // before the draw; Make's own requests do not reach the panel
     EXPECT_EQ(panel.replacements, std::vector<bool>{true});
+    EXPECT_EQ(panel.frequencyBefore, 777);
     EXPECT_EQ(p.oscillators[0].frequency, 777);
     EXPECT_EQ(p.observer(), &panel);
     EXPECT_EQ(p.unsavedChanges, 1);

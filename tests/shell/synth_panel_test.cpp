@@ -157,7 +157,6 @@ void SynthPanelTest::outputSettingsReadAtCreation() {
   writeSettingInt("NUMBITS", 1);
   PanelRig rig;
   QVERIFY(rig.checked(RATE_44100) && !rig.checked(STEREO) && rig.checked(SIXTEEN_BIT));
-  rig.panel.takeControlValues();
   QCOMPARE(int(rig.panel.patch().outputRate), int(RATE_44100));
   QCOMPARE(int(rig.panel.patch().stereo), 0);
   QCOMPARE(int(rig.panel.patch().sixteenBit), 1);
@@ -268,7 +267,6 @@ void SynthPanelTest::chooseKeepsTheFileWaveform() {
   QCOMPARE(rig.sink.dialogs[1].defaultExtension, std::string("wav"));
   QCOMPARE(rig.panel.fileName(), std::string("/sounds/BELL.OSC"));
   QVERIFY(rig.checked(WAVE_FILE));
-  rig.panel.syncRequested();
   QCOMPARE(rig.panel.patch().oscillators[0].waveform, int16_t{4});
   QCOMPARE(rig.panel.patch().oscillators[0].path(), std::string("/sounds/BELL.OSC"));
 }
@@ -318,10 +316,10 @@ void SynthPanelTest::switchesAndRadiosMarkWithoutMake() {
     QVERIFY2(rig.panel.patch().changedSinceMake == 1, qPrintable(QString::number(id)));
     QVERIFY2(!rig.panel.synth().soundMade && !madeSound(rig.sink), qPrintable(QString::number(id)));
   }
-  // The radio's value follows only at the next taking of the control values.
+  // The radio's value goes into the Patch with the click, and the Make uses it.
   PanelRig rig;
   rig.click(3101);
-  QCOMPARE(int(rig.panel.patch().effect), 3097);
+  QCOMPARE(int(rig.panel.patch().effect), 3101);
   rig.click(MAKE);
   QCOMPARE(int(rig.panel.patch().effect), 3101);
 }
@@ -409,6 +407,7 @@ void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
   preset.baseNote = 60;
   preset.filter.cutoff = 200;
   preset.oscillators[0].frequency = 77;
+  preset.oscillators[1].frequency = 55;
   preset.effect = 3104;
   auto bytes = encodePreset(preset);
   bytes.resize(975);  // ends inside the output words, after baseNote
@@ -420,7 +419,12 @@ void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
   QCOMPARE(rig.text(563), QStringLiteral("+0064 "));  // the filter shown as it was
   QCOMPARE(rig.text(610), QStringLiteral("+0000 khz"));
   QVERIFY(rig.checked(EFFECT_OFF));
-  QCOMPARE(rig.panel.patch().filter.cutoff, int16_t{200});  // though the Patch has it
+  // The Patch keeps what the panel shows; the pages not shown take the file's values.
+  QCOMPARE(rig.panel.patch().filter.cutoff, int16_t{64});
+  QCOMPARE(rig.panel.patch().effect, int16_t{3097});
+  QCOMPARE(rig.panel.patch().baseNote, int16_t{60});
+  QCOMPARE(rig.panel.patch().oscillators[0].frequency, int16_t{0});
+  QCOMPARE(rig.panel.patch().oscillators[1].frequency, int16_t{55});
   QVERIFY(!madeSound(rig.sink));
 }
 
