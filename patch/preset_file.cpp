@@ -94,13 +94,17 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   return reading;
 }
 
-Synth::SaveResult Synth::savePresetReporting() {
+Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
   if (!soundMade) {
     errorBox("Can't save", "You must first generate a sound with the MAKE button");
     return SaveResult::Failed;
   }
-  auto choice = chooseFile(presetDialog(FileDialogRequest::Mode::Save, patch.presetPath));
-  if (!choice) return SaveResult::Cancelled;
+  std::string target = path;
+  if (target.empty()) {
+    auto choice = chooseFile(presetDialog(FileDialogRequest::Mode::Save, patch.presetPath));
+    if (!choice) return SaveResult::Cancelled;
+    target = choice->path;
+  }
 
   if (patch.changedSinceMake) {
     const int answer =
@@ -109,7 +113,7 @@ Synth::SaveResult Synth::savePresetReporting() {
     if (answer == box::ID_YES) make();
   }
 
-  patch.presetPath = choice->path;
+  patch.presetPath = target;
   showPresetCaption(patch.presetPath);
 
   // Written beside the target and renamed over it: a failed save leaves the old preset intact.
