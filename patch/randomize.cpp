@@ -430,7 +430,7 @@ class KindDraw {
     p_.baseNote = n(12, 84);
     for (int k = 0; k < 3; ++k) {
       if (k > 0 && !chance(35)) continue;
-      const int16_t w = n(0, 3);
+      const int16_t w = n(wave::PULSE, wave::NOISE);  // any but File
       voice(k, w, n(1, 99), k == 0 ? 255 : n(40, 255));
       OscillatorSettings& o = osc(k);
       o.frequency = k == 0 ? n(-600, 600) : n(-2400, 2400);
@@ -446,7 +446,7 @@ class KindDraw {
     stages(ampEnv(), {n(0, 100), n(30, 600), n(0, 600), n(20, 800), 0},
            {n(128, 255), n(60, 255), n(30, 255), 0, 0});
     if (chance(40)) {
-      lfo(n(-600, 2300), n(0, 3));
+      lfo(n(-600, 2300), n(wave::PULSE, wave::NOISE));
       for (int k = 0; k < 3; ++k) {
         if (chance(50)) osc(k).lfoDepth = n(-60, 60);
       }
