@@ -5,6 +5,7 @@
 
 #include "patch/randomize.h"
 #include "shell/panel_bindings.h"
+#include "shell/step_names.h"
 
 using namespace quenor;
 using namespace quenor::ui;
@@ -55,6 +56,22 @@ class PanelBindingsTest : public QObject {
     for (const Row& row : rows) {
       QVERIFY2(lockableForControl(row.id, row.oscPage, row.envPage) == row.expected,
                qPrintable(QString::number(row.id)));
+    }
+  }
+
+  // Every parameter the user sets has its control on the panel, and every control that sets one
+  // names an undo step.
+  void everyParameterHasItsControl() {
+    for (const Parameter& p : PARAMETERS) {
+      if (p.kind == ParamKind::Hidden) continue;
+      bool found = false;
+      for (const ControlSpec& c : dialogSynth().controls) found |= c.param == p.key;
+      QVERIFY2(found, p.field);
+    }
+    for (const ControlSpec& c : dialogSynth().controls) {
+      if (!c.param) continue;
+      QVERIFY2(!stepName(c.id, 102, 778).empty(), qPrintable(QString::number(c.id)));
+      if (c.kind == ControlKind::RadioButton) QCOMPARE(buttonFor(*c.param, c.value), c.id);
     }
   }
 };
