@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -85,6 +86,25 @@ enum class Nudge : uint8_t {
   Time,   // by up to 15 % of itself and 5 ms
 };
 
+// One value of a Choice parameter and its name on the panel.
+struct Choice {
+  int16_t value;
+  const char* name;
+};
+inline constexpr Choice WAVEFORMS[] = {{wave::TRI, "Tri"},
+                                       {wave::SAW, "Saw"},
+                                       {wave::PULSE, "Pulse"},
+                                       {wave::NOISE, "Noise"},
+                                       {wave::FILE, "File"}};
+inline constexpr Choice OUTPUT_RATES[] = {
+    {rate::HZ_11025, "11025"}, {rate::HZ_22050, "22050"}, {rate::HZ_44100, "44100"}};
+inline constexpr Choice FILTER_POSITIONS[] = {
+    {filterpos::OFF, "Off"}, {filterpos::NORMAL, "Normal"}, {filterpos::POST, "Post"}};
+inline constexpr Choice EFFECTS[] = {{effect::OFF, "Off"},     {effect::PAN, "Pan"},
+                                     {effect::WIDE, "Wide"},   {effect::CHORUS, "Chorus"},
+                                     {effect::DELAY, "Delay"}, {effect::FLANGE, "Flange"},
+                                     {effect::ECHO, "Echo"}};
+
 struct Parameter {
   Param key;
   ParamGroup group;
@@ -103,6 +123,8 @@ struct Parameter {
   // The value in record `record` (0 for the filter and the words).
   int32_t (*get)(const Patch& patch, int record);
   void (*set)(Patch& patch, int record, int32_t value);
+  // A Choice parameter's values; empty for the others.
+  std::span<const Choice> choices = {};
 };
 
 namespace params {
@@ -199,7 +221,7 @@ inline constexpr Parameter PARAMETERS[] = {
    params::oscGet<&params::O::detune>, params::oscSet<&params::O::detune>},
   {params::P::OscWaveform, params::G::Oscillator, params::K::Choice, "waveform", wave::PULSE,
    wave::FILE, wave::SAW, "", "", "Waveform", "", 9, params::N::None,
-   params::oscGet<&params::O::waveform>, params::oscSet<&params::O::waveform>},
+   params::oscGet<&params::O::waveform>, params::oscSet<&params::O::waveform>, WAVEFORMS},
   {params::P::OscFile, params::G::Oscillator, params::K::Path, "filePath", 0, 0, 0,
    "", "Choose...", "Sound File", "", 9, params::N::None, params::noValue, params::setNothing},
 
@@ -264,7 +286,7 @@ inline constexpr Parameter PARAMETERS[] = {
    params::wordGet<&Patch::baseNote>, params::wordSet<&Patch::baseNote>},
   {params::P::OutputRate, params::G::Word, params::K::Choice, "outputRate", rate::HZ_11025,
    rate::HZ_44100, rate::HZ_22050, "", "", "Output Rate", "", -1, params::N::None,
-   params::wordGet<&Patch::outputRate>, params::wordSet<&Patch::outputRate>},
+   params::wordGet<&Patch::outputRate>, params::wordSet<&Patch::outputRate>, OUTPUT_RATES},
   {params::P::Stereo, params::G::Word, params::K::Switch, "stereo", 0, 1, 1,
    "", "Stereo", "Stereo", "", -1, params::N::None,
    params::wordGet<&Patch::stereo>, params::wordSet<&Patch::stereo>},
@@ -274,13 +296,14 @@ inline constexpr Parameter PARAMETERS[] = {
   {params::P::FilterPosition, params::G::Word, params::K::Choice, "filterPosition",
    filterpos::OFF, filterpos::POST, filterpos::NORMAL, "", "", "Filter Position", "", 1,
    params::N::None,
-   params::wordGet<&Patch::filterPosition>, params::wordSet<&Patch::filterPosition>},
+   params::wordGet<&Patch::filterPosition>, params::wordSet<&Patch::filterPosition>,
+   FILTER_POSITIONS},
   {params::P::Reserved, params::G::Word, params::K::Hidden, "reserved", 0, 0, 1,
    "", "", "", "", -1, params::N::None,
    params::wordGet<&Patch::reserved>, params::wordSet<&Patch::reserved>},
   {params::P::Effect, params::G::Word, params::K::Choice, "effect", effect::OFF, effect::ECHO,
    effect::OFF, "", "", "Effect", "", 2, params::N::None,
-   params::wordGet<&Patch::effect>, params::wordSet<&Patch::effect>},
+   params::wordGet<&Patch::effect>, params::wordSet<&Patch::effect>, EFFECTS},
   {params::P::BoostAmp, params::G::Word, params::K::Switch, "boostAmp", 0, 1, 0,
    "", "Boost Amp", "Boost Amp", "", 3, params::N::None,
    params::wordGet<&Patch::boostAmp>, params::wordSet<&Patch::boostAmp>},
@@ -303,6 +326,13 @@ constexpr bool parametersInKeyOrder() {
   return true;
 }
 static_assert(parametersInKeyOrder(), "PARAMETERS lists the parameters in the order of Param");
+
+// The panel's name of a Choice parameter's value; empty for a value it does not offer.
+constexpr const char* choiceName(Param key, int value) {
+  for (const Choice& c : parameter(key).choices)
+    if (c.value == value) return c.name;
+  return "";
+}
 
 // How many parameters the group has.
 constexpr int countOf(ParamGroup group) {

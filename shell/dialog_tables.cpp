@@ -46,7 +46,7 @@ constexpr ControlSpec picture(int id, const char* text, int x, int y, int width,
 }
 
 // The panel's controls of the Patch: a bar, check box or button that sets the parameter, and a
-// radio button that sets it to value; their texts are the parameter's label.
+// radio button that sets it to value; their texts are the parameter's label or the value's name.
 constexpr ControlSpec bound(Param param, ControlSpec c) {
   c.param = param;
   return c;
@@ -61,9 +61,9 @@ constexpr ControlSpec check(int id, Param param, int x, int y, int width, int he
   return bound(param, control(id, K::CheckBox, parameter(param).label, x, y, width, height));
 }
 
-constexpr ControlSpec choice(int id, Param param, int16_t value, const char* text, int x, int y,
-                             int width, int height, int group) {
-  ControlSpec c = bound(param, radio(id, text, x, y, width, height, group));
+constexpr ControlSpec choice(int id, Param param, int16_t value, int x, int y, int width,
+                             int height, int group) {
+  ControlSpec c = bound(param, radio(id, choiceName(param, value), x, y, width, height, group));
   c.value = value;
   return c;
 }
@@ -119,11 +119,11 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     radio(102, "2", 42, 5, 17, 8, OSC_PAGE_GROUP),
     radio(103, "3", 60, 5, 16, 8, OSC_PAGE_GROUP),
     radio(104, "LFO", 80, 5, 24, 8, OSC_PAGE_GROUP),
-    choice(105, P::OscWaveform, wave::TRI, "Tri", 4, 19, 24, 9, WAVEFORM_GROUP),
-    choice(106, P::OscWaveform, wave::SAW, "Saw", 32, 19, 24, 9, WAVEFORM_GROUP),
-    choice(107, P::OscWaveform, wave::PULSE, "Pulse", 60, 19, 28, 9, WAVEFORM_GROUP),
-    choice(108, P::OscWaveform, wave::NOISE, "Noise", 92, 19, 28, 9, WAVEFORM_GROUP),
-    choice(109, P::OscWaveform, wave::FILE, "File", 124, 19, 26, 8, WAVEFORM_GROUP),
+    choice(105, P::OscWaveform, wave::TRI, 4, 19, 24, 9, WAVEFORM_GROUP),
+    choice(106, P::OscWaveform, wave::SAW, 32, 19, 24, 9, WAVEFORM_GROUP),
+    choice(107, P::OscWaveform, wave::PULSE, 60, 19, 28, 9, WAVEFORM_GROUP),
+    choice(108, P::OscWaveform, wave::NOISE, 92, 19, 28, 9, WAVEFORM_GROUP),
+    choice(109, P::OscWaveform, wave::FILE, 124, 19, 26, 8, WAVEFORM_GROUP),
     disabled(bound(P::OscFile,
                    control(69, K::PushButton, parameter(P::OscFile).label, 124, 29, 30, 10))),
     // Switches of the shown oscillator; MUTE before the "Frq:" label with the same id. The
@@ -196,10 +196,9 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
 
     // Filter area: position, then label, bar and value text per slider; the labels end a unit
     // before their bars, where "Emph:" has its width.
-    choice(8787, P::FilterPosition, filterpos::OFF, "Off", 180, 4, 22, 10, FILTER_POSITION_GROUP),
-    choice(8788, P::FilterPosition, filterpos::NORMAL, "Normal", 204, 4, 34, 10,
-           FILTER_POSITION_GROUP),
-    choice(8789, P::FilterPosition, filterpos::POST, "Post", 240, 4, 26, 10, FILTER_POSITION_GROUP),
+    choice(8787, P::FilterPosition, filterpos::OFF, 180, 4, 22, 10, FILTER_POSITION_GROUP),
+    choice(8788, P::FilterPosition, filterpos::NORMAL, 204, 4, 34, 10, FILTER_POSITION_GROUP),
+    choice(8789, P::FilterPosition, filterpos::POST, 240, 4, 26, 10, FILTER_POSITION_GROUP),
     label(NO_ID, P::FilterPreGain, K::TextRight, 165, 19, 16, 8),
     bar(486, P::FilterPreGain, K::HScrollBar, 182, 20, 60, 9),
     control(986, K::Text, "", 246, 21, 18, 8),
@@ -239,19 +238,19 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     check(9053, P::OptimiseAmp, 276, 86, 42, 10),
 
     // Effects: one group over 3097..3104 (there is no 3099).
-    choice(3097, P::Effect, effect::OFF, "Off", 258, 107, 22, 9, EFFECT_GROUP),
-    choice(3098, P::Effect, effect::PAN, "Pan", 232, 129, 36, 10, EFFECT_GROUP),
-    choice(3100, P::Effect, effect::WIDE, "Wide", 232, 120, 32, 10, EFFECT_GROUP),
-    choice(3101, P::Effect, effect::CHORUS, "Chorus", 304, 120, 34, 10, EFFECT_GROUP),
-    choice(3102, P::Effect, effect::DELAY, "Delay", 268, 120, 34, 10, EFFECT_GROUP),
-    choice(3103, P::Effect, effect::FLANGE, "Flange", 268, 129, 32, 10, EFFECT_GROUP),
-    choice(3104, P::Effect, effect::ECHO, "Echo", 304, 129, 34, 10, EFFECT_GROUP),
+    choice(3097, P::Effect, effect::OFF, 258, 107, 22, 9, EFFECT_GROUP),
+    choice(3098, P::Effect, effect::PAN, 232, 129, 36, 10, EFFECT_GROUP),
+    choice(3100, P::Effect, effect::WIDE, 232, 120, 32, 10, EFFECT_GROUP),
+    choice(3101, P::Effect, effect::CHORUS, 304, 120, 34, 10, EFFECT_GROUP),
+    choice(3102, P::Effect, effect::DELAY, 268, 120, 34, 10, EFFECT_GROUP),
+    choice(3103, P::Effect, effect::FLANGE, 268, 129, 32, 10, EFFECT_GROUP),
+    choice(3104, P::Effect, effect::ECHO, 304, 129, 34, 10, EFFECT_GROUP),
 
     // Output. Test shows the faces 1235/3235 (the word Play).
     control(235, K::BitmapButton, "Test", 232, 165, 42, 14),
-    choice(301, P::OutputRate, rate::HZ_11025, "11025", 232, 183, 30, 7, RATE_GROUP),
-    choice(302, P::OutputRate, rate::HZ_22050, "22050", 266, 183, 30, 7, RATE_GROUP),
-    choice(303, P::OutputRate, rate::HZ_44100, "44100", 298, 183, 28, 7, RATE_GROUP),
+    choice(301, P::OutputRate, rate::HZ_11025, 232, 183, 30, 7, RATE_GROUP),
+    choice(302, P::OutputRate, rate::HZ_22050, 266, 183, 30, 7, RATE_GROUP),
+    choice(303, P::OutputRate, rate::HZ_44100, 298, 183, 28, 7, RATE_GROUP),
     check(79, P::Stereo, 232, 194, 32, 8),
     check(85, P::SixteenBit, 266, 194, 30, 9),
     control(84, K::PushButton, "Save...", 300, 194, 28, 10),

@@ -22,6 +22,19 @@ TEST(ParameterTable, DefaultsAreAFreshPatchsFirstRecord) {
   }
 }
 
+TEST(ParameterTable, ChoicesOfferTheirDefaultWithinTheRange) {
+  for (const Parameter& p : PARAMETERS) {
+    EXPECT_EQ(p.kind == ParamKind::Choice, !p.choices.empty()) << p.field;
+    for (const Choice& c : p.choices) {
+      EXPECT_GE(c.value, p.low) << p.field;
+      EXPECT_LE(c.value, p.high) << p.field;
+    }
+    if (p.kind == ParamKind::Choice) EXPECT_STRNE(choiceName(p.key, p.defaultValue), "");
+  }
+  EXPECT_STREQ(choiceName(Param::Effect, effect::FLANGE), "Flange");
+  EXPECT_STREQ(choiceName(Param::Effect, 3099), "");  // there is no 3099
+}
+
 TEST(ParameterTable, EveryRowIsItsOwnField) {
   for (const Parameter& p : PARAMETERS) {
     if (p.kind == ParamKind::Path) continue;
