@@ -338,7 +338,13 @@ void SynthPanel::chooseFile() {
   if (r.path() != name) r.setPath(name);
 }
 
+void SynthPanel::setPlaybackOn(bool on) {
+  playbackOn_ = on;
+  if (QWidget* play = control(TEST)) play->setEnabled(on);
+}
+
 void SynthPanel::playOutput(bool check) {
+  if (!playbackOn_) return;
 #ifdef QUENOR_HAS_PLAYBACK
   quenor::playOutput(synth_.renderer, synth_.soundMade, check);
 #else
