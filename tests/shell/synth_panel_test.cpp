@@ -97,6 +97,7 @@ class SynthPanelTest : public QObject {
   void startsWithTheDefaults();
   void outputSettingsReadAtCreation();
   void editsKeptAcrossOscillatorPages();
+  void everyUserChangeIsInThePatchAtOnce();
   void makeUsesEditsOfTheShownPage();
   void lfoPageDisablesLfoAndAmp();
   void likeAmpDisablesTheStageSliders();
@@ -160,6 +161,40 @@ void SynthPanelTest::outputSettingsReadAtCreation() {
   QCOMPARE(int(rig.panel.patch().outputRate), int(RATE_44100));
   QCOMPARE(int(rig.panel.patch().stereo), 0);
   QCOMPARE(int(rig.panel.patch().sixteenBit), 1);
+}
+
+void SynthPanelTest::everyUserChangeIsInThePatchAtOnce() {
+  PanelRig rig;
+  const Patch& p = rig.panel.patch();
+  rig.click(103);  // the third oscillator's record
+  rig.raise(OSC_PULSE_WIDTH);
+  QCOMPARE(p.oscillators[2].pulseWidth, int16_t{51});
+  rig.click(MUTE);
+  QCOMPARE(p.oscillators[2].mute, int16_t{0});
+  rig.click(WAVE_NOISE);
+  QCOMPARE(p.oscillators[2].waveform, wave::NOISE);
+  rig.click(779);  // the Filters envelope
+  rig.click(LIKE_AMP);
+  QCOMPARE(p.envelopes[2].likeAmp, int16_t{0});
+  rig.raise(STAGE_LEVEL_FIRST + 1);
+  QCOMPARE(p.envelopes[2].level[1], int16_t{1});
+  rig.raise(FILTER_PRE);
+  QCOMPARE(p.filter.preGain, int16_t{1});
+  rig.raise(BASE_NOTE);
+  QCOMPARE(p.baseNote, int16_t{49});
+  rig.click(BOOST_AMP);
+  QCOMPARE(p.boostAmp, int16_t{1});
+  rig.click(FILTER_POST);
+  QCOMPARE(p.filterPosition, filterpos::POST);
+  rig.click(RATE_11025);
+  QCOMPARE(p.outputRate, rate::HZ_11025);
+  // A toggle that comes without a click (a screen reader's) reaches the Patch too.
+  rig.button(LENGTH_X2)->toggle();
+  QCOMPARE(p.lengthX2, int16_t{1});
+  // Nothing else moved: the first oscillator and the Amp envelope are a fresh Patch's.
+  QCOMPARE(p.oscillators[0].pulseWidth, int16_t{50});
+  QCOMPARE(p.envelopes[0].level[1], int16_t{0});
+  QVERIFY(!rig.panel.synth().soundMade);
 }
 
 void SynthPanelTest::editsKeptAcrossOscillatorPages() {
