@@ -185,7 +185,6 @@ void Synth::buildGraph() {
 
 bool Synth::make() {
   WaitScope wait;
-  patch.requestSync();
 
   const uint32_t capacity = renderer.frameCapacity;
   renderer.clearStages();

@@ -95,8 +95,7 @@ Bytes presetImage(int16_t major, int16_t minor, std::size_t size = PRESET_FILE_B
 
 struct ReplacedLog : PatchObserver {
   std::vector<bool> seen;
-  void syncRequested() override {}
-  void replaced(bool whole) override { seen.push_back(whole); }
+  void changed(bool whole, const Patch&) override { seen.push_back(whole); }
 };
 
 // A file-size limit for the whole process, as a full disk: writes beyond `bytes` fail with EFBIG
