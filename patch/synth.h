@@ -30,9 +30,11 @@ class Synth {
   // question cancelled), or failed with its error box shown ("Can't save", a write error).
   enum class SaveResult { Saved, Cancelled, Failed };
 
-  // Asks for a file name and writes the Patch; true when the file was written.
+  // Writes the Patch to path, or, when path is empty, to the file the save dialog gives; true
+  // when the file was written. Either way the sound must have been made first, and a Patch
+  // changed since its Make asks "Make now?" before it is written.
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
-  SaveResult savePresetReporting();
+  SaveResult savePresetReporting(const std::string& path = {});
   // Export Sound: the output Save... button. Offers the preset's folder and name with .wav;
   // once the file is chosen, a Patch changed since the last Make asks "Make now?" as saving a
   // preset does (Cancel gives the export up). True when a file was written.
