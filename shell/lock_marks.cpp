@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <set>
 
 #include "shell/panel_bindings.h"
@@ -45,12 +46,18 @@ void LockMarks::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(LOCK_COLOUR, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(box).adjusted(-1, -1, 1, 1), 2, 2);
-    if (padlocked.insert(value->index).second) drawPadlock(painter, box.topLeft());
+    if (padlocked.insert(value->index).second) drawPadlock(painter, box);
   }
 }
 
-void LockMarks::drawPadlock(QPainter& painter, QPoint corner) {
-  const QPointF at(corner.x() - 4, corner.y() - 6);
+void LockMarks::drawPadlock(QPainter& painter, QRect box) {
+  // Inside the control's own rectangle, on its first arrow or its indicator, so that it covers
+  // none of the texts around it; drawn in a 10-pixel cell, smaller on a lower control.
+  const qreal scale = std::clamp(box.height() / 11.0, 0.6, 1.0);
+  painter.save();
+  painter.translate(box.left() + 1, box.top() + std::max(0.0, (box.height() - 10 * scale) / 2));
+  painter.scale(scale, scale);
+  const QPointF at(0, 0);
   painter.setPen(QPen(LOCK_EDGE, 1.5));
   painter.setBrush(Qt::NoBrush);
   painter.drawArc(QRectF(at.x() + 1.5, at.y(), 5, 7), 0, 180 * 16);
@@ -59,6 +66,7 @@ void LockMarks::drawPadlock(QPainter& painter, QPoint corner) {
   painter.setPen(QPen(LOCK_EDGE, 1));
   painter.setBrush(LOCK_COLOUR);
   painter.drawRect(QRectF(at.x(), at.y() + 4.5, 8, 5.5));
+  painter.restore();
 }
 
 // ---- The lock commands ----
