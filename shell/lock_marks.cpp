@@ -1,5 +1,6 @@
 #include "shell/lock_marks.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
@@ -46,16 +47,25 @@ void LockMarks::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(LOCK_COLOUR, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(box).adjusted(-1, -1, 1, 1), 2, 2);
-    if (padlocked.insert(value->index).second) drawPadlock(painter, box);
+    if (padlocked.insert(value->index).second)
+      drawPadlock(painter, box, qobject_cast<QAbstractButton*>(control) != nullptr);
   }
 }
 
-void LockMarks::drawPadlock(QPainter& painter, QRect box) {
+void LockMarks::drawPadlock(QPainter& painter, QRect box, bool isSwitch) {
   // Inside the control's own rectangle, on its first arrow or its indicator, so that it covers
   // none of the texts around it; drawn in a 10-pixel cell, smaller on a lower control.
-  const qreal scale = std::clamp(box.height() / 11.0, 0.6, 1.0);
+  // A switch keeps its indicator readable: a smaller padlock at the indicator's lower right.
+  const bool vertical = box.height() > 2 * box.width();
+  const bool bar = !isSwitch;
+  const qreal scale = bar ? std::clamp(box.width() / 11.0, 0.6, 1.0) : 0.6;
   painter.save();
-  painter.translate(box.left() + 1, box.top() + std::max(0.0, (box.height() - 10 * scale) / 2));
+  if (vertical)
+    painter.translate(box.left() + (box.width() - 8 * scale) / 2, box.top() + 1);
+  else if (bar)
+    painter.translate(box.left() + 1, box.top() + std::max(0.0, (box.height() - 10 * scale) / 2));
+  else
+    painter.translate(box.left() + 7, box.top() + std::max(0.0, box.height() - 10 * scale));
   painter.scale(scale, scale);
   const QPointF at(0, 0);
   painter.setPen(QPen(LOCK_EDGE, 1.5));
