@@ -362,7 +362,11 @@ void MainWindow::installCommands(const std::function<QAction*(const QString&)>& 
   out->setObjectName(QStringLiteral("view.zoomOut"));
   out->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence::ZoomOut});
   connect(out, &QAction::triggered, this, &MainWindow::zoomOut);
-  for (QAction* a : viewMenu_->actions()) a->setShortcutContext(Qt::WindowShortcut);
+  // The keys work in the whole window, with the menu closed.
+  for (QAction* a : viewMenu_->actions()) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
 
   QMenuBar* bar = menuBar();
   QAction* before = nullptr;
