@@ -69,8 +69,8 @@ int run(int argc, char** argv) {
   if (!measure) {
     if (argc == 3) format = soundFormatNamed(argv[1]);
     const std::string q = argc == 3 ? argv[2] : "";
-    const bool digits = !q.empty() && q.size() <= 2 && q.find_first_not_of("0123456789") ==
-                                                           std::string::npos;
+    const bool digits =
+        !q.empty() && q.size() <= 2 && q.find_first_not_of("0123456789") == std::string::npos;
     if (!format || !formatInfo(*format).compressed || !digits ||
         std::stoi(q) > formatInfo(*format).maxQuality) {
       std::fputs(USAGE, stderr);
@@ -95,8 +95,7 @@ int run(int argc, char** argv) {
   }
   int errorNumber = 0;
   if (!writeAllBytes(STDOUT_FILENO,
-                     {reinterpret_cast<const uint8_t*>(output.data()), output.size()},
-                     errorNumber))
+                     {reinterpret_cast<const uint8_t*>(output.data()), output.size()}, errorNumber))
     return fail(systemErrorText(errorNumber));
   return 0;
 }

@@ -104,7 +104,8 @@ int libraryFormat(SoundFormat format, int inputSubtype) {
     case SoundFormat::Opus:
       return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     case SoundFormat::Flac:
-      return SF_FORMAT_FLAC | (inputSubtype == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+      return SF_FORMAT_FLAC |
+             (inputSubtype == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
     case SoundFormat::Mp3:
       return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     default:
@@ -143,8 +144,8 @@ std::optional<DecodedSound> resampled(const DecodedSound& sound, unsigned rate,
     return std::nullopt;
   }
   DecodedSound to{rate, sound.channels, {}};
-  if (!resample(sound.samples, sound.channels, static_cast<double>(rate) / sound.rate,
-                to.samples, error))
+  if (!resample(sound.samples, sound.channels, static_cast<double>(rate) / sound.rate, to.samples,
+                error))
     return std::nullopt;
   return to;
 }
@@ -294,8 +295,7 @@ std::optional<Loudness> measureLoudness(const DecodedSound& sound, std::string& 
   const unsigned lengthMs = static_cast<unsigned>(frames * 1000 / sound.rate);
   const bool shortSound = lengthMs < 400;
   const int mode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_M;
-  ebur128_state* state =
-      ebur128_init(static_cast<unsigned>(sound.channels), sound.rate, mode);
+  ebur128_state* state = ebur128_init(static_cast<unsigned>(sound.channels), sound.rate, mode);
   if (!state) {
     error = "the loudness meter could not start";
     return std::nullopt;

@@ -32,8 +32,7 @@ std::optional<DecodedSound> decodeSound(std::span<const uint8_t> file, std::stri
 std::optional<std::vector<int16_t>> decodeShorts(std::span<const uint8_t> file, std::string& error);
 
 // The sound at another rate, by libsamplerate's best converter (the one the Opus encoder uses).
-std::optional<DecodedSound> resampled(const DecodedSound& sound, unsigned rate,
-                                      std::string& error);
+std::optional<DecodedSound> resampled(const DecodedSound& sound, unsigned rate, std::string& error);
 
 // Encodes a WAV image (8- or 16-bit PCM, 1 or 2 channels) as a compressed format (not Wav or
 // Pcm). quality: 0 ... formatInfo(format).maxQuality. FLAC keeps the samples and their width

@@ -151,8 +151,7 @@ std::optional<std::vector<uint8_t>> EncoderProcess::encode(std::span<const uint8
                                                            SoundFormat format, int quality,
                                                            std::string& error) {
   std::vector<uint8_t> file;
-  if (!run({std::string(formatInfo(format).name), std::to_string(quality)}, waveImage, file,
-           error))
+  if (!run({std::string(formatInfo(format).name), std::to_string(quality)}, waveImage, file, error))
     return std::nullopt;
   if (file.empty()) {
     error = program_ + " wrote no file";

@@ -25,11 +25,10 @@ class EncoderProcess final : public LoudnessMeter {
 
   // The file of a compressed format (not Wav or Pcm) made of a WAV image; none with error set to
   // the reason (the encoder's own message, or why it could not be run).
-  std::optional<std::vector<uint8_t>> encode(std::span<const uint8_t> waveImage,
-                                             SoundFormat format, int quality, std::string& error);
+  std::optional<std::vector<uint8_t>> encode(std::span<const uint8_t> waveImage, SoundFormat format,
+                                             int quality, std::string& error);
 
-  std::optional<Loudness> measure(std::span<const uint8_t> soundFile,
-                                  std::string& error) override;
+  std::optional<Loudness> measure(std::span<const uint8_t> soundFile, std::string& error) override;
 
   const std::string& program() const { return program_; }
 

@@ -62,8 +62,8 @@ bool levelLoudness(Renderer& r, uint32_t rate, int halvings, bool stereo, bool s
   if (!measured) return false;
   level.before = *measured;
   const double room = sixteenBit ? SIXTEEN_BIT_ROOM_DB : EIGHT_BIT_ROOM_DB;
-  level.gainDb = levelGainDb(*measured, level.targetLufs, TRUE_PEAK_CEILING_DBTP - room,
-                             level.heldByCeiling);
+  level.gainDb =
+      levelGainDb(*measured, level.targetLufs, TRUE_PEAK_CEILING_DBTP - room, level.heldByCeiling);
   level.done = true;
   if (level.gainDb == 0.0) return true;
 

@@ -43,8 +43,8 @@ struct Levelling {
   // Filled by the last levelLoudness.
   bool done = false;  // false: not measured (error says why), the sound left as it was
   std::string error;
-  Loudness before{};    // the sound in the output format, before the gain
-  double gainDb = 0.0;  // the gain applied (0 for silence)
+  Loudness before{};           // the sound in the output format, before the gain
+  double gainDb = 0.0;         // the gain applied (0 for silence)
   bool heldByCeiling = false;  // the true-peak ceiling kept the sound below the target
 };
 

@@ -35,8 +35,7 @@ std::optional<SoundFormat> soundFormatNamed(std::string_view name) {
 
 std::optional<SoundFormat> soundFormatOfPath(std::string_view path) {
   for (const SoundFormatInfo& f : FORMATS)
-    if (endsWithIgnoringCase(path, f.extension))
-      return f.format;
+    if (endsWithIgnoringCase(path, f.extension)) return f.format;
   return std::nullopt;
 }
 

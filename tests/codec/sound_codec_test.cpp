@@ -56,9 +56,9 @@ struct OutputCase {
   bool sixteenBit;
 };
 const OutputCase OUTPUTS[] = {
-    {rate::HZ_22050, true, false},   // the default: 22050 Hz stereo 8-bit
-    {rate::HZ_44100, false, true},   // 44100 Hz mono 16-bit
-    {rate::HZ_11025, true, true},    // 11025 Hz stereo 16-bit
+    {rate::HZ_22050, true, false},  // the default: 22050 Hz stereo 8-bit
+    {rate::HZ_44100, false, true},  // 44100 Hz mono 16-bit
+    {rate::HZ_11025, true, true},   // 11025 Hz stereo 16-bit
 };
 
 TEST(SoundCodec, FlacHoldsEveryWavSampleAtEveryWidth) {
@@ -165,8 +165,8 @@ TEST(SoundCodec, MetersKnownSines) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.channels) + " channels, " + std::to_string(row.seconds) + " s");
     std::string error;
-    const auto m = codec::measureLoudness(sineImage(44100, row.channels, row.seconds, row.peak),
-                                          error);
+    const auto m =
+        codec::measureLoudness(sineImage(44100, row.channels, row.seconds, row.peak), error);
     ASSERT_TRUE(m) << error;
     EXPECT_NEAR(m->integratedLufs, row.lufs, 0.1);
     EXPECT_NEAR(m->truePeakDbtp, 20.0 * std::log10(row.peak), 0.1);
