@@ -42,8 +42,8 @@ class RenderExport : public ::testing::Test {
   // Runs quenor-render (another copy when given) in the test's folder.
   Outcome run(const std::string& args,
               const std::string& program = std::string(QUENOR_BINARY_DIR) + "/quenor-render") {
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" + program + "' -q " + args +
-                            " >out.bin 2>err.txt";
+    const std::string cmd =
+        "cd '" + dir.path().string() + "' && '" + program + "' -q " + args + " >out.bin 2>err.txt";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, textOf(dir / "err.txt")};
   }
@@ -69,8 +69,8 @@ TEST_F(RenderExport, EveryExtensionWritesItsFormatOfTheWavsSound) {
     unsigned rate;
     int channels;
   };
-  for (const Output& o : {Output{"", 22050, 2}, Output{"--rate 44100 --channels 1 --bits 16",
-                                                       44100, 1}}) {
+  for (const Output& o :
+       {Output{"", 22050, 2}, Output{"--rate 44100 --channels 1 --bits 16", 44100, 1}}) {
     SCOPED_TRACE(o.options);
     const std::string options = std::string(o.options) + " " + PRESETS + "powerup.syn ";
     for (const char* name : {"p.wav", "p.flac", "p.ogg", "p.opus", "p.mp3"}) {
@@ -136,9 +136,8 @@ TEST_F(RenderExport, LoudnessTargetGivesEveryFileTheSameLoudness) {
     fs::remove_all(dir / "o");
     const Outcome r = run(std::string(options) + " --loudness -16 -v --out-dir o " + list);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string extension = std::string(options).find("ogg") != std::string::npos
-                                      ? ".ogg"
-                                      : ".wav";
+    const std::string extension =
+        std::string(options).find("ogg") != std::string::npos ? ".ogg" : ".wav";
     for (const char* p : presets) {
       SCOPED_TRACE(p);
       const Loudness m = measured("o/" + std::string(p) + extension);
@@ -197,27 +196,27 @@ TEST_F(RenderExport, AFailedEncodeLeavesTheOldFile) {
   fs::copy_file(std::string(QUENOR_BINARY_DIR) + "/quenor-render", dir / "alone/quenor-render");
   fs::create_directories(dir / "broken");
   fs::copy_file(std::string(QUENOR_BINARY_DIR) + "/quenor-render", dir / "broken/quenor-render");
-  dir.write("broken/quenor-encode",
-            [] {
-              const std::string script =
-                  "#!/bin/sh\ncat >/dev/null\nprintf OggS-half\n"
-                  "echo \"Can't encode: the disk is on fire\" >&2\nexit 1\n";
-              return std::vector<uint8_t>(script.begin(), script.end());
-            }());
+  dir.write("broken/quenor-encode", [] {
+    const std::string script =
+        "#!/bin/sh\ncat >/dev/null\nprintf OggS-half\n"
+        "echo \"Can't encode: the disk is on fire\" >&2\nexit 1\n";
+    return std::vector<uint8_t>(script.begin(), script.end());
+  }());
   fs::permissions(dir / "broken/quenor-encode", fs::perms::owner_all);
 
-  const Outcome missing = run(PRESETS + "coin.syn keep.ogg", (dir / "alone/quenor-render").string());
+  const Outcome missing =
+      run(PRESETS + "coin.syn keep.ogg", (dir / "alone/quenor-render").string());
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Can't save: No such file or directory: " +
                              (dir / "alone/quenor-encode").string() + ": keep.ogg\n");
-  const Outcome broken = run(PRESETS + "coin.syn keep.ogg", (dir / "broken/quenor-render").string());
+  const Outcome broken =
+      run(PRESETS + "coin.syn keep.ogg", (dir / "broken/quenor-render").string());
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.err, "Can't save: the disk is on fire: keep.ogg\n");
-  const Outcome unmeasured =
-      run("--loudness -16 " + PRESETS + "coin.syn keep.wav", (dir / "alone/quenor-render").string());
+  const Outcome unmeasured = run("--loudness -16 " + PRESETS + "coin.syn keep.wav",
+                                 (dir / "alone/quenor-render").string());
   EXPECT_EQ(unmeasured.status, 1);
-  EXPECT_EQ(unmeasured.err.rfind("Error: not written: its loudness could not be measured: ", 0),
-            0u)
+  EXPECT_EQ(unmeasured.err.rfind("Error: not written: its loudness could not be measured: ", 0), 0u)
       << unmeasured.err;
 
   EXPECT_EQ(bytesOf(dir / "keep.ogg"), old);
