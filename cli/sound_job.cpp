@@ -114,8 +114,11 @@ bool LoudnessRequest::reported(TerminalSink& sink) const {
   }
   if (!std::isfinite(level_.before.integratedLufs)) {
     sink.line("Warning", "the sound is silent; its loudness is left as it is");
+  } else if (!std::isfinite(level_.reachedLufs)) {
+    sink.line("Warning",
+              "at " + decibels(level_.targetLufs) + " LUFS the sound rounds to silence in 8 bits");
   } else if (level_.heldByCeiling) {
-    const double reached = level_.before.integratedLufs + level_.gainDb;
+    const double reached = level_.reachedLufs;
     sink.line("Warning", "held at " + decibels(reached) + " LUFS, below the target of " +
                              decibels(level_.targetLufs) +
                              " LUFS, by the true-peak ceiling of -1 dBTP");

@@ -43,16 +43,19 @@ struct Levelling {
   // Filled by the last levelLoudness.
   bool done = false;  // false: not measured (error says why), the sound left as it was
   std::string error;
-  Loudness before{};           // the sound in the output format, before the gain
+  Loudness before{};           // the sound at the output's rate and channels, before the gain
   double gainDb = 0.0;         // the gain applied (0 for silence)
+  double reachedLufs = 0.0;    // the loudness the output has with it
   bool heldByCeiling = false;  // the true-peak ceiling kept the sound below the target
 };
 
 // Scales the 44.1 kHz 16-bit sound of r in place so that, converted as convertOutput(r, rate,
 // halvings, stereo, sixteenBit) converts it, it measures level.targetLufs, or less when its
-// true peak would rise above TRUE_PEAK_CEILING_DBTP. The measure is taken of a converted copy
-// (16-bit), so halvings and the mono mix are counted. Silence is left as it is. Fills level's
-// results; false when the meter gave no measure (the sound is then unchanged).
+// true peak would rise above TRUE_PEAK_CEILING_DBTP. The measures are taken of converted copies,
+// so halvings and the mono mix are counted: one at 16 bits, and for 8-bit output a second of
+// the 8-bit sound at that gain, whose rounding changes a quiet sound's loudness, to correct the
+// gain. Silence is left as it is. Fills level's results; false when the meter gave no measure
+// (the sound is then unchanged).
 bool levelLoudness(Renderer& r, uint32_t rate, int halvings, bool stereo, bool sixteenBit,
                    Levelling& level);
 

@@ -37,9 +37,10 @@ bool writeInFormat(const Renderer& r, const std::string& path, SoundFormat forma
 
 // The status after a levelled export: the loudness reached, and why it is not the target.
 std::string levelledStatus(const Levelling& level) {
-  if (!std::isfinite(level.before.integratedLufs)) return "Saved (silent)";
+  if (!std::isfinite(level.before.integratedLufs) || !std::isfinite(level.reachedLufs))
+    return "Saved (silent)";
   char text[120];
-  const double reached = level.before.integratedLufs + level.gainDb;
+  const double reached = level.reachedLufs;
   if (level.heldByCeiling)
     std::snprintf(text, sizeof text, "Saved at %.1f LUFS: the -1 dBTP ceiling held it below %.0f",
                   reached, level.targetLufs);
@@ -90,8 +91,7 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   synth.levelling = &level;
   synth.make();
   synth.levelling = nullptr;
-  const bool written =
-      level.done && writeInFormat(synth.renderer, chosen->path, format, encoder);
+  const bool written = level.done && writeInFormat(synth.renderer, chosen->path, format, encoder);
   synth.make();
   if (!level.done) {
     errorBox("Can't save", "%s: the loudness could not be measured: %s", chosen->path.c_str(),

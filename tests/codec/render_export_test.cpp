@@ -148,6 +148,13 @@ TEST_F(RenderExport, LoudnessTargetGivesEveryFileTheSameLoudness) {
           << r.err;
     }
   }
+  // The designer's test tone too, and a single sound to standard output.
+  ASSERT_EQ(run("--loudness -20 --harmonics 99,0,50,0,0,0,0,0,0,0,0,0,0,0,0,0 tone.flac").status,
+            0);
+  EXPECT_NEAR(measured("tone.flac").integratedLufs, -20.0, 0.2);
+  ASSERT_EQ(run("--loudness -30 --format opus " + PRESETS + "explosion.syn -").status, 0);
+  EXPECT_NEAR(measured("out.bin").integratedLufs, -30.0, 0.2);
+
   const Outcome held = run("--loudness -16 " + PRESETS + "chime.syn chime.wav");
   EXPECT_EQ(held.status, 0);
   EXPECT_EQ(held.err.rfind("Warning: held at -19.", 0), 0u) << held.err;
@@ -213,6 +220,8 @@ TEST_F(RenderExport, AFailedEncodeLeavesTheOldFile) {
       run(PRESETS + "coin.syn keep.ogg", (dir / "broken/quenor-render").string());
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.err, "Can't save: the disk is on fire: keep.ogg\n");
+  EXPECT_EQ(run(PRESETS + "coin.syn new.ogg", (dir / "broken/quenor-render").string()).status, 1);
+  EXPECT_FALSE(fs::exists(dir / "new.ogg"));
   const Outcome unmeasured = run("--loudness -16 " + PRESETS + "coin.syn keep.wav",
                                  (dir / "alone/quenor-render").string());
   EXPECT_EQ(unmeasured.status, 1);

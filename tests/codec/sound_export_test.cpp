@@ -41,8 +41,7 @@ class ExportSound : public ::testing::Test {
     return exportSound(synth, choice, encoder);
   }
   bool statusShown(const std::string& text) const {
-    return std::find(sink.events.begin(), sink.events.end(), "status:" + text) !=
-           sink.events.end();
+    return std::find(sink.events.begin(), sink.events.end(), "status:" + text) != sink.events.end();
   }
 
   testing::RecordingSink sink;
@@ -59,10 +58,10 @@ TEST_F(ExportSound, OffersEveryFormatAndTheNameChooses) {
   const FileDialogRequest& request = sink.dialogs[0];
   std::vector<std::string> filters;
   for (const FileFilter& f : request.filters) filters.push_back(f.description + "|" + f.pattern);
-  EXPECT_EQ(filters, (std::vector<std::string>{
-                         "Windows .WAV file (*.WAV)|*.WAV", "Raw PCM (*.PCM)|*.PCM",
-                         "Ogg Vorbis (*.OGG)|*.OGG", "Ogg Opus (*.OPUS)|*.OPUS",
-                         "FLAC (*.FLAC)|*.FLAC", "MP3 (*.MP3)|*.MP3"}));
+  EXPECT_EQ(filters,
+            (std::vector<std::string>{"Windows .WAV file (*.WAV)|*.WAV", "Raw PCM (*.PCM)|*.PCM",
+                                      "Ogg Vorbis (*.OGG)|*.OGG", "Ogg Opus (*.OPUS)|*.OPUS",
+                                      "FLAC (*.FLAC)|*.FLAC", "MP3 (*.MP3)|*.MP3"}));
   EXPECT_EQ(request.initialFilter, 0);
   EXPECT_TRUE(statusShown("Saved"));
   // The extension wins over the filter; a name without one takes the filter's format, and the

@@ -17,16 +17,24 @@ namespace {
 
 using testing::OutputSound;
 
-// Answers with a scripted measure (or fails) and keeps the header of the image it was shown.
+// Answers with scripted measures in turn, the last one again after them (none: it fails), and
+// keeps the image it was shown last and the sample width of each.
 class ScriptedMeter final : public LoudnessMeter {
  public:
-  std::optional<Loudness> answer;
+  std::vector<Loudness> answers;
   std::vector<uint8_t> shown;
+  std::vector<int> widths;
 
   std::optional<Loudness> measure(std::span<const uint8_t> file, std::string& error) override {
     shown.assign(file.begin(), file.end());
-    if (!answer) error = "no meter here";
-    return answer;
+    widths.push_back(bits());
+    if (answers.empty()) {
+      error = "no meter here";
+      return std::nullopt;
+    }
+    const Loudness a = answers.front();
+    if (answers.size() > 1) answers.erase(answers.begin());
+    return a;
   }
   uint16_t channels() const { return getU16(shown.data() + 22); }
   uint32_t rate() const { return getU32(shown.data() + 24); }
@@ -51,11 +59,13 @@ class LevelLoudness : public ::testing::Test {
 };
 
 TEST_F(LevelLoudness, ScalesAroundSilenceToTheTarget) {
-  meter.answer = Loudness{-10.0, -6.0};
+  meter.answers = {{-10.0, -6.0}};
   ASSERT_TRUE(levelLoudness(sound.r, 44100, 0, true, true, level));
   EXPECT_TRUE(level.done);
   EXPECT_FALSE(level.heldByCeiling);
   EXPECT_DOUBLE_EQ(level.gainDb, -6.0);
+  EXPECT_DOUBLE_EQ(level.reachedLufs, -16.0);
+  EXPECT_EQ(meter.widths, std::vector<int>{16});  // 16-bit output: one measure
   // -6 dB is x 0.501187: 1000 -> 501, -2000 -> -1002, rounded to the nearest value.
   EXPECT_EQ(sound.left(0), SILENCE + 501);
   EXPECT_EQ(sound.right(999), SILENCE - 1002);
@@ -64,7 +74,7 @@ TEST_F(LevelLoudness, ScalesAroundSilenceToTheTarget) {
 }
 
 TEST_F(LevelLoudness, TheMeterSeesTheSoundAsItWillBeWritten) {
-  meter.answer = Loudness{-16.0, -6.0};
+  meter.answers = {{-16.0, -6.0}};
   const std::vector<uint16_t> before(sound.r.samples(), sound.r.samples() + 2000);
   ASSERT_TRUE(levelLoudness(sound.r, 22050, 1, false, false, level));
   // One halving and the mono mix, kept at 16 bits: 500 frames of (1000 - 2000) / 2 - 32767.
@@ -78,14 +88,32 @@ TEST_F(LevelLoudness, TheMeterSeesTheSoundAsItWillBeWritten) {
   EXPECT_EQ(std::vector<uint16_t>(sound.r.samples(), sound.r.samples() + 2000), before);
 }
 
+// 8-bit output is measured again as 8-bit at the gain found, and the gain corrected: the
+// rounding of a quiet sound to 8 bits moves its loudness.
+TEST_F(LevelLoudness, EightBitOutputIsMeasuredAgainAsWritten) {
+  meter.answers = {{-10.0, -6.0}, {-16.45, -12.0}};
+  ASSERT_TRUE(levelLoudness(sound.r, 44100, 0, true, false, level));
+  EXPECT_EQ(meter.widths, (std::vector<int>{16, 8}));
+  EXPECT_NEAR(level.gainDb, -5.55, 1e-9);
+  EXPECT_NEAR(level.reachedLufs, -16.0, 1e-9);
+  EXPECT_FALSE(level.heldByCeiling);
+  EXPECT_EQ(sound.left(0), SILENCE + std::lround(1000 * std::pow(10.0, -5.55 / 20)));
+}
+
 TEST_F(LevelLoudness, TheTruePeakCeilingHoldsTheGain) {
   struct Row {
     bool sixteenBit;
-    double gainDb;  // -1 dBTP less the room for the output's rounding, from a peak of -3 dBTP
+    std::vector<Loudness> answers;
+    double gainDb;  // to -1 dBTP less the room for the output's rounding
   };
-  for (const Row& row : {Row{true, 1.99}, Row{false, 1.85}}) {
+  const Row rows[] = {
+      {true, {{-20.0, -3.0}}, 1.99},
+      // 8-bit: at +1.99 dB the 8-bit sound peaks at -1.03 dBTP, 0.02 dB over -1.05.
+      {false, {{-20.0, -3.0}, {-18.2, -1.03}}, 1.97},
+  };
+  for (const Row& row : rows) {
     SetUp();
-    meter.answer = Loudness{-20.0, -3.0};
+    meter.answers = row.answers;
     ASSERT_TRUE(levelLoudness(sound.r, 44100, 0, true, row.sixteenBit, level));
     EXPECT_TRUE(level.heldByCeiling);
     EXPECT_NEAR(level.gainDb, row.gainDb, 1e-9);
@@ -96,11 +124,11 @@ TEST_F(LevelLoudness, TheTruePeakCeilingHoldsTheGain) {
 TEST_F(LevelLoudness, SilenceAndAFailedMeasureLeaveTheSound) {
   const std::vector<uint16_t> before(sound.r.samples(), sound.r.samples() + 2000);
   const double silent = -std::numeric_limits<double>::infinity();
-  meter.answer = Loudness{silent, silent};
-  EXPECT_TRUE(levelLoudness(sound.r, 44100, 0, true, true, level));
+  meter.answers = {{silent, silent}};
+  EXPECT_TRUE(levelLoudness(sound.r, 44100, 0, true, false, level));
   EXPECT_TRUE(level.done);
   EXPECT_EQ(level.gainDb, 0.0);
-  meter.answer.reset();
+  meter.answers.clear();
   EXPECT_FALSE(levelLoudness(sound.r, 44100, 0, true, true, level));
   EXPECT_FALSE(level.done);
   EXPECT_EQ(level.error, "no meter here");

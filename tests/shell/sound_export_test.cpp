@@ -185,7 +185,8 @@ class SoundExportTest : public QObject {
     sink.fileAnswers.push_back(FileDialogResult{path.toStdString(), 0});
     w.action(QStringLiteral("export"))->trigger();
     std::string error;
-    const auto m = EncoderProcess(QUENOR_BINARY_DIR "/quenor-encode").measure(fileBytes(path), error);
+    const auto m =
+        EncoderProcess(QUENOR_BINARY_DIR "/quenor-encode").measure(fileBytes(path), error);
     QVERIFY2(m, error.c_str());
     QVERIFY(std::abs(m->integratedLufs + 23.0) < 0.2);
     QVERIFY(m->truePeakDbtp < -1.0);
