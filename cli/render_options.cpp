@@ -49,10 +49,11 @@ constexpr const char* USAGE_HEAD =
 constexpr const char* USAGE_TAIL =
     "\n"
     "Exit status: 0 when every sound was written as its preset means it; 1 when a preset could\n"
-    "not be loaded, a file not written, or a sound is not what its preset means (a sound file\n"
-    "it names could not be used, or an oscillator set to File names neither a .WAV nor an .OSC\n"
-    "file; the file is written all the same), or a drawn sound stayed near-silent or short\n"
-    "through every draw (it is written all the same); 2 for a usage error.\n";
+    "not be loaded, a file not written or encoded, a sound's loudness not measured for\n"
+    "--loudness, or a sound is not what its preset means (a sound file it names could not be\n"
+    "used, or an oscillator set to File names neither a .WAV nor an .OSC file; the file is\n"
+    "written all the same), or a drawn sound stayed near-silent or short through every draw\n"
+    "(it is written all the same); 2 for a usage error.\n";
 
 // A whole number written in decimal digits alone (no sign, no blanks), at most max; none when
 // the text is anything else or the number is larger.
