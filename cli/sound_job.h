@@ -2,8 +2,10 @@
 // (or played), and the checks that it is the sound its preset means.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/render_options.h"
 #include "cli/terminal_sink.h"
@@ -23,6 +25,8 @@ struct SoundJob {
   SoundFormat format = SoundFormat::Wav;
   bool write = true;  // false: --play alone, the sound is only played
   bool play = false;
+  // The preset's bytes when a batch has read them already; the job then reads nothing.
+  std::optional<std::vector<uint8_t>> presetBytes = std::nullopt;
 };
 
 // path with its extension (the part after the last dot of its last name) replaced by ext, or
@@ -61,6 +65,10 @@ class LoudnessRequest {
 // encode writes nothing, and the file that was there stays as it was.
 bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
                 const RenderOptions& o, BatchSync* batch, TerminalSink& sink);
+
+// The sound files the Patch's unmuted File oscillators read, each as named and where it is looked
+// for beside the preset (patch.presetPath).
+std::vector<std::string> soundFilesOf(const Patch& patch);
 
 // One warning line for each unmuted File oscillator that makes no sound; true when there was
 // none.
