@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -266,7 +267,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink) {
       synth.levelling = loudness.levelling();
       synth.make();
     }
-    bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+    bool meant = !sink.errorShown();
     if (!loudness.reported(sink)) {
       status = 1;
       continue;
