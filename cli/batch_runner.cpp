@@ -262,7 +262,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink) {
       sink.beginSound(preset + ": ");
       synth.make();
     }
-    bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+    bool meant = !sink.errorShown();
     if (roll.dud) {
       sink.line("Warning", "near-silent or audible for less than " +
                                std::to_string(MIN_AUDIBLE_MS) + " ms in every one of " +
