@@ -241,8 +241,7 @@ enum class Unnamed { Replaced, Failed, Unsupported };
 // unnamed files or the finished file cannot be linked in (no /proc and no right to link by
 // descriptor): nothing was changed, and the named temporary file serves instead.
 Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder, mode_t mode,
-                              std::span<const uint8_t> bytes, int& errorNumber,
-                              BatchSync* batch) {
+                              std::span<const uint8_t> bytes, int& errorNumber, BatchSync* batch) {
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return Unnamed::Unsupported;  // the named way reports a real error itself
   bool ok = fillTemp(fd, bytes, mode, batch, errorNumber);
@@ -297,9 +296,9 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     mode = batch ? batch->newFileMode() : maskedNewFileMode();
 
   const std::string folder = folderOf(path);
-  const Unnamed unnamed =
-      unnamedTemporaries ? replaceThroughUnnamed(path, folder, mode, bytes, errorNumber, batch)
-                         : Unnamed::Unsupported;
+  const Unnamed unnamed = unnamedTemporaries
+                              ? replaceThroughUnnamed(path, folder, mode, bytes, errorNumber, batch)
+                              : Unnamed::Unsupported;
   bool ok = unnamed == Unnamed::Replaced;
   if (unnamed == Unnamed::Unsupported) {
     // A named temporary file, removed on failure and on the guarded signals; only a kill that
