@@ -179,10 +179,7 @@ bool writeOutputFile(const Renderer& r, const std::string& path, bool raw) {
   return true;
 }
 
-bool saveOutput(Renderer& r, bool soundMade) { return saveOutput(r, soundMade, "*.WAV", {}); }
-
-bool saveOutput(Renderer& r, bool soundMade, const std::string& initialName,
-                const std::function<bool()>& beforeWriting) {
+bool saveOutput(Renderer& r, bool soundMade) {
   if (!soundMade) {
     errorBox("Can't save", "You must first generate a sound with the MAKE button");
     return false;
@@ -191,11 +188,10 @@ bool saveOutput(Renderer& r, bool soundMade, const std::string& initialName,
   request.mode = FileDialogRequest::Mode::Save;
   request.caption = "Save Output As";
   request.filters = {{"Windows .WAV file (*.WAV)", "*.WAV"}, {"Raw PCM (*.PCM)", "*.PCM"}};
-  request.initialName = initialName;
+  request.initialName = "*.WAV";
   request.defaultExtension = "WAV";
   const auto chosen = chooseFile(request);
   if (!chosen) return false;
-  if (beforeWriting && !beforeWriting()) return false;
 
   // The name's extension decides; a name with neither extension takes the chosen filter's.
   bool raw = chosen->filterIndex == FILTER_PCM;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace quenor {
@@ -37,9 +36,5 @@ bool writeOutputFile(const Renderer& r, const std::string& path, bool raw);
 // The output "Save..." button: asks for a .WAV or .PCM file and writes the current image to it.
 // Refused with a box before the first Make (soundMade false). True when a file was written.
 bool saveOutput(Renderer& r, bool soundMade);
-// The same with the name the dialog offers first ("*.WAV": none) and a step between choosing
-// the file and writing it: false from it gives the save up (nothing is written, no report).
-bool saveOutput(Renderer& r, bool soundMade, const std::string& initialName,
-                const std::function<bool()>& beforeWriting);
 
 }  // namespace quenor

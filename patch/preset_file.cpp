@@ -5,7 +5,6 @@
 
 #include "base/byte_io.h"
 #include "notify/notifications.h"
-#include "output/conversion.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
@@ -127,26 +126,6 @@ Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
   patch.unsavedChanges = 0;
   setStatus("Saved");
   return SaveResult::Saved;
-}
-
-std::string Synth::exportName() const {
-  if (patch.presetPath.empty()) return "*.WAV";
-  const std::string& path = patch.presetPath;
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? path.substr(0, dot) : path) + ".wav";
-}
-
-bool Synth::exportSound() {
-  return saveOutput(renderer, soundMade, exportName(), [this]() {
-    if (!patch.changedSinceMake) return true;
-    const int answer =
-        askYesNoCancel(owner, "Changes have been made since you generated. Make now?");
-    if (answer == box::ID_CANCEL) return false;
-    if (answer == box::ID_YES) make();
-    return true;
-  });
 }
 
 bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>* read) {

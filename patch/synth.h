@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/renderer.h"
+#include "output/loudness.h"
 #include "patch/patch.h"
 
 namespace quenor {
@@ -35,14 +36,6 @@ class Synth {
   // changed since its Make asks "Make now?" before it is written.
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
   SaveResult savePresetReporting(const std::string& path = {});
-  // Export Sound: the output Save... button. Offers the preset's folder and name with .wav;
-  // once the file is chosen, a Patch changed since the last Make asks "Make now?" as saving a
-  // preset does (Cancel gives the export up). True when a file was written.
-  bool exportSound();
-  // The name the export dialog offers: the preset's path with .wav for its extension, "*.WAV"
-  // without a preset.
-  std::string exportName() const;
-
   // Loads the preset at path (the load dialog asks when path is empty); true when the Patch was
   // loaded, and the preset's sound was then made. read: the file's bytes when the caller has
   // read them from path already (at most PRESET_FILE_BYTES), so the file is not read twice.
@@ -50,6 +43,9 @@ class Synth {
 
   Patch patch;
   Renderer renderer;
+  // When set, Make scales the sound to its loudness target before the output conversion and
+  // leaves what came of it there (output/loudness.h). Not owned.
+  Levelling* levelling = nullptr;
   bool soundMade = false;
   const void* owner = nullptr;  // the window that asks the questions, if any
 

@@ -318,49 +318,5 @@ TEST_F(PresetTest, SoundFilesAreFoundNextToTheLoadedPreset) {
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxLines().front();
 }
 
-// Export Sound after a change asks for a Make first, as a preset save does; the dialog offers the
-// preset's folder and name.
-TEST_F(PresetTest, ExportAfterAChangeAsksForAMake) {
-  ASSERT_TRUE(synth.make());
-  patch.presetPath = (dir / "bell.syn").string();
-  const fs::path wav = dir / "bell.wav";
-
-  // Changed since the Make: Cancel gives the export up, nothing is written.
-  patch.markChanged();
-  answerFile(wav);
-  sink.boxAnswers.push_back(box::ID_CANCEL);
-  EXPECT_FALSE(synth.exportSound());
-  EXPECT_EQ(sink.dialogs.back().initialName, wav.string());
-  EXPECT_EQ(sink.boxLines().back(),
-            "Question|Changes have been made since you generated. Make now?");
-  EXPECT_FALSE(fs::exists(wav));
-
-  // Yes: the sound is made again in the output format now chosen, then written.
-  patch.sixteenBit = 1;
-  answerFile(wav);
-  sink.boxAnswers.push_back(box::ID_YES);
-  EXPECT_TRUE(synth.exportSound());
-  EXPECT_EQ(patch.changedSinceMake, 0);
-  std::ifstream in(wav, std::ios::binary);
-  std::vector<uint8_t> header(44);
-  in.read(reinterpret_cast<char*>(header.data()), 44);
-  EXPECT_EQ(header[34], 16) << "bits per sample of the new Make";
-
-  // Unchanged: no question.
-  const std::size_t boxes = sink.boxes.size();
-  answerFile(wav);
-  EXPECT_TRUE(synth.exportSound());
-  EXPECT_EQ(sink.boxes.size(), boxes);
-}
-
-TEST_F(PresetTest, ExportOffersThePresetsNameWithWav) {
-  patch.presetPath = "";
-  EXPECT_EQ(synth.exportName(), "*.WAV");
-  patch.presetPath = "/sounds/Coin.SYN";
-  EXPECT_EQ(synth.exportName(), "/sounds/Coin.wav");
-  patch.presetPath = "/sounds.v2/coin";
-  EXPECT_EQ(synth.exportName(), "/sounds.v2/coin.wav");
-}
-
 }  // namespace
 }  // namespace quenor
