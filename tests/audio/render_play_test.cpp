@@ -124,5 +124,36 @@ TEST_F(RenderPlay, WithoutASoundOutputItSaysSoAndFails) {
   ::unsetenv("SDL_AUDIODRIVER");
 }
 
+// quenor-play itself, on input that holds no WAV image: nothing is played, and the run fails
+// with the reason. A server is running, so a fault that played on would succeed.
+TEST(QuenorPlay, InputHoldingNoWaveImageFailsWithItsMessage) {
+  testing::TempDir dir;
+  dir.write("text.wav", {'h', 'e', 'l', 'l', 'o'});
+  dir.write("empty.wav", {});
+  dir.write("rifx.wav", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+  PulseServer server;
+  if (server.running()) server.useInThisProcess();
+  struct Case {
+    const char* args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"text.wav", "Can't play: text.wav holds no WAV image\n"},
+      {"empty.wav", "Can't play: empty.wav holds no WAV image\n"},
+      {"rifx.wav", "Can't play: rifx.wav holds no WAV image\n"},
+      {"- <text.wav", "Can't play: - holds no WAV image\n"},
+      {"- </dev/null", "Can't play: - holds no WAV image\n"},
+      {"missing.wav", "Can't play: No such file or directory: missing.wav\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" + QUENOR_BINARY_DIR +
+                            "/quenor-play' " + c.args + " >out.txt 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << c.args;
+    EXPECT_EQ(slurp(dir / "err.txt"), c.err) << c.args;
+    EXPECT_EQ(slurp(dir / "out.txt"), "") << c.args;
+  }
+}
+
 }  // namespace
 }  // namespace quenor
