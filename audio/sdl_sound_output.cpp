@@ -4,61 +4,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
 
-#include "base/byte_io.h"
 #include "notify/notifications.h"
+#include "soundfiles/wave_reader.h"
 
 namespace quenor {
 
 namespace {
-
-// What the image's own header says about its samples.
-struct ImageFormat {
-  uint16_t formatTag = 0;
-  uint16_t channels = 0;
-  uint32_t rate = 0;
-  uint16_t bits = 0;
-  uint32_t dataBytes = 0;
-};
-
-// Walks the RIFF chunks up to "data". Nothing when the image is not RIFF/WAVE with a format
-// record ahead of its data.
-std::optional<ImageFormat> readImageFormat(std::span<const uint8_t> image) {
-  ByteReader in(image);
-  uint8_t tag[4];
-  if (!in.bytes(tag, 4) || std::memcmp(tag, "RIFF", 4) != 0) return std::nullopt;
-  in.u32();
-  if (!in.bytes(tag, 4) || std::memcmp(tag, "WAVE", 4) != 0) return std::nullopt;
-  ImageFormat f;
-  bool haveFormat = false;
-  while (in.bytes(tag, 4)) {
-    const uint32_t size = in.u32();
-    if (!in.ok()) return std::nullopt;
-    if (std::memcmp(tag, "data", 4) == 0) {
-      if (!haveFormat) return std::nullopt;
-      f.dataBytes = static_cast<uint32_t>(std::min<std::size_t>(size, in.remaining()));
-      return f;
-    }
-    if (std::memcmp(tag, "fmt ", 4) == 0 && size >= 16) {
-      f.formatTag = in.u16();
-      f.channels = in.u16();
-      f.rate = in.u32();
-      in.u32();  // bytes a second
-      in.u16();  // block align
-      f.bits = in.u16();
-      haveFormat = in.ok() && in.skip(size - 16);
-      if (!haveFormat) return std::nullopt;
-    } else if (!in.skip(size)) {
-      return std::nullopt;
-    }
-    if ((size & 1) && !in.skip(1)) return std::nullopt;  // chunks are padded to even lengths
-  }
-  return std::nullopt;
-}
 
 // A device buffer of about 50 ms: a power of two of frames, as SDL prefers.
 Uint16 bufferFrames(int rate) {
@@ -116,36 +74,31 @@ int SdlSoundOutput::deviceCount() {
 bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
   stopBackground();
   if (!ready_) return false;
-  const std::optional<ImageFormat> header = readImageFormat(image);
-  if (!header || header->formatTag != 1 || (header->bits != 8 && header->bits != 16) ||
-      header->channels == 0) {
+  // The format and the data as the core's WAV reader finds them; that reader takes any bytes
+  // from their first "WAVE" on, while an image must begin as a RIFF file.
+  const bool riff = image.size() >= 4 && std::memcmp(image.data(), "RIFF", 4) == 0;
+  const std::optional<WaveLayout> layout = riff ? findWaveLayout(image) : std::nullopt;
+  const PCMWAVEFORMAT format = layout ? layout->format : PCMWAVEFORMAT{};
+  if (!layout || format.wFormatTag != 1 ||
+      (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) || format.nChannels == 0 ||
+      format.nChannels > 255 || format.nSamplesPerSec == 0 ||
+      format.nSamplesPerSec > static_cast<uint32_t>(INT32_MAX)) {
     lastError_ = "not a PCM image of 8 or 16 bits";
     return false;
   }
-  const uint32_t blockAlign = header->channels * (header->bits / 8u);
-  if (header->dataBytes / blockAlign == 0) return true;  // no whole frame: nothing to hear
+  // The samples go to the device as they stand in the image, whole frames only; a declared
+  // length beyond the image's end is cut to what it holds.
+  const uint32_t blockAlign = format.nChannels * (format.wBitsPerSample / 8u);
+  const std::size_t held = std::min<std::size_t>(layout->length, image.size() - layout->dataOffset);
+  const auto length = static_cast<Uint32>(held / blockAlign * blockAlign);  // held <= length
+  if (length == 0) return true;  // no whole frame: nothing to hear
+  const Uint8* const samples = image.data() + layout->dataOffset;
 
-  SDL_AudioSpec loaded;
-  Uint8* samples = nullptr;
-  Uint32 length = 0;
-  SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &loaded, &samples, &length)) {
-    fail("image");
-    return false;
-  }
-  // SDL decodes some formats into others; what reaches the device must be the image's own.
-  const SDL_AudioFormat own = header->bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  if (loaded.format != own || loaded.channels != header->channels ||
-      static_cast<uint32_t>(loaded.freq) != header->rate) {
-    SDL_FreeWAV(samples);
-    lastError_ = "the image was not read in its own format";
-    return false;
-  }
-
-  SDL_AudioSpec desired = loaded;
-  desired.samples = bufferFrames(loaded.freq);
-  desired.callback = nullptr;
-  desired.userdata = nullptr;
+  SDL_AudioSpec desired{};
+  desired.freq = static_cast<int>(format.nSamplesPerSec);
+  desired.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  desired.channels = static_cast<Uint8>(format.nChannels);
+  desired.samples = bufferFrames(desired.freq);
   SDL_AudioSpec obtained;
   // Opened with no allowed changes, SDL would convert behind the device's back whenever the
   // driver picked another format. Opened with every change allowed, obtained says what the
@@ -153,19 +106,16 @@ bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
   const SDL_AudioDeviceID device =
       SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
   if (device == 0) {
-    SDL_FreeWAV(samples);
     fail("device");
     return false;
   }
   if (obtained.freq != desired.freq || obtained.format != desired.format ||
       obtained.channels != desired.channels) {
     SDL_CloseAudioDevice(device);
-    SDL_FreeWAV(samples);
     lastError_ = "the device would play the image converted";
     return false;
   }
   const bool queued = SDL_QueueAudio(device, samples, length) == 0;
-  SDL_FreeWAV(samples);
   if (!queued) {
     fail("queue");
     SDL_CloseAudioDevice(device);

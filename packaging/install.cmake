@@ -7,9 +7,7 @@ file(GLOB QUENOR_USER_DOCUMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/user/
 file(GLOB QUENOR_EXAMPLE_PRESETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/presets/*.syn)
 set(QUENOR_START_SOUND ${CMAKE_SOURCE_DIR}/resources/Start.wav)
 
-if(TARGET quenor-render)
-  install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quenor-play)  # quenor-render --play looks for it beside itself
   install(TARGETS quenor-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -18,16 +16,11 @@ if(TARGET quenor)
   install(TARGETS quenor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
   # The program looks for its data beside itself first, then in ../share/quenor.
-  set(QUENOR_BESIDE_PROGRAM ${QUENOR_USER_DOCUMENTS})
-  if(EXISTS ${QUENOR_START_SOUND})
-    list(APPEND QUENOR_BESIDE_PROGRAM ${QUENOR_START_SOUND})
-  endif()
-  if(QUENOR_BESIDE_PROGRAM)
-    add_custom_command(TARGET quenor POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUENOR_BESIDE_PROGRAM} $<TARGET_FILE_DIR:quenor>
-      COMMENT "Documents and start sound beside the program"
-      VERBATIM)
-  endif()
+  set(QUENOR_BESIDE_PROGRAM ${QUENOR_USER_DOCUMENTS} ${QUENOR_START_SOUND})
+  add_custom_command(TARGET quenor POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUENOR_BESIDE_PROGRAM} $<TARGET_FILE_DIR:quenor>
+    COMMENT "Documents and start sound beside the program"
+    VERBATIM)
 
   install(FILES ${QUENOR_BESIDE_PROGRAM} ${QUENOR_EXAMPLE_PRESETS}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/quenor)
@@ -38,10 +31,8 @@ if(TARGET quenor)
 
   # The icon in each size that is drawn (ICON_QUENOR_<n>.png), named for the desktop entry.
   # ICON_QUENOR.png itself is the 32-pixel one.
-  if(EXISTS ${CMAKE_SOURCE_DIR}/resources/bitmaps/ICON_QUENOR.png)
-    install(FILES ${CMAKE_SOURCE_DIR}/resources/bitmaps/ICON_QUENOR.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME quenor.png)
-  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/bitmaps/ICON_QUENOR.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME quenor.png)
   file(GLOB QUENOR_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/bitmaps/ICON_QUENOR_*.png)
   foreach(icon ${QUENOR_ICONS})
     string(REGEX MATCH "ICON_QUENOR_([0-9]+)\\.png$" matched ${icon})
@@ -57,7 +48,7 @@ if(TARGET quenor)
 endif()
 
 # What an installation holds, checked by installing into a temporary prefix.
-if(TARGET quenor AND TARGET quenor-render)
+if(TARGET quenor)
   add_test(NAME install.layout
            COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_install.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install.layout PROPERTIES LABELS install)

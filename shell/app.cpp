@@ -17,10 +17,9 @@
 #include "shell/window_commands.h"
 #include "shell/window_sink.h"
 
-// The sound output: the SDL audio layer once it is part of the build.
-#if __has_include("audio/sdl_sound_output.h")
+// The sound output: the SDL audio layer when the build has it (CMake defines QUENOR_HAS_AUDIO).
+#ifdef QUENOR_HAS_AUDIO
 #include "audio/sdl_sound_output.h"
-#define QUENOR_HAS_AUDIO 1
 #endif
 
 namespace quenor::ui {

@@ -2,6 +2,10 @@
 // menus with their keys, undo and redo of every user change of the Patch, random sounds and
 // nudges with locked values, values typed into a slider's text, and files dropped on the window.
 // Every menu command that has a button on the panel clicks that button, so both run one code.
+// A file per feature: window_menus.cpp (the menus and their keys), preset_files.cpp (Save, Open
+// Recent and the recent list), undo_steps.cpp (the history), random_rolls.cpp (Randomize and
+// Mutate), lock_marks.cpp (locks and their marks), value_editor.cpp (typed values),
+// file_drops.cpp (drops); this file ties them to the panel and its events.
 #pragma once
 
 #include <QLineEdit>
@@ -18,6 +22,9 @@
 
 #include "patch/patch_history.h"
 #include "patch/randomize.h"
+#include "shell/recent_presets.h"
+#include "shell/step_names.h"
+#include "shell/value_editor.h"
 
 class QAction;
 class QMenu;
@@ -28,26 +35,10 @@ class HelpCommands;
 class LockMarks;
 class SynthPanel;
 
-// The recent presets, newest first: at most RECENT_PRESETS full paths, kept in the settings
-// under RECENT_1 ... RECENT_8.
-constexpr int RECENT_PRESETS = 8;
-std::vector<std::string> recentPresets();
-// Puts the path (made absolute) at the top of the list; a path the settings cannot hold whole
-// (over 249 characters) is left out.
-void rememberRecentPreset(const std::string& path);
-void clearRecentPresets();
-
 // The settings of the two playing options: play each sound after Make (off unless chosen),
 // play each random roll (on unless turned off).
 constexpr const char* PLAY_AFTER_MAKE_KEY = "PLAY_AFTER_MAKE";
 constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
-
-// The name of the step a change of a panel control makes, for the Edit menu ("Cut-off",
-// "Osc 2 Frequency", "Amp Env Stage 3 Time"): by dialog id, with the pages shown (101 ... 104,
-// 777 ... 779). Empty for controls that change no value.
-std::string stepName(int controlId, int shownOscPage, int shownEnvPage);
-// "Coin", "Laser", "Explosion", "Jump", "Power-up", "Hit", "Blip", "Anything".
-QString soundKindTitle(SoundKind kind);
 
 class WindowCommands : public QObject {
   Q_OBJECT
@@ -94,7 +85,7 @@ class WindowCommands : public QObject {
   // Double-click on a slider's value text: an editor over the text with the exact number.
   // False for a control that is no slider's text, or whose slider is disabled.
   bool editValue(int valueTextId);
-  QLineEdit* valueEditor() const { return editor_; }
+  QLineEdit* valueEditor() const { return values_.editor(); }
 
   // Files dropped on the window at pos (in the window's coordinates): a preset (.syn) anywhere
   // is loaded; a sound file (.wav, .osc) on the oscillator area becomes the shown page's File.
@@ -126,12 +117,14 @@ class WindowCommands : public QObject {
   // Save: the preset file this window last loaded or saved is written again without a dialog;
   // otherwise it is Save As (the Save.. button).
   void savePreset();
-  void closeEditor(bool apply);
+  void closeEditor(bool apply) { values_.close(apply); }
   void roll(const std::string& name, bool mutation, SoundKind kind);
   int controlIdOf(const QObject* object) const;
   // The value text at a point of the panel; -1 when there is none.
   int valueTextAt(QPoint panelPos) const;
   QRect oscillatorArea() const;
+  // The window's drag and drop events; false for any other event.
+  bool windowDragEvent(QEvent* event);
 
   QPointer<QMainWindow> window_;
   SynthPanel* panel_;
@@ -149,8 +142,7 @@ class WindowCommands : public QObject {
   std::map<QString, QAction*> actions_;
   QMenu* recent_ = nullptr;
   LockMarks* marks_ = nullptr;
-  QPointer<QLineEdit> editor_;
-  int editedBar_ = 0;
+  ValueEditor values_;
   std::string knownFile_;  // the preset last loaded or saved here
 };
 

@@ -125,6 +125,13 @@ SampleBlock loadWaveBytes(std::span<const uint8_t> bytes, PCMWAVEFORMAT& format,
   return loadWave(in, format, length);
 }
 
+std::optional<WaveLayout> findWaveLayout(std::span<const uint8_t> bytes) {
+  ByteSource in(bytes);
+  const auto walk = walkWave(in);
+  if (!walk) return std::nullopt;
+  return WaveLayout{walk->format, walk->length, bytes.size() - static_cast<std::size_t>(in.left())};
+}
+
 SampleBlock toEngineSamples(SampleBlock block, const PCMWAVEFORMAT& format, uint32_t& count) {
   const uint32_t bytes = count;
   count = 0;

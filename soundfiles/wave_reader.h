@@ -2,7 +2,9 @@
 // Every failure here is silent (0 or an empty block): the caller reports it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +31,17 @@ SampleBlock loadWaveFile(const std::string& path, PCMWAVEFORMAT& format, uint32_
 
 // The same walk over the bytes of a whole file in memory.
 SampleBlock loadWaveBytes(std::span<const uint8_t> bytes, PCMWAVEFORMAT& format, uint32_t& length);
+
+// Where the walk of loadWaveBytes finds the format record and the data in a whole WAV image,
+// without copying anything: for a reader that takes the samples where they are (the sound
+// output). length is the data chunk's declared length, which may be more than the bytes after
+// dataOffset hold. Nothing when the walk does not reach the data.
+struct WaveLayout {
+  PCMWAVEFORMAT format;
+  uint32_t length = 0;
+  std::size_t dataOffset = 0;
+};
+std::optional<WaveLayout> findWaveLayout(std::span<const uint8_t> bytes);
 
 // Converts a loaded block in place to engine samples: unsigned 16-bit offset binary, one channel,
 // each stored little-endian in two bytes (read them with getU16). count is the byte length on

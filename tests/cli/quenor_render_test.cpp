@@ -77,6 +77,10 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
   EXPECT_NE(h.out.find("usage: quenor-render"), std::string::npos);
   EXPECT_NE(h.out.find("-q, --quiet"), std::string::npos);
   EXPECT_NE(h.out.find("--random KIND --seed N [--count K] --out-dir DIR"), std::string::npos);
+  // Letters bundle: -qh is -q -h; a letter that is no option is named alone.
+  Outcome bundled = run("-qh");
+  EXPECT_EQ(bundled.status, 0);
+  EXPECT_EQ(bundled.out, h.out);
 
   const std::string levels15 = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,";
   struct Row {
@@ -90,6 +94,8 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
       {"--bits 24 a.syn", "--bits takes 8 or 16, not '24'"},
       {"--channels=3 a.syn", "--channels takes 1 or 2, not '3'"},
       {"--frobnicate a.syn", "unknown option '--frobnicate'"},
+      {"-qx a.syn", "unknown option '-x'"},
+      {"--frobnicate=1 a.syn", "unknown option '--frobnicate'"},
       {"--quiet=yes a.syn", "option '--quiet' takes no value"},
       {"a.syn b.wav c.wav", "too many arguments"},
       {"--rate", "option '--rate' needs a value"},

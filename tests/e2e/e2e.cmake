@@ -1,7 +1,7 @@
 # The end-to-end test of the window program: Xvfb, a private PulseAudio null sink, xdotool
 # clicks, and the recorded sound compared with quenor-render's. Skipped (code 77) where a tool is
 # missing or the program was built without the audio layer.
-if(TARGET quenor AND TARGET quenor-render)
+if(TARGET quenor)
   find_package(X11)
   if(X11_FOUND)
     add_executable(quenor_e2e_tool ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_tool.cpp)

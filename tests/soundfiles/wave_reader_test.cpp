@@ -158,6 +158,40 @@ TEST(WaveReader, ChunksAroundTheRecordAreSkipped) {
   }
 }
 
+// The sound output takes the samples where they stand: the layout says where the walk that
+// loads a file finds them.
+TEST(WaveReader, LayoutPointsAtTheDataTheLoaderCopies) {
+  struct Case {
+    const char* what;
+    WaveSpec spec;
+    uint32_t length;
+    std::size_t dataOffset;
+  };
+  const Case cases[] = {
+      {"plain 44-byte header", {.data = pcm16({100, -100})}, 4, 44},
+      {"18-byte fmt and a LIST chunk",
+       {.data = pcm16({100, -100}), .fmtExtra = 2, .listChunk = true},
+       4,
+       46 + 20},
+      {"declared beyond the end", {.data = pcm16({1}), .declaredLength = 1000}, 1000, 44},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes = waveBytes(c.spec);
+    const auto layout = findWaveLayout(bytes);
+    ASSERT_TRUE(layout) << c.what;
+    EXPECT_EQ(layout->length, c.length) << c.what;
+    EXPECT_EQ(layout->dataOffset, c.dataOffset) << c.what;
+    EXPECT_EQ(layout->format.nSamplesPerSec, 44100u) << c.what;
+    EXPECT_EQ(layout->format.wBitsPerSample, 16) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(c.dataOffset),
+                                   bytes.end()),
+              c.spec.data)
+        << c.what;
+  }
+  EXPECT_FALSE(findWaveLayout(waveBytes({.data = pcm16({1}), .dataTag = false})));
+  EXPECT_FALSE(findWaveLayout(std::vector<uint8_t>{'R', 'I', 'F', 'F'}));
+}
+
 TEST(WaveReader, EmptyDataChunkLoadsWithCountZero) {
   TempFolder folder;
   WaveSpec spec;

@@ -1,0 +1,314 @@
+// The option table: each row gives an option's names, its value, its --help lines and what it
+// sets, so that an option is added in one place and the parser and --help cannot disagree.
+#include "cli/render_options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+#include "base/text.h"
+#include "patch/preset_file.h"
+
+namespace quenor {
+namespace {
+
+constexpr const char* USAGE_HEAD =
+    "usage: quenor-render [--rate 11025|22050|44100] [--channels 1|2] [--bits 8|16] [--pcm]"
+    " [-q] [--play] PRESET.SYN [OUTPUT]\n"
+    "       quenor-render [options] --out-dir DIR PRESET.SYN...\n"
+    "       quenor-render [options] --harmonics L1,L2,...,L16 OUTPUT\n"
+    "       quenor-render [options] --random KIND --seed N [--count K] --out-dir DIR\n"
+    "\n"
+    "Renders a preset as the window's Make does and writes the sound as WAV, or its sample data\n"
+    "alone with --pcm or an OUTPUT ending in .pcm. OUTPUT defaults to the preset's name with\n"
+    ".wav (.pcm with --pcm); OUTPUT - writes the sound to standard output. --harmonics writes\n"
+    "the one-second test tone of sixteen harmonic levels (whole numbers 0 ... 99). The preset's\n"
+    "own output settings are ignored. Options take their value as --rate 44100 or --rate=44100.\n"
+    "\n"
+    "--random draws K new presets of a kind of sound, as the window's Randomize does, and writes\n"
+    "each with its sound to DIR/KIND-S.syn and DIR/KIND-S.wav (.pcm with --pcm), S = N, N + 1,\n"
+    "... N + K - 1. The preset named S is drawn from seed S alone, so the same seed gives the\n"
+    "same files on every machine and a run can be split: --seed 5 --count 4 writes the files of\n"
+    "--seed 5 --count 2 and --seed 7 --count 2. A draw that is near-silent or audible for less\n"
+    "than 30 ms is drawn again, judged in the output format: with other --rate, --channels or\n"
+    "--bits a seed may keep another draw. KIND: coin, laser, explosion, jump, powerup (or\n"
+    "power-up), hit, blip, any. N: 0 ... 18446744073709551615 (S counts on from 0 after that);\n"
+    "K: 1 ... 10000 (default 1). --random works in one process: --jobs is ignored.\n"
+    "\n";
+
+constexpr const char* USAGE_TAIL =
+    "\n"
+    "Exit status: 0 when every sound was written as its preset means it; 1 when a preset could\n"
+    "not be loaded, a file not written, or a sound is not what its preset means (a sound file\n"
+    "it names could not be used, or an oscillator set to File names neither a .WAV nor an .OSC\n"
+    "file; the file is written all the same), or a drawn sound stayed near-silent or short\n"
+    "through every draw (it is written all the same); 2 for a usage error.\n";
+
+// A whole number written in decimal digits alone (no sign, no blanks), at most max; none when
+// the text is anything else or the number is larger.
+std::optional<uint64_t> wholeNumber(const std::string& text, uint64_t max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  uint64_t v = 0;
+  for (char ch : text) {
+    const auto digit = static_cast<uint64_t>(ch - '0');
+    if (v > (max - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
+  }
+  return v;
+}
+
+void printHelp();
+
+struct OptionRow {
+  const char* name;   // "--rate"
+  char letter;        // 'q' for -q, which bundles with the other letters (-qh); 0: none
+  const char* value;  // the value's name in --help ("HZ"); nullptr: the option takes no value
+  // --help's text, '\n' between its lines; nullptr: described in the text above the list only.
+  const char* help;
+  // What the option does with its value ("" for an option without one); a wrong value is a
+  // usageError.
+  void (*apply)(RenderOptions& o, const std::string& value);
+};
+
+// In --help's order.
+constexpr OptionRow OPTIONS[] = {
+    {"--rate", 0, "HZ", "output rate (default 22050)",
+     [](RenderOptions& o, const std::string& v) {
+       if (v == "11025")
+         o.outputRate = rate::HZ_11025;
+       else if (v == "22050")
+         o.outputRate = rate::HZ_22050;
+       else if (v == "44100")
+         o.outputRate = rate::HZ_44100;
+       else
+         usageError("--rate takes 11025, 22050 or 44100, not '" + v + "'");
+     }},
+    {"--channels", 0, "N", "1 mono, 2 stereo (default 2)",
+     [](RenderOptions& o, const std::string& v) {
+       if (v != "1" && v != "2") usageError("--channels takes 1 or 2, not '" + v + "'");
+       o.stereo = v == "2";
+     }},
+    {"--bits", 0, "N", "8 or 16 bits a sample (default 8)",
+     [](RenderOptions& o, const std::string& v) {
+       if (v != "8" && v != "16") usageError("--bits takes 8 or 16, not '" + v + "'");
+       o.sixteenBit = v == "16";
+     }},
+    {"--pcm", 0, nullptr, "raw sample data, no header",
+     [](RenderOptions& o, const std::string&) { o.pcm = true; }},
+    {"--out-dir", 0, "DIR",
+     "one file per preset in DIR (made when missing); every message line\n"
+     "starts with its preset's path",
+     [](RenderOptions& o, const std::string& v) {
+       if (v.empty()) usageError("--out-dir needs a folder");
+       o.outDir = v;
+       // "out/" names its files out/x.wav, not out//x.wav.
+       while (o.outDir->size() > 1 && o.outDir->back() == '/') o.outDir->pop_back();
+     }},
+    {"--jobs", 0, "N",
+     "with --out-dir: render in N worker processes (default: one a core);\n"
+     "the files and messages are those of --jobs 1, without progress bars",
+     [](RenderOptions& o, const std::string& v) {
+       const bool digits =
+           !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos;
+       o.jobs = digits ? std::atoi(v.c_str()) : 0;
+       if (o.jobs < 1) usageError("--jobs takes a whole number from 1 to 9999, not '" + v + "'");
+     }},
+    {"--harmonics", 0, "L1,...,L16", nullptr,
+     [](RenderOptions& o, const std::string& v) { o.harmonics = v; }},
+    {"--random", 0, "KIND", "draws the presets (see above); needs --seed and --out-dir",
+     [](RenderOptions& o, const std::string& v) {
+       o.random = soundKindNamed(v);
+       if (!o.random)
+         usageError(
+             "--random takes coin, laser, explosion, jump, powerup, hit, blip or any, not '" + v +
+             "'");
+     }},
+    {"--seed", 0, "N", "the first draw's seed",
+     [](RenderOptions& o, const std::string& v) {
+       o.seed = wholeNumber(v, UINT64_MAX);
+       if (!o.seed)
+         usageError("--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'");
+     }},
+    {"--count", 0, "K", "how many presets --random draws (default 1)",
+     [](RenderOptions& o, const std::string& v) {
+       const auto n = wholeNumber(v, MAX_RANDOM_COUNT);
+       if (!n || *n < 1)
+         usageError("--count takes a whole number from 1 to " + std::to_string(MAX_RANDOM_COUNT) +
+                    ", not '" + v + "'");
+       o.count = static_cast<uint32_t>(*n);
+     }},
+    {"--quiet", 'q', nullptr, "no progress bar",
+     [](RenderOptions& o, const std::string&) { o.quiet = true; }},
+    {"--play", 0, nullptr,
+     "plays the sound after writing it; with one PRESET.SYN and no OUTPUT\n"
+     "it is only played, nothing is written",
+     [](RenderOptions& o, const std::string&) { o.play = true; }},
+    {"--help", 'h', nullptr, "this text",
+     [](RenderOptions&, const std::string&) {
+       printHelp();
+       std::exit(0);
+     }},
+    {"--version", 0, nullptr, "the program's version",
+     [](RenderOptions&, const std::string&) {
+       std::printf("Quenor v%u.%u\n", static_cast<unsigned>(VERSION_MAJOR),
+                   static_cast<unsigned>(VERSION_MINOR));
+       std::exit(0);
+     }},
+};
+
+// The option list's text column: "  -q, --quiet" and the like fill the columns before it.
+constexpr std::size_t HELP_COLUMN = 19;
+
+void printHelp() {
+  std::string text = USAGE_HEAD;
+  for (const OptionRow& row : OPTIONS) {
+    if (!row.help) continue;
+    std::string names = "  ";
+    if (row.letter) names += std::string("-") + row.letter + ", ";
+    names += row.name;
+    if (row.value) names += std::string(" ") + row.value;
+    // Names too wide for the column put the text on the next line.
+    text += names.size() < HELP_COLUMN ? names + std::string(HELP_COLUMN - names.size(), ' ')
+                                       : names + "\n" + std::string(HELP_COLUMN, ' ');
+    for (const char* at = row.help; *at; ++at) {
+      text += *at;
+      if (*at == '\n') text += std::string(HELP_COLUMN, ' ');
+    }
+    text += '\n';
+  }
+  text += USAGE_TAIL;
+  std::fputs(text.c_str(), stdout);
+}
+
+const OptionRow* optionNamed(std::string_view name) {
+  for (const OptionRow& row : OPTIONS)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+const OptionRow* optionLettered(char letter) {
+  for (const OptionRow& row : OPTIONS)
+    if (row.letter && letter == row.letter) return &row;
+  return nullptr;
+}
+
+// The options that cannot go together, and the arguments each kind of run needs.
+void checkTogether(RenderOptions& o) {
+  std::optional<std::string> output;
+  if (o.random) {
+    if (o.harmonics) usageError("--random draws presets: --harmonics cannot be used with it");
+    if (!o.outDir) usageError("--random needs --out-dir DIR for its files");
+    if (!o.seed) usageError("--random needs --seed N");
+    if (!o.args.empty())
+      usageError("--random draws its presets and names their files: '" + o.args[0] +
+                 "' cannot be given with it");
+    if (o.play) usageError("--play plays one sound, not an --out-dir batch");
+    return;
+  }
+  if (o.seed || o.count)
+    usageError(std::string(o.seed ? "--seed" : "--count") + " goes with --random");
+  if (o.harmonics) {
+    if (o.outDir) usageError("--harmonics writes one OUTPUT, not --out-dir");
+    if (o.args.size() != 1) usageError("--harmonics needs exactly one OUTPUT");
+    output = o.args[0];
+  } else if (o.outDir) {
+    if (o.args.empty()) usageError("no preset given");
+    if (o.play) usageError("--play plays one sound, not an --out-dir batch");
+    for (const std::string& a : o.args)
+      if (a == STANDARD_OUTPUT)
+        usageError("--out-dir writes files: '-' (standard output) cannot be used with it");
+  } else if (o.args.empty() || o.args.size() > 2) {
+    usageError(o.args.empty() ? "no preset given" : "too many arguments");
+  } else if (o.args.size() == 2) {
+    output = o.args[1];
+  }
+  if (o.pcm && output && endsWithIgnoringCase(*output, ".wav"))
+    usageError("--pcm writes raw sample data, but OUTPUT '" + *output + "' names a WAV file");
+}
+
+}  // namespace
+
+[[noreturn]] void usageError(const std::string& message) {
+  std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n", message.c_str());
+  std::exit(2);
+}
+
+RenderOptions parseOptions(int argc, char** argv) {
+  RenderOptions o;
+  int i = 1;
+  // The option's value: attached ("--rate=44100", "-j4"), else the next argument whatever it
+  // holds ("--seed -1" is the seed -1, refused as a seed).
+  auto valueOf = [&](const std::string& name, const std::optional<std::string>& attached) {
+    if (attached) return *attached;
+    if (i + 1 >= argc) usageError("option '" + name + "' needs a value");
+    return std::string(argv[++i]);
+  };
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") {
+      for (++i; i < argc; ++i) o.args.push_back(argv[i]);
+      break;
+    }
+    if (a.rfind("--", 0) == 0) {
+      // "--name=value" and "--name value" alike.
+      const auto eq = a.find('=');
+      const std::string name = a.substr(0, eq);
+      std::optional<std::string> attached;
+      if (eq != std::string::npos) attached = a.substr(eq + 1);
+      const OptionRow* row = optionNamed(name);
+      if (!row) usageError("unknown option '" + name + "'");
+      if (!row->value && attached) usageError("option '" + name + "' takes no value");
+      row->apply(o, row->value ? valueOf(name, attached) : "");
+    } else if (a.size() > 1 && a[0] == '-') {
+      // Letters bundle as -qh; a letter that takes a value takes the rest of the argument, or
+      // the next argument when it is the last.
+      for (std::size_t k = 1; k < a.size(); ++k) {
+        const std::string name = std::string("-") + a[k];
+        const OptionRow* row = optionLettered(a[k]);
+        if (!row) usageError("unknown option '" + (a.size() == 2 ? a : name) + "'");
+        if (!row->value) {
+          row->apply(o, "");
+          continue;
+        }
+        std::optional<std::string> attached;
+        if (k + 1 < a.size()) attached = a.substr(k + 1);
+        row->apply(o, valueOf(name, attached));
+        break;
+      }
+    } else {
+      o.args.push_back(a);
+    }
+  }
+  checkTogether(o);
+  return o;
+}
+
+std::array<int16_t, 16> parseHarmonics(const std::string& text) {
+  std::array<int16_t, 16> levels{};
+  std::size_t n = 0, start = 0;
+  while (true) {
+    const auto comma = text.find(',', start);
+    const std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (n >= levels.size())
+      usageError("--harmonics takes sixteen levels separated by commas, not more");
+    const std::size_t digits = item.size() - (item.rfind('-', 0) == 0 ? 1 : 0);
+    bool whole = digits > 0;
+    for (std::size_t k = item.size() - digits; k < item.size(); ++k)
+      if (!std::isdigit(static_cast<unsigned char>(item[k]))) whole = false;
+    if (!whole) usageError("harmonic level '" + item + "' is not a whole number");
+    const long v = digits > 6 ? 1000000 : std::strtol(item.c_str(), nullptr, 10);
+    if (v < 0 || v > 99) usageError("harmonic level " + item + " is outside 0 ... 99");
+    levels[n++] = static_cast<int16_t>(v);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (n != levels.size())
+    usageError("--harmonics takes sixteen levels separated by commas, not " + std::to_string(n));
+  return levels;
+}
+
+}  // namespace quenor

@@ -1,0 +1,148 @@
+#include "cli/sound_job.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/text.h"
+#include "cli/player.h"
+#include "notify/notifications.h"
+#include "output/conversion.h"
+#include "patch/preset_file.h"
+#include "patch/synth.h"
+#include "soundfiles/file_paths.h"
+
+namespace quenor {
+namespace {
+
+// Same path, or the same file under another name (a link, "./", a hard link).
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Make takes a File oscillator's name as a sound file when it ends in "WAV" or "OSC" (any
+// case); any other name gives no source at all.
+bool namesSoundFile(const std::string& path) {
+  return path.size() > 2 &&
+         (endsWithIgnoringCase(path, "WAV") || endsWithIgnoringCase(path, "OSC"));
+}
+
+// A sound file of the loaded Patch that out would overwrite: the names the oscillators read,
+// as given and beside the preset. Empty when there is none.
+std::string soundFileAt(const Patch& patch, const std::string& out) {
+  for (int k = 0; k < LFO; ++k) {
+    const OscillatorSettings& o = patch.oscillators[k];
+    if (o.mute != 0 || o.waveform != 4 || !namesSoundFile(o.path())) continue;
+    for (const std::string& candidate : {o.path(), nearPresetPath(o.path(), patch.presetPath)})
+      if (sameFile(out, candidate)) return candidate;
+  }
+  return "";
+}
+
+// A preset whose effect word names none of the effects leaves the right channel as the buffer
+// held it: in a batch, the previous sound's, which would make its file depend on the order in
+// which the workers take the presets. Such a preset is made on a cleared buffer, as a run of its
+// own makes it.
+bool leavesRightChannel(const std::vector<uint8_t>& presetBytes, const Renderer& renderer) {
+  Patch patch;
+  return readPreset(presetBytes, patch).result == PresetRead::Complete &&
+         !renderer.effects.find(patch.effect);
+}
+
+}  // namespace
+
+std::string replaceExtension(const std::string& path, const char* ext) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExt ? path.substr(0, dot) : path) + ext;
+}
+
+// Never freed: the exit takes its pages back with the rest of the process, where freeing it
+// first unmaps it with a TLB flush on every core the process ran on (a fifth of a one-sound
+// run's processor time on a virtual machine).
+SampleBuffer& processBuffer() {
+  static SampleBuffer* const buffer = new SampleBuffer;
+  return *buffer;
+}
+
+bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink) {
+  bool all = true;
+  for (int k = 0; k < LFO; ++k) {
+    const OscillatorSettings& o = patch.oscillators[k];
+    if (o.mute != 0 || o.waveform != 4 || namesSoundFile(o.path())) continue;
+    const std::string name = o.path();
+    const std::string text = name.empty() || name == "NA"
+                                 ? "no file chosen; it makes no sound"
+                                 : name + " is neither a .WAV nor an .OSC file and makes no sound";
+    sink.line("Warning", "oscillator " + std::to_string(k + 1) + ": " + text);
+    all = false;
+  }
+  return all;
+}
+
+bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch) {
+  const std::span<const uint8_t> bytes = raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes())
+                                             : std::span<const uint8_t>(r.imageBase, r.imageSize());
+  int error = 0;
+  if (out == STANDARD_OUTPUT) {
+    if (writeAllBytes(STDOUT_FILENO, bytes, error)) return true;
+    errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+    return false;
+  }
+  if (!batch) return writeOutputFile(r, out, raw);
+  // As writeOutputFile, with the batch's one sync at the end instead of one per file.
+  bool written;
+  {
+    WaitScope wait;
+    written = replaceFile(out, bytes, error, batch);
+  }
+  if (!written) errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), out.c_str());
+  return written;
+}
+
+int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
+                 TerminalSink& sink, const std::string& prefix, BatchSync* batch) {
+  resetNotificationState();
+  sink.beginSound(prefix);
+  if (job.write && job.out != STANDARD_OUTPUT && sameFile(job.out, job.preset)) {
+    sink.line("Error", "not written: " + job.out + " is the preset itself");
+    return 1;
+  }
+  Synth synth(buffer.bytes());
+  // In a batch the preset is read here, and the loader takes these bytes (one read per preset).
+  // A read that failed is left to the loader, which reports it.
+  std::optional<std::vector<uint8_t>> presetBytes;
+  if (batch) {
+    int error = 0;
+    presetBytes = readFileBytes(job.preset, PRESET_FILE_BYTES, error);
+    if (presetBytes && leavesRightChannel(*presetBytes, synth.renderer))
+      std::memset(buffer.bytes(), 0, SAMPLE_BUFFER_BYTES);
+  }
+  synth.patch.outputRate = o.outputRate;
+  synth.patch.stereo = o.stereo ? 1 : 0;
+  synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+  if (!synth.loadPreset(job.preset, presetBytes ? &*presetBytes : nullptr)) return 1;
+  if (job.write && job.out != STANDARD_OUTPUT) {
+    const std::string input = soundFileAt(synth.patch, job.out);
+    if (!input.empty()) {
+      sink.line("Error", "not written: " + job.out + " is the sound file " + input +
+                             " that the preset uses");
+      return 1;
+    }
+  }
+  const bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+  const bool written = !job.write || writeSound(synth.renderer, job.out, job.raw, batch);
+  const bool played = !job.play || playSound(synth.renderer);
+  return written && played && meant ? 0 : 1;
+}
+
+}  // namespace quenor

@@ -1,0 +1,46 @@
+// One sound of quenor-render: a preset loaded as the window loads it, its sound made and written
+// (or played), and the checks that it is the sound its preset means.
+#pragma once
+
+#include <string>
+
+#include "cli/render_options.h"
+#include "cli/terminal_sink.h"
+#include "engine/renderer.h"
+#include "engine/sample_buffer.h"
+#include "patch/patch.h"
+#include "soundfiles/file_io.h"
+
+namespace quenor {
+
+// One sound to make: a preset and the file it goes to.
+struct SoundJob {
+  std::string preset;
+  std::string out;
+  bool raw = false;
+  bool write = true;  // false: --play alone, the sound is only played
+  bool play = false;
+};
+
+// path with its extension (the part after the last dot of its last name) replaced by ext, or
+// with ext added when it has none.
+std::string replaceExtension(const std::string& path, const char* ext);
+
+// The process's sample buffer, made on first use and never freed.
+SampleBuffer& processBuffer();
+
+// Loads the preset, makes its sound and writes it; 0 when the sound was written as its preset
+// means it, else 1. Messages go to the sink, which starts the sound with prefix. With a batch,
+// the file is entered in its sync instead of being synced here.
+int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
+                 TerminalSink& sink, const std::string& prefix, BatchSync* batch);
+
+// Writes the made sound to out (STANDARD_OUTPUT: standard output), as WAV or raw; false after
+// its message.
+bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch);
+
+// One warning line for each unmuted File oscillator that makes no sound; true when there was
+// none.
+bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink);
+
+}  // namespace quenor

@@ -1,0 +1,47 @@
+#include "cli/terminal_sink.h"
+
+#include <cstdio>
+
+namespace quenor {
+
+void TerminalSink::line(const std::string& caption, const std::string& text) {
+  const std::string whole = prefix_ + caption + ": " + text + "\n";
+  if (capture_) {
+    *capture_ += whole;
+    return;
+  }
+  if (barShown_) endBar();
+  std::fputs(whole.c_str(), stderr);
+}
+
+void TerminalSink::statusShown(const std::string& text) {
+  if (barShown_) endBar();
+  caption_ = text;
+}
+
+void TerminalSink::progressShown(int percent, int blocks, bool) {
+  if (!showProgress_ || capture_) return;
+  std::string bar(static_cast<std::size_t>(blocks), '#');
+  bar.resize(PROGRESS_BLOCKS, '.');
+  std::fprintf(stderr, "\r%s%-22s [%s] %3d%%", prefix_.c_str(), caption_.c_str(), bar.c_str(),
+               percent);
+  std::fflush(stderr);
+  barShown_ = true;
+}
+
+int TerminalSink::messageBox(const std::string& caption, const std::string& text, unsigned flags,
+                             const void* owner) {
+  line(caption, text);
+  // The harmonic and sample oscillators report a sound file they could not use this way,
+  // and so does an x2 that did not fit: the sound is then not the one the preset describes.
+  if (caption == "Error") errorShown_ = true;
+  return NotificationSink::messageBox(caption, text, flags, owner);
+}
+
+void TerminalSink::endBar() {
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  barShown_ = false;
+}
+
+}  // namespace quenor

@@ -1,0 +1,145 @@
+#include "cli/worker_pool.h"
+
+#include <poll.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+
+#include "soundfiles/file_io.h"
+
+namespace quenor {
+namespace {
+
+void putWord(std::string& to, uint32_t v) {
+  for (int i = 0; i < 4; ++i) to.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+uint32_t getWord(const std::string& from, std::size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(from[at + i])) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+int usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+bool runInWorkers(std::span<const std::size_t> jobs, int workers,
+                  const std::function<JobResult(std::size_t)>& work,
+                  std::vector<std::optional<JobResult>>& results,
+                  const std::function<void()>& arrived) {
+  void* shared =
+      mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return false;
+  auto* next = static_cast<uint32_t*>(shared);
+  *next = 0;
+
+  struct Worker {
+    pid_t pid;
+    int fd;
+    std::string received;
+  };
+  std::vector<Worker> running;
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  for (int w = 0; w < workers; ++w) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      break;
+    }
+    if (pid == 0) {
+      // A worker ends with the program, however the program ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      close(fds[0]);
+      for (const Worker& other : running) close(other.fd);
+      for (;;) {
+        const uint32_t k = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
+        if (k >= jobs.size()) break;
+        const JobResult result = work(jobs[k]);
+        // A record: the job's index, its status and its messages' length, then the messages.
+        std::string record;
+        putWord(record, static_cast<uint32_t>(jobs[k]));
+        putWord(record, static_cast<uint32_t>(result.status));
+        putWord(record, static_cast<uint32_t>(result.messages.size()));
+        record += result.messages;
+        int error = 0;
+        if (!writeAllBytes(fds[1], {reinterpret_cast<const uint8_t*>(record.data()), record.size()},
+                           error))
+          _exit(1);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    running.push_back({pid, fds[0], {}});
+  }
+  if (running.empty()) {
+    munmap(shared, sizeof(uint32_t));
+    return false;
+  }
+
+  std::size_t open = running.size();
+  while (open > 0) {
+    std::vector<pollfd> polls;
+    for (const Worker& w : running)
+      if (w.fd >= 0) polls.push_back({w.fd, POLLIN, 0});
+    if (poll(polls.data(), polls.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (Worker& w : running) {
+      if (w.fd < 0) continue;
+      const pollfd* p = nullptr;
+      for (const pollfd& q : polls)
+        if (q.fd == w.fd) p = &q;
+      if (!p || !(p->revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char chunk[65536];
+      const ssize_t n = read(w.fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(w.fd);
+        w.fd = -1;
+        --open;
+        continue;
+      }
+      w.received.append(chunk, static_cast<std::size_t>(n));
+      while (w.received.size() >= 12) {
+        const uint32_t length = getWord(w.received, 8);
+        if (w.received.size() < 12 + length) break;
+        const uint32_t index = getWord(w.received, 0);
+        if (index < results.size())
+          results[index] =
+              JobResult{static_cast<int>(getWord(w.received, 4)), w.received.substr(12, length)};
+        w.received.erase(0, 12 + length);
+      }
+      arrived();
+    }
+  }
+  for (Worker& w : running) {
+    if (w.fd >= 0) close(w.fd);
+    int status = 0;
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  munmap(shared, sizeof(uint32_t));
+  return true;
+}
+
+}  // namespace quenor

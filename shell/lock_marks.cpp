@@ -1,0 +1,80 @@
+#include "shell/lock_marks.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <set>
+
+#include "shell/synth_panel.h"
+#include "shell/window_commands.h"
+
+namespace quenor::ui {
+
+namespace {
+
+// The lock mark: an outline and a padlock in a colour no control of the panel uses.
+const QColor LOCK_COLOUR(214, 96, 0);
+const QColor LOCK_EDGE(96, 40, 0);
+
+}  // namespace
+
+LockMarks::LockMarks(SynthPanel* panel, const PatchLocks* locks)
+    : QWidget(panel), panel_(panel), locks_(locks) {
+  setObjectName(QStringLiteral("lockMarks"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  // Over the controls only: the panel's size, as the window measures it, stays theirs.
+  setGeometry(panel->childrenRect());
+  raise();
+  show();
+}
+
+void LockMarks::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(-pos());  // in the panel's coordinates
+  std::set<int> padlocked;
+  for (QWidget* control : panel_->controls().widgets()) {
+    if (qobject_cast<QLabel*>(control) || !control->isVisible()) continue;  // texts: with bars
+    const QString name = control->objectName();
+    if (!name.startsWith(QLatin1String("id"))) continue;
+    const int id = name.mid(2).toInt();
+    const auto value = lockableForControl(id, panel_->shownOscPage(), panel_->shownEnvPage());
+    if (!value || !locks_->locked(*value)) continue;
+    const QRect box = QRect(control->mapTo(panel_, QPoint(0, 0)), control->size());
+    painter.setPen(QPen(LOCK_COLOUR, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(box).adjusted(-1, -1, 1, 1), 2, 2);
+    if (padlocked.insert(value->index).second) drawPadlock(painter, box.topLeft());
+  }
+}
+
+void LockMarks::drawPadlock(QPainter& painter, QPoint corner) {
+  const QPointF at(corner.x() - 4, corner.y() - 6);
+  painter.setPen(QPen(LOCK_EDGE, 1.5));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawArc(QRectF(at.x() + 1.5, at.y(), 5, 7), 0, 180 * 16);
+  painter.drawLine(QPointF(at.x() + 1.5, at.y() + 3.5), QPointF(at.x() + 1.5, at.y() + 5));
+  painter.drawLine(QPointF(at.x() + 6.5, at.y() + 3.5), QPointF(at.x() + 6.5, at.y() + 5));
+  painter.setPen(QPen(LOCK_EDGE, 1));
+  painter.setBrush(LOCK_COLOUR);
+  painter.drawRect(QRectF(at.x(), at.y() + 4.5, 8, 5.5));
+}
+
+// ---- The lock commands ----
+
+QWidget* WindowCommands::lockMarks() const { return marks_; }
+
+bool WindowCommands::toggleLock(int controlId) {
+  const auto value = lockableForControl(controlId, panel_->shownOscPage(), panel_->shownEnvPage());
+  if (!value) return false;
+  locks_.toggle(*value);
+  marks_->update();
+  return true;
+}
+
+bool WindowCommands::isLockedControl(int controlId) const {
+  const auto value = lockableForControl(controlId, panel_->shownOscPage(), panel_->shownEnvPage());
+  return value && locks_.locked(*value);
+}
+
+}  // namespace quenor::ui

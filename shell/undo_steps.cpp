@@ -1,0 +1,120 @@
+// Undo and redo of every user change of the Patch: a click, a whole slider drag, a burst of
+// wheel ticks or key presses on one slider, a typed value, a preset load and a roll are a step
+// each, named in the Edit menu.
+#include <QAction>
+#include <QScrollBar>
+#include <optional>
+
+#include "shell/dialog_builder.h"
+#include "shell/labeled_slider.h"
+#include "shell/lock_marks.h"
+#include "shell/step_names.h"
+#include "shell/synth_panel.h"
+#include "shell/window_commands.h"
+
+namespace quenor::ui {
+
+using namespace synthid;
+
+namespace {
+
+// Wheel ticks and key presses on one slider closer together than this (ms), with no other step
+// between them, make one step.
+constexpr quint64 TICK_BURST_MS = 500;
+
+}  // namespace
+
+PatchValues WindowCommands::snapshot() {
+  panel_->syncRequested();
+  return PatchValues::of(panel_->patch());
+}
+
+void WindowCommands::resetHistory() {
+  history_.clear();
+  burst_.reset();
+  current_ = snapshot();
+  updateEditMenu();
+}
+
+bool WindowCommands::commitStep(const std::string& name) {
+  const PatchValues after = snapshot();
+  const bool changed = after != current_;
+  history_.record(name.empty() ? std::string("Change") : name, current_, after);
+  burst_.reset();
+  current_ = after;
+  updateEditMenu();
+  marks_->update();
+  return changed;
+}
+
+void WindowCommands::extendBurst(quint64 tickTime) {
+  const PatchValues after = snapshot();
+  // Back where the burst began: the step goes, and the next tick starts a new one.
+  if (history_.extendLast(after))
+    burst_->lastTick = tickTime;
+  else
+    burst_.reset();
+  current_ = after;
+  updateEditMenu();
+  marks_->update();
+}
+
+void WindowCommands::restore(const PatchValues& values) {
+  closeEditor(false);
+  burst_.reset();
+  Patch& patch = panel_->patch();
+  values.applyTo(patch);
+  panel_->showPatch();
+  patch.markChanged();  // the sound and the file no longer match what is shown
+  current_ = snapshot();
+  updateEditMenu();
+  marks_->update();
+}
+
+void WindowCommands::undo() {
+  if (history_.canUndo()) restore(history_.undo());
+}
+
+void WindowCommands::redo() {
+  if (history_.canRedo()) restore(history_.redo());
+}
+
+void WindowCommands::updateEditMenu() {
+  QAction* undoAction = action(QStringLiteral("undo"));
+  QAction* redoAction = action(QStringLiteral("redo"));
+  const QString undoName = QString::fromStdString(history_.undoName());
+  const QString redoName = QString::fromStdString(history_.redoName());
+  undoAction->setText(undoName.isEmpty() ? QStringLiteral("&Undo")
+                                         : QStringLiteral("&Undo ") + undoName);
+  redoAction->setText(redoName.isEmpty() ? QStringLiteral("&Redo")
+                                         : QStringLiteral("&Redo ") + redoName);
+  undoAction->setEnabled(history_.canUndo());
+  redoAction->setEnabled(history_.canRedo());
+}
+
+void WindowCommands::afterCommand(int id) {
+  commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
+  if (id == PRESET_LOAD || id == PRESET_SAVE) rememberCurrentPreset();
+  if (id == MAKE && panel_->synth().soundMade &&
+      action(QStringLiteral("playAfterMake"))->isChecked())
+    panel_->playOutput(true);
+}
+
+void WindowCommands::sliderMoved(int barId) {
+  if (valueEditor() && barId == values_.editedBar()) closeEditor(false);  // the thumb moved under the editor
+  LabeledSlider* slider = panel_->slider(barId);
+  // A drag is one step, from the press to the release.
+  if (slider && slider->bar()->isSliderDown()) return;
+  // So is a burst of wheel ticks or key presses (held arrows repeat) on one slider.
+  const auto* bar = slider ? qobject_cast<const DialogScrollBar*>(slider->bar()) : nullptr;
+  const std::optional<quint64> tick = bar ? bar->tickTime() : std::nullopt;
+  if (tick && burst_ && burst_->barId == barId && *tick >= burst_->lastTick &&
+      *tick - burst_->lastTick < TICK_BURST_MS) {
+    extendBurst(*tick);
+    return;
+  }
+  if (commitStep(stepName(barId, panel_->shownOscPage(), panel_->shownEnvPage())) && tick)
+    burst_ = TickBurst{barId, *tick};
+}
+
+}  // namespace quenor::ui
