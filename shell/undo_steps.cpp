@@ -101,7 +101,8 @@ void WindowCommands::afterCommand(int id) {
 }
 
 void WindowCommands::sliderMoved(int barId) {
-  if (valueEditor() && barId == values_.editedBar()) closeEditor(false);  // the thumb moved under the editor
+  if (valueEditor() && barId == values_.editedBar())
+    closeEditor(false);  // the thumb moved under the editor
   LabeledSlider* slider = panel_->slider(barId);
   // A drag is one step, from the press to the release.
   if (slider && slider->bar()->isSliderDown()) return;

@@ -169,7 +169,12 @@ TEST_F(OnNullSink, ImagesTheOutputCannotPlayAsTheyAreAreRefused) {
       {"float samples",
        testing::waveBytes({.formatTag = 3, .blockAlign = 4, .bits = 32, .data = noiseBytes(2000)})},
       {"24-bit", testing::waveBytes({.blockAlign = 3, .bits = 24, .data = noiseBytes(2001)})},
-      // Only PCM's own tag is played, even where SDL would read 16-bit samples under another.
+      // Only PCM's own tag is played, whatever the width: these samples are not PCM, or not
+      // under PCM's tag.
+      {"float tag, 16 bits",
+       testing::waveBytes({.formatTag = 3, .blockAlign = 2, .bits = 16, .data = noiseBytes(2000)})},
+      {"A-law tag, 8 bits",
+       testing::waveBytes({.formatTag = 6, .blockAlign = 1, .bits = 8, .data = noiseBytes(2000)})},
       {"extensible tag, 16 bits", extensiblePcm16(noiseBytes(2000))},
       {"not a WAV image", notRiff},
   };

@@ -41,8 +41,7 @@ class RenderFiles : public ::testing::Test {
   // Runs `prefix` quenor-render `args` in the test's folder; the exit status.
   int run(const std::string& prefix, const std::string& args) {
     const std::string cmd = "cd '" + dir.path().string() + "' && " + prefix + " '" +
-                            QUENOR_BINARY_DIR + "/quenor-render' " + args +
-                            " >out.txt 2>err.txt";
+                            QUENOR_BINARY_DIR + "/quenor-render' " + args + " >out.txt 2>err.txt";
     const int raw = std::system(cmd.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
