@@ -144,7 +144,7 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
 // KIND-SEED.syn and .wav (or .pcm). Roll k starts from the default Patch on a cleared buffer with
 // its own Dice, so its files depend on its seed, the kind and the output options alone. One sync
 // of the folder's file system for the whole run, as for --out-dir.
-int renderRandom(const RenderOptions& o, TerminalSink& sink) {
+int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
   const std::string& folder = *o.outDir;
   BatchSync batch;
   if (!openBatchFolder(folder, batch, sink)) return 1;
@@ -171,7 +171,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink) {
     std::string discarded;
     sink.captureInto(&discarded);
     Dice dice(seed);
-    const RollResult roll = rollRandom(synth, *o.random, dice, PatchLocks());
+    const RollResult rolled = roll(synth, *o.random, dice, PatchLocks());
     sink.captureInto(nullptr);
     if (!discarded.empty()) {
       resetNotificationState();
@@ -179,10 +179,10 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink) {
       synth.make();
     }
     bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
-    if (roll.dud) {
+    if (rolled.dud) {
       sink.line("Warning", "near-silent or audible for less than " +
                                std::to_string(MIN_AUDIBLE_MS) + " ms in every one of " +
-                               std::to_string(roll.draws) + " draws; the last one is written");
+                               std::to_string(rolled.draws) + " draws; the last one is written");
       meant = false;
     }
 
