@@ -106,7 +106,9 @@ TEST_F(RenderPlay, PlaysTheSoundItWritesOrOnlyPlaysWithoutOutput) {
     else
       EXPECT_FALSE(fs::exists(dir / "bell.wav"));
     const std::vector<uint8_t> samples(expected.begin() + 44, expected.end());
-    EXPECT_TRUE(recording.waitFor(samples, 10)) << server.log();
+    const std::size_t secondOfSound =
+        std::size_t{c.recorded.rate} * c.recorded.channels * (c.recorded.format == "u8" ? 1 : 2);
+    EXPECT_TRUE(recording.waitForRecorded(samples, 5 * secondOfSound)) << server.log();
     fs::remove(dir / "out.wav");
   }
 }

@@ -320,15 +320,6 @@ std::vector<uint8_t> MonitorRecording::bytes() const {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-bool MonitorRecording::waitFor(std::span<const uint8_t> block, unsigned seconds) const {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (true) {
-    if (findBlock(bytes(), block) != std::string::npos) return true;
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(POLL);
-  }
-}
-
 namespace {
 
 // The bytes with every frame of silence left out (0x80 in each 8-bit sample, 0 in each 16-bit).

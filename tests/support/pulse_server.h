@@ -77,8 +77,6 @@ class MonitorRecording {
   pid_t pid() const { return pid_; }
   // What has been recorded so far.
   std::vector<uint8_t> bytes() const;
-  // Waits until the recording has `block` in it, or `seconds` have passed; true when found.
-  bool waitFor(std::span<const uint8_t> block, unsigned seconds) const;
   // True when the recording has the samples of `sound` (in the recording's format) one after
   // the other, silent frames aside: a stream that runs dry on a loaded machine has the server
   // play silence until its next samples arrive, which moves the rest of the sound on but leaves
