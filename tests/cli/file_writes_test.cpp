@@ -1,6 +1,7 @@
 // How quenor-render puts its files on disk, seen from outside the program: the permission bits
 // of a new file under the user's umask, and (in a trace of its system calls) that a one-sound
-// run has the file's bytes on the disk before the file takes its name.
+// run has the file's bytes on the disk before the file takes its name and that a batch runs in
+// as many processes as --jobs asks for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,11 +95,19 @@ bool callIs(const std::string& line, const char* name) {
   return start != std::string::npos && line.compare(start, std::strlen(name), name) == 0;
 }
 
+constexpr const char* STRACE = "/usr/bin/strace";
+
+// Empty when strace can trace a program here, else why not.
+std::string whyNoTrace() {
+  if (::access(STRACE, X_OK) != 0) return "strace is not installed";
+  if (std::system((std::string(STRACE) + " -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
+    return "strace cannot trace here (ptrace refused)";
+  return "";
+}
+
 TEST_F(RenderFiles, ASingleWriteHasItsBytesOnTheDiskBeforeTheFileTakesItsName) {
-  const std::string strace = "/usr/bin/strace";
-  if (::access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-  if (std::system((strace + " -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "strace cannot trace here (ptrace refused)";
+  if (const std::string why = whyNoTrace(); !why.empty()) GTEST_SKIP() << why;
+  const std::string strace = STRACE;
   struct Case {
     const char* what;
     bool replacing;
@@ -129,6 +138,36 @@ TEST_F(RenderFiles, ASingleWriteHasItsBytesOnTheDiskBeforeTheFileTakesItsName) {
     EXPECT_TRUE(named) << slurp(dir / "trace.txt");
     EXPECT_TRUE(fileSynced) << slurp(dir / "trace.txt");
     EXPECT_NE(slurp(dir / "out.wav"), "old");
+  }
+}
+
+// Every process of the run ends with exit_group: the program and each worker it forked.
+TEST_F(RenderFiles, ABatchRunsInTheWorkersJobsAsksFor) {
+  if (const std::string why = whyNoTrace(); !why.empty()) GTEST_SKIP() << why;
+  const auto bytes = encodePreset(Patch{});
+  std::ofstream(dir / "c.syn", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  struct Case {
+    const char* jobs;
+    std::size_t processes;
+  };
+  // Three presets: --jobs 1 makes them in the program itself, more workers than presets are
+  // never started.
+  for (const Case& c : {Case{"1", 1}, Case{"2", 3}, Case{"8", 4}}) {
+    SCOPED_TRACE(std::string("--jobs ") + c.jobs);
+    std::error_code ignored;
+    fs::remove_all(dir / "batch", ignored);
+    ASSERT_EQ(run(std::string(STRACE) + " -f -qq -o trace.txt -e trace=exit_group",
+                  std::string("-q --jobs ") + c.jobs + " --out-dir batch a.syn b.syn c.syn"),
+              0)
+        << slurp(dir / "err.txt");
+    std::size_t ended = 0;
+    for (const std::string& line : traceLines(slurp(dir / "trace.txt")))
+      ended += callIs(line, "exit_group(") ? 1 : 0;
+    EXPECT_EQ(ended, c.processes) << slurp(dir / "trace.txt");
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+      EXPECT_TRUE(fs::is_regular_file(dir / "batch" / name)) << name;
   }
 }
 
