@@ -1,104 +1,74 @@
-// Render speed of the engine over the longest sound a render makes (485099 frames, 11 s at
-// 44.1 kHz), for the heaviest graph Make can build and for the default patch's graph. Reported
-// as time_per_frame and as x_realtime (seconds of sound rendered per second of processor time).
+// Render speed of the engine for graphs that Make builds from a Patch (Synth::buildGraph), each
+// rendered for the length its Amp envelope gives, without the stereo effect and the passes after
+// the render: the heaviest patch the panel can set, the default patch, the explosion example, and
+// the three heaviest of the presets `quenor-render --random any --seed 1 --count 300` draws
+// (seeds 269, 235 and 81: three gliding or held noises, two of them one a noise LFO). Reported as
+// time_per_frame and as x_realtime (seconds of sound rendered per second of processor time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "base/ids.h"
-#include "engine/amplifier.h"
-#include "engine/envelope.h"
-#include "engine/filters.h"
-#include "engine/renderer.h"
-#include "engine/table_oscillators.h"
+#include "patch/randomize.h"
+#include "patch/synth.h"
+#include "presets/example_presets.h"
+#include "tests/support/test_patches.h"
 
 namespace quenor {
 namespace {
 
-Envelope* envelope(const uint32_t (&times)[5], const uint16_t (&levels)[5]) {
-  return new Envelope(1, FULL_GAIN, times, levels);
-}
-
-// The final stage exactly as Make appends it.
-void addFinalAmplifier(Renderer& r, Generator* ampEnv) {
-  auto* amp = new Amplifier(0xFE00, 0xFE00);
-  amp->base = 0;
-  amp->addInput(ampEnv, 0x7FFF);
-  r.processors.add(amp);
-}
-
-// Every stage and link Make can put into one graph: the three envelopes of their own, the LFO
-// with its envelope link, three detuned oscillators with LFO and envelope links each, the driven
-// filter with both links, the smoothing filter and the final amplifier.
-void buildHeaviest(Renderer& r) {
-  auto* ampEnv =
-      envelope({300, 2000, 2000, 2000, 2000}, {255 << 8, 200 << 8, 180 << 8, 150 << 8, 120 << 8});
-  auto* oscEnv =
-      envelope({1000, 2000, 1500, 2000, 2000}, {180 << 8, 40 << 8, 220 << 8, 90 << 8, 30 << 8});
-  auto* filterEnv =
-      envelope({500, 2000, 2000, 1000, 2000}, {255 << 8, 60 << 8, 200 << 8, 100 << 8, 50 << 8});
-  r.modulators.add(ampEnv);
-  r.modulators.add(oscEnv);
-  r.modulators.add(filterEnv);
-  auto* lfo = new LfoOscillator(12, FULL_GAIN, wave::TRI, 50, false, false);
-  lfo->addInput(oscEnv, 1200);  // depth(100)
-  r.modulators.add(lfo);
-
-  const int16_t waves[3] = {wave::SAW, wave::PULSE, wave::TRI};
-  const uint16_t pitches[3] = {7200, 7207, 6000};
-  for (int k = 0; k < 3; ++k) {
-    auto* osc = new WaveOscillator(pitches[k], 21845, waves[k], 40, k == 1, k == 2, true);
-    osc->addInput(lfo, 300);      // depth(25)
-    osc->addInput(oscEnv, 1439);  // depth(120)
-    r.sources.add(osc);
-  }
-
-  // lowHigh -28, bandMix 0: x = 100, y = 128.
-  auto* svf = new StateVariableFilter(96, FULL_GAIN, 180, 155, 128, 100, 64);
-  svf->addInput(filterEnv, 64);
-  svf->addInput(lfo, 20);
-  r.processors.add(svf);
-  r.processors.add(new SmoothingFilter(96, FULL_GAIN, 180));
-  addFinalAmplifier(r, ampEnv);
-}
-
-// The default patch: oscillator 1 alone (Saw at C4), the Amp envelope 0/400 ms from 255, the
-// filter at 64 with the Filters envelope "Like Amp" at depth 64, all low-pass.
-void buildDefault(Renderer& r) {
-  auto* ampEnv = envelope({0, 400, 0, 0, 0}, {255 << 8, 0, 0, 0, 0});
-  r.modulators.add(ampEnv);
-  r.sources.add(new WaveOscillator(7200, 65535, wave::SAW, 50, false, false, false));
-  auto* svf = new StateVariableFilter(64, FULL_GAIN, 0, 255, 0, 0, 0);
-  svf->addInput(ampEnv, 64);
-  r.processors.add(svf);
-  addFinalAmplifier(r, ampEnv);
-}
-
 SampleBuffer& sharedBuffer() {
-  static SampleBuffer buffer;
-  return buffer;
+  static const auto buffer = std::make_unique<SampleBuffer>();
+  return *buffer;
 }
 
-template <void (*Build)(Renderer&)>
-void renderGraph(benchmark::State& state) {
-  Renderer r(sharedBuffer().bytes(), SAMPLE_BUFFER_FRAMES);
+// The preset that `--random any --seed S` writes for seed S: a roll from the default Patch.
+Patch randomAny(uint64_t seed) {
+  Synth synth(sharedBuffer().bytes());
+  Dice dice(seed);
+  rollRandom(synth, SoundKind::Any, dice, PatchLocks());
+  return synth.patch;
+}
+
+void renderGraph(benchmark::State& state, const Patch& patch) {
+  Synth synth(sharedBuffer().bytes());
+  synth.patch = patch;
+  uint32_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    r.clearStages();
-    Build(r);
-    r.frameCapacity = MAX_RENDER_FRAMES;
+    synth.renderer.clearStages();
+    synth.renderer.frameCapacity = SAMPLE_BUFFER_FRAMES;
+    synth.buildGraph();
+    frames = std::min(synth.renderer.frameCapacity, MAX_RENDER_FRAMES);
     state.ResumeTiming();
-    r.render(effect::OFF);
-    benchmark::DoNotOptimize(r.samples()[2 * (MAX_RENDER_FRAMES - 1)]);
+    synth.renderer.render(effect::OFF);
+    benchmark::DoNotOptimize(synth.renderer.samples()[2 * (frames - 1)]);
   }
-  const double frames = static_cast<double>(MAX_RENDER_FRAMES) * state.iterations();
-  state.SetItemsProcessed(static_cast<int64_t>(frames));
+  const double rendered = static_cast<double>(frames) * state.iterations();
+  state.SetItemsProcessed(static_cast<int64_t>(rendered));
   state.counters["time_per_frame"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(rendered, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["x_realtime"] =
-      benchmark::Counter(frames / ENGINE_RATE, benchmark::Counter::kIsRate);
+      benchmark::Counter(rendered / ENGINE_RATE, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(renderGraph<buildHeaviest>)->Name("Render/heaviest")->Unit(benchmark::kMillisecond);
-BENCHMARK(renderGraph<buildDefault>)->Name("Render/default")->Unit(benchmark::kMillisecond);
+const int registered = [] {
+  const struct {
+    const char* name;
+    Patch (*patch)();
+  } graphs[] = {
+      {"Render/heaviest", testing::heaviestPatch},
+      {"Render/default", [] { return Patch(); }},
+      {"Render/explosion", presets::explosion},
+      {"Render/any-269", [] { return randomAny(269); }},
+      {"Render/any-235", [] { return randomAny(235); }},
+      {"Render/any-81", [] { return randomAny(81); }},
+  };
+  for (const auto& g : graphs)
+    benchmark::RegisterBenchmark(g.name, renderGraph, g.patch())->Unit(benchmark::kMillisecond);
+  return 0;
+}();
 
 }  // namespace
 }  // namespace quenor

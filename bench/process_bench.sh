@@ -11,11 +11,16 @@
 #      interleaved pairs);
 #   2. a batch of 200 light presets in one process (--jobs 1), runs interleaved: sounds a
 #      second;
-#   3. --jobs 1, 2, 4 and all cores on 200 light and 48 heavy presets: sounds a second;
+#   3. --jobs 1, 2, 4, 8 and the default (no --jobs) on 200 light and 48 heavy presets:
+#      sounds a second, for RENDER and BEFORE;
 #   4. (PARTS=4, needs strace) where a one-sound run's durable write waits: the file's fsync,
 #      the folder's fsync and the rename, replacing one.wav and to a new file (medians of PAIRS
 #      runs of RENDER under strace -T, which slows the other calls but not these waits).
-# PAIRS, ROUNDS, LIGHT, HEAVY and PARTS (below) choose the counts and the measurements.
+#   5. the durable end of a batch on a quiet and on a busy disk: the light batch in one process
+#      and the light and heavy batches with the default --jobs, RENDER and BEFORE interleaved,
+#      first alone and then beside a writer of our own that keeps about BUSY_MB of other writes
+#      pending on the same file system (as a build beside the batch does).
+# PAIRS, ROUNDS, LIGHT, HEAVY, BUSY_MB and PARTS (below) choose the counts and the measurements.
 # Times come from bash's EPOCHREALTIME (no process is started to read the clock). Outputs go to
 # a temporary folder on the file system of TMPDIR (default /tmp), synced as the program syncs.
 set -euo pipefail
@@ -27,11 +32,13 @@ PAIRS=${PAIRS:-200}    # start-up pairs
 ROUNDS=${ROUNDS:-7}    # batch runs per program; the median counts
 LIGHT=${LIGHT:-200}    # light presets in a batch
 HEAVY=${HEAVY:-48}     # heavy presets in a batch
-PARTS=${PARTS:-123}    # the measurements to make, by number: PARTS=1 measures start-up alone
+BUSY_MB=${BUSY_MB:-16} # part 5: the other writes pending on the busy disk
+PARTS=${PARTS:-1235}   # the measurements to make, by number: PARTS=1 measures start-up alone
 CORES=$(nproc)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quenor-bench-XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+writer=""  # part 5's background writer, ended with the script however it ends
+trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; rm -rf "$WORK"' EXIT
 
 # ---- Presets, written field by field (docs/file-formats.md).
 s16() {
@@ -143,18 +150,27 @@ if [ -n "$BEFORE" ]; then
 fi
 fi
 
-# 3. Batches in worker processes: sounds a second, the median of ROUNDS runs.
-batch() {  # program, preset folder, count, extra options...
-  local p=$1 folder=$2 count=$3
+# Interleaved rounds of one kind of batch; prints sounds a second of each program and the
+# after/before ratio.
+compare() {  # what, count, preset folder, options...
+  local what=$1 count=$2 folder=$3
   shift 3
-  local times=()
+  for p in "${programs[@]}"; do : >"$WORK/c.$(label "$p")"; done
   for ((r = 0; r < ROUNDS; r++)); do
-    rm -rf "$WORK/out" && mkdir "$WORK/out"
-    times+=("$(run_us "$p" -q "$@" --out-dir "$WORK/out" "$WORK/$folder"/*.syn)")
+    for p in $(in_turn "$r"); do
+      rm -rf "$WORK/out" && mkdir "$WORK/out"
+      run_us "$p" -q "$@" --out-dir "$WORK/out" "$WORK/$folder"/*.syn >>"$WORK/c.$(label "$p")"
+    done
   done
-  local us
-  us=$(printf '%s\n' "${times[@]}" | median)
-  awk -v n="$count" -v us="$us" 'BEGIN {printf "%.0f", n * 1e6 / us}'
+  local line="$what:" l
+  declare -A rate
+  for p in "${programs[@]}"; do
+    l=$(label "$p")
+    rate[$l]=$(median <"$WORK/c.$l" | awk -v n="$count" '{printf "%.0f", n * 1e6 / $1}')
+    line+=" $l ${rate[$l]} sounds/s,"
+  done
+  [ -n "$BEFORE" ] && line+=" after/before $(ratio "${rate[after]}" "${rate[before]}")"
+  echo "${line%,}"
 }
 
 # 2. One process: the programs' runs interleaved round by round.
@@ -180,10 +196,42 @@ if [[ $PARTS == *2* ]]; then
   fi
 fi
 
+# 3. Batches in worker processes: sounds a second, the median of ROUNDS interleaved runs.
 if [[ $PARTS == *3* ]]; then
-  for jobs in 1 2 4 "$CORES"; do
-    echo "--jobs $jobs: light $(batch "$RENDER" light "$LIGHT" --jobs "$jobs") sounds/s," \
-      "heavy $(batch "$RENDER" heavy "$HEAVY" --jobs "$jobs" --rate 44100 --bits 16) sounds/s"
+  for jobs in 1 2 4 8 default; do
+    opts=()
+    [ "$jobs" != default ] && opts=(--jobs "$jobs")
+    compare "--jobs $jobs, $LIGHT light" "$LIGHT" light "${opts[@]}"
+    compare "--jobs $jobs, $HEAVY heavy" "$HEAVY" heavy "${opts[@]}" --rate 44100 --bits 16
+  done
+fi
+
+# 5. A batch's durable end on a quiet and on a busy disk.
+if [[ $PARTS == *5* ]]; then
+  # Writes BUSY_MB files one after another, never syncing, so that about that much is always
+  # waiting for the disk while the batches run.
+  busy_writer() {
+    local n=0
+    while :; do
+      head -c "${BUSY_MB}M" /dev/zero >"$WORK/busy.$((n++ % 2))"
+    done
+  }
+  for disk in quiet busy; do
+    writer=""
+    if [ "$disk" = busy ]; then
+      busy_writer &
+      writer=$!
+      sleep 1
+    fi
+    compare "$disk disk, $LIGHT light, --jobs 1" "$LIGHT" light --jobs 1
+    compare "$disk disk, $LIGHT light, default --jobs" "$LIGHT" light
+    compare "$disk disk, $HEAVY heavy, default --jobs" "$HEAVY" heavy --rate 44100 --bits 16
+    if [ -n "$writer" ]; then
+      kill "$writer"
+      wait "$writer" 2>/dev/null || true
+      writer=""
+      rm -f "$WORK"/busy.*
+    fi
   done
 fi
 

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -60,6 +63,61 @@ bool openBatchFolder(const std::string& folder, BatchSync& batch, TerminalSink& 
   return true;
 }
 
+// The files the presets of a batch read (the presets themselves and the sound files they play),
+// so that no preset's output replaces a file another preset reads: that would destroy the
+// user's file, and the other preset's sound would depend on which of the two a worker made
+// first. An existing file is known by its device and inode (a link or "./" is the same file); a
+// name that does not exist yet by its folder's real path and its name in lower case, since the
+// look-up beside a preset takes a name of the folder that matches ignoring case.
+class ReadFiles {
+ public:
+  void add(const std::string& file, std::size_t preset) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+      byFile_[{st.st_dev, st.st_ino}].push_back({file, preset});
+    } else {
+      byName_[nameKey(file)].push_back({file, preset});
+    }
+  }
+  // A file a preset other than `preset` reads that writing out would replace, with that
+  // preset's index.
+  std::optional<std::pair<std::string, std::size_t>> replacedBy(const std::string& out,
+                                                                std::size_t preset) const {
+    if (!byFile_.empty()) {
+      struct stat st {};
+      if (::stat(out.c_str(), &st) == 0)
+        if (auto use = other(byFile_, std::make_pair(st.st_dev, st.st_ino), preset)) return use;
+    }
+    if (!byName_.empty()) return other(byName_, nameKey(out), preset);
+    return std::nullopt;
+  }
+
+ private:
+  using Uses = std::vector<std::pair<std::string, std::size_t>>;
+  static std::string nameKey(const std::string& file) {
+    namespace fs = std::filesystem;
+    const fs::path path(file);
+    std::error_code ec;
+    const fs::path folder =
+        fs::weakly_canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), ec);
+    std::string name = path.filename().string();
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return folder.string() + "/" + name;
+  }
+  template <class Key>
+  static std::optional<std::pair<std::string, std::size_t>> other(const std::map<Key, Uses>& uses,
+                                                                  const Key& key,
+                                                                  std::size_t preset) {
+    const auto at = uses.find(key);
+    if (at == uses.end()) return std::nullopt;
+    for (const auto& use : at->second)
+      if (use.second != preset) return use;
+    return std::nullopt;
+  }
+  std::map<std::pair<dev_t, ino_t>, Uses> byFile_;
+  std::map<std::string, Uses> byName_;
+};
+
 // The run's one sync of the folder's file system; false after its message when the files may
 // not be on the disk.
 bool syncBatch(BatchSync& batch, const std::string& folder, TerminalSink& sink) {
@@ -100,6 +158,31 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
                                   " is the sound of " + at->second + "\n"};
   }
 
+  // Every preset is read here, once, before anything is written (the workers take the bytes),
+  // and a preset whose output would replace a file another preset reads is refused.
+  ReadFiles read;
+  for (std::size_t k = 0; k < jobs.size(); ++k) {  // a refused name's preset is read all the same
+    int error = 0;
+    jobs[k].presetBytes = readFileBytes(jobs[k].preset, PRESET_FILE_BYTES, error);
+    if (!jobs[k].presetBytes) continue;  // the job reads it again and reports why it cannot
+    read.add(jobs[k].preset, k);
+    Patch patch;
+    if (readPreset(*jobs[k].presetBytes, patch).result != PresetRead::Complete) continue;
+    patch.presetPath = jobs[k].preset;
+    for (const std::string& file : soundFilesOf(patch)) read.add(file, k);
+  }
+  std::erase_if(todo, [&](std::size_t k) {
+    const auto use = read.replacedBy(jobs[k].out, k);
+    if (!use) return false;
+    const std::string& user = jobs[use->second].preset;
+    const std::string what = use->first == user
+                                 ? " is the preset " + user + " of the batch"
+                                 : " is the sound file " + use->first + " that " + user + " uses";
+    results[k] =
+        JobResult{1, jobs[k].preset + ": Error: not written: " + jobs[k].out + what + "\n"};
+    return true;
+  });
+
   // Results are printed in preset order as soon as every earlier one is in.
   int status = 0;
   std::size_t printed = 0;
@@ -119,7 +202,7 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
     return r;
   };
   const int workers = std::min<std::size_t>(o.jobs > 0 ? o.jobs : usableCores(), todo.size());
-  if (workers > 1 && runInWorkers(todo, workers, work, results, printReady)) {
+  if (workers > 1 && runInWorkers(todo, workers, o.jobs == 0, work, results, printReady)) {
     for (std::size_t k : todo)
       if (!results[k])
         results[k] = JobResult{1, jobs[k].preset +
@@ -186,14 +269,17 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
       meant = false;
     }
 
-    bool written;
-    int error = 0;
-    {
-      WaitScope wait;
-      written = replaceFile(preset, encodePreset(synth.patch), error, &batch);
+    // The sound first: a preset that exists always has its sound, whatever stops the run.
+    bool written = writeSound(synth.renderer, out, o.pcm, &batch);
+    if (written) {
+      int error = 0;
+      {
+        WaitScope wait;
+        written = replaceFile(preset, encodePreset(synth.patch), error, &batch);
+      }
+      if (!written)
+        errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), preset.c_str());
     }
-    if (!written) errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), preset.c_str());
-    written = writeSound(synth.renderer, out, o.pcm, &batch) && written;
     if (!written || !meant) status = 1;
   }
 

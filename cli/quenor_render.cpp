@@ -7,6 +7,9 @@
 // terminal_sink.cpp and --play through player.cpp.
 #include <unistd.h>
 
+#include <new>
+#include <string>
+
 #include "base/text.h"
 #include "cli/batch_runner.h"
 #include "cli/player.h"
@@ -22,6 +25,15 @@ int run(int argc, char** argv) {
   const RenderOptions o = parseOptions(argc, argv);
   TerminalSink sink(!o.quiet && isatty(STDERR_FILENO));
   installSink(&sink);
+  // The one buffer every sound of the run is made in, before anything is read or written (its
+  // pages are mapped, not touched, so batch workers still fill their own).
+  try {
+    processBuffer();
+  } catch (const std::bad_alloc&) {
+    sink.line("Error", "Can't allocate the needed " + std::to_string(SAMPLE_BUFFER_BYTES / 1024) +
+                           "k buffer");
+    return 1;
+  }
 
   if (o.harmonics) {
     const auto levels = parseHarmonics(*o.harmonics);

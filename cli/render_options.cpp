@@ -41,10 +41,12 @@ constexpr const char* USAGE_HEAD =
 constexpr const char* USAGE_TAIL =
     "\n"
     "Exit status: 0 when every sound was written as its preset means it; 1 when a preset could\n"
-    "not be loaded, a file not written, or a sound is not what its preset means (a sound file\n"
-    "it names could not be used, or an oscillator set to File names neither a .WAV nor an .OSC\n"
-    "file; the file is written all the same), or a drawn sound stayed near-silent or short\n"
-    "through every draw (it is written all the same); 2 for a usage error.\n";
+    "not be loaded, a file not written, a sound not played (--play), or a sound is not what its\n"
+    "preset means (a sound file it names could not be used, an oscillator set to File names\n"
+    "neither a .WAV nor an .OSC file, or the sound was cut to the longest the buffer holds,\n"
+    "\"Length truncated!\"; the file is written all the same), or a drawn sound stayed\n"
+    "near-silent or short through every draw (it is written all the same); 2 for a usage\n"
+    "error.\n";
 
 // A whole number written in decimal digits alone (no sign, no blanks), at most max; none when
 // the text is anything else or the number is larger.
@@ -108,8 +110,10 @@ constexpr OptionRow OPTIONS[] = {
        while (o.outDir->size() > 1 && o.outDir->back() == '/') o.outDir->pop_back();
      }},
     {"--jobs", 0, "N",
-     "with --out-dir: render in N worker processes (default: one a core);\n"
-     "the files and messages are those of --jobs 1, without progress bars",
+     "with --out-dir: render in N worker processes (default: one for each\n"
+     "CPU the program may run on, fewer when the batch would not keep them\n"
+     "busy); the files and messages are those of --jobs 1, without progress\n"
+     "bars",
      [](RenderOptions& o, const std::string& v) {
        const bool digits =
            !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos;
@@ -210,18 +214,24 @@ void checkTogether(RenderOptions& o) {
   }
   if (o.seed || o.count)
     usageError(std::string(o.seed ? "--seed" : "--count") + " goes with --random");
+  if (o.jobs != 0 && !o.outDir) usageError("--jobs goes with --out-dir");
   if (o.harmonics) {
     if (o.outDir) usageError("--harmonics writes one OUTPUT, not --out-dir");
     if (o.args.size() != 1) usageError("--harmonics needs exactly one OUTPUT");
     output = o.args[0];
   } else if (o.outDir) {
     if (o.args.empty()) usageError("no preset given");
+    // An empty name would open the preset dialog, which a terminal can only cancel.
+    for (const std::string& a : o.args)
+      if (a.empty()) usageError("a preset name is empty");
     if (o.play) usageError("--play plays one sound, not an --out-dir batch");
     for (const std::string& a : o.args)
       if (a == STANDARD_OUTPUT)
         usageError("--out-dir writes files: '-' (standard output) cannot be used with it");
   } else if (o.args.empty() || o.args.size() > 2) {
     usageError(o.args.empty() ? "no preset given" : "too many arguments");
+  } else if (o.args[0].empty()) {
+    usageError("a preset name is empty");
   } else if (o.args.size() == 2) {
     output = o.args[1];
   }

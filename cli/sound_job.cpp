@@ -35,15 +35,10 @@ bool namesSoundFile(const std::string& path) {
          (endsWithIgnoringCase(path, "WAV") || endsWithIgnoringCase(path, "OSC"));
 }
 
-// A sound file of the loaded Patch that out would overwrite: the names the oscillators read,
-// as given and beside the preset. Empty when there is none.
+// A sound file of the loaded Patch that out would overwrite. Empty when there is none.
 std::string soundFileAt(const Patch& patch, const std::string& out) {
-  for (int k = 0; k < LFO; ++k) {
-    const OscillatorSettings& o = patch.oscillators[k];
-    if (o.mute != 0 || o.waveform != 4 || !namesSoundFile(o.path())) continue;
-    for (const std::string& candidate : {o.path(), nearPresetPath(o.path(), patch.presetPath)})
-      if (sameFile(out, candidate)) return candidate;
-  }
+  for (const std::string& candidate : soundFilesOf(patch))
+    if (sameFile(out, candidate)) return candidate;
   return "";
 }
 
@@ -72,6 +67,17 @@ std::string replaceExtension(const std::string& path, const char* ext) {
 SampleBuffer& processBuffer() {
   static SampleBuffer* const buffer = new SampleBuffer;
   return *buffer;
+}
+
+std::vector<std::string> soundFilesOf(const Patch& patch) {
+  std::vector<std::string> files;
+  for (int k = 0; k < LFO; ++k) {
+    const OscillatorSettings& o = patch.oscillators[k];
+    if (o.mute != 0 || o.waveform != 4 || !namesSoundFile(o.path())) continue;
+    files.push_back(o.path());
+    files.push_back(nearPresetPath(o.path(), patch.presetPath));
+  }
+  return files;
 }
 
 bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink) {
@@ -123,7 +129,8 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
   std::optional<std::vector<uint8_t>> presetBytes;
   if (batch) {
     int error = 0;
-    presetBytes = readFileBytes(job.preset, PRESET_FILE_BYTES, error);
+    presetBytes =
+        job.presetBytes ? job.presetBytes : readFileBytes(job.preset, PRESET_FILE_BYTES, error);
     if (presetBytes && leavesRightChannel(*presetBytes, synth.renderer))
       std::memset(buffer.bytes(), 0, SAMPLE_BUFFER_BYTES);
   }

@@ -2,7 +2,10 @@
 // (or played), and the checks that it is the sound its preset means.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/render_options.h"
 #include "cli/terminal_sink.h"
@@ -20,6 +23,8 @@ struct SoundJob {
   bool raw = false;
   bool write = true;  // false: --play alone, the sound is only played
   bool play = false;
+  // The preset's bytes when a batch has read them already; the job then reads nothing.
+  std::optional<std::vector<uint8_t>> presetBytes = std::nullopt;
 };
 
 // path with its extension (the part after the last dot of its last name) replaced by ext, or
@@ -38,6 +43,10 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
 // Writes the made sound to out (STANDARD_OUTPUT: standard output), as WAV or raw; false after
 // its message.
 bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch);
+
+// The sound files the Patch's unmuted File oscillators read, each as named and where it is looked
+// for beside the preset (patch.presetPath).
+std::vector<std::string> soundFilesOf(const Patch& patch);
 
 // One warning line for each unmuted File oscillator that makes no sound; true when there was
 // none.

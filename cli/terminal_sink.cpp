@@ -34,7 +34,10 @@ int TerminalSink::messageBox(const std::string& caption, const std::string& text
   line(caption, text);
   // The harmonic and sample oscillators report a sound file they could not use this way,
   // and so does an x2 that did not fit: the sound is then not the one the preset describes.
-  if (caption == "Error") errorShown_ = true;
+  // Nor is a render cut to the longest sound the buffer holds, which the window shows as a
+  // warning.
+  if (caption == "Error" || (caption == "Warning" && text == "Length truncated!"))
+    errorShown_ = true;
   return NotificationSink::messageBox(caption, text, flags, owner);
 }
 

@@ -14,7 +14,8 @@ class TerminalSink final : public NotificationSink {
   explicit TerminalSink(bool showProgress) : showProgress_(showProgress) {}
 
   // Starts the messages of one sound: prefix (empty, or the preset's path and ": ") goes before
-  // each line; errorShown() then tells whether an "Error" box came since.
+  // each line; errorShown() then tells whether an "Error" box (or "Length truncated!") came
+  // since.
   void beginSound(std::string prefix) {
     prefix_ = std::move(prefix);
     errorShown_ = false;

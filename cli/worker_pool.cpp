@@ -28,6 +28,17 @@ uint32_t getWord(const std::string& from, std::size_t at) {
   return v;
 }
 
+// A record: the job's index, its status and its messages' length, then the messages.
+bool sendRecord(int fd, uint32_t index, const JobResult& result) {
+  std::string record;
+  putWord(record, index);
+  putWord(record, static_cast<uint32_t>(result.status));
+  putWord(record, static_cast<uint32_t>(result.messages.size()));
+  record += result.messages;
+  int error = 0;
+  return writeAllBytes(fd, {reinterpret_cast<const uint8_t*>(record.data()), record.size()}, error);
+}
+
 }  // namespace
 
 int usableCores() {
@@ -37,7 +48,7 @@ int usableCores() {
   return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
-bool runInWorkers(std::span<const std::size_t> jobs, int workers,
+bool runInWorkers(std::span<const std::size_t> jobs, int workers, bool fitToWork,
                   const std::function<JobResult(std::size_t)>& work,
                   std::vector<std::optional<JobResult>>& results,
                   const std::function<void()>& arrived) {
@@ -56,6 +67,11 @@ bool runInWorkers(std::span<const std::size_t> jobs, int workers,
   std::fflush(nullptr);
   const pid_t parent = getpid();
   for (int w = 0; w < workers; ++w) {
+    if (fitToWork && w > 0) {
+      const uint32_t taken = __atomic_load_n(next, __ATOMIC_RELAXED);
+      const std::size_t left = jobs.size() - std::min<std::size_t>(taken, jobs.size());
+      if (left <= running.size()) break;
+    }
     int fds[2];
     if (pipe(fds) != 0) break;
     const pid_t pid = fork();
@@ -74,16 +90,7 @@ bool runInWorkers(std::span<const std::size_t> jobs, int workers,
         const uint32_t k = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
         if (k >= jobs.size()) break;
         const JobResult result = work(jobs[k]);
-        // A record: the job's index, its status and its messages' length, then the messages.
-        std::string record;
-        putWord(record, static_cast<uint32_t>(jobs[k]));
-        putWord(record, static_cast<uint32_t>(result.status));
-        putWord(record, static_cast<uint32_t>(result.messages.size()));
-        record += result.messages;
-        int error = 0;
-        if (!writeAllBytes(fds[1], {reinterpret_cast<const uint8_t*>(record.data()), record.size()},
-                           error))
-          _exit(1);
+        if (!sendRecord(fds[1], static_cast<uint32_t>(jobs[k]), result)) _exit(1);
       }
       _exit(0);
     }

@@ -84,8 +84,8 @@ class Generator {
   // tick and modulate directly.
   virtual void stepBlock(int n, const int16_t* amounts, const uint16_t* input, uint16_t* out);
 
-  // True for a stage that draws from the engine's RandomSequence: the render may step at most
-  // one such stage a block at a time, since the draws of two would interleave frame by frame.
+  // True for a stage that draws from the engine's RandomSequence: when two or more do, the render
+  // steps them together frame by frame, since their draws interleave frame by frame.
   virtual bool drawsRandomNumbers() const { return false; }
 
   // Appends a link from source with the given depth; the stage owns it.
@@ -98,23 +98,27 @@ class Generator {
   StageList<ModLink> inputs;
 };
 
+// One link's share of a modulation sum: source output x depth exactly, as (output - 32768) x
+// depth + 32768 x depth: both factors of the first product are signed 16-bit, which vector code
+// multiplies eight at a time. The sum is kept unsigned so that its wrap is defined.
+inline uint32_t modulationTerm(uint16_t output, int16_t depth) {
+  const auto centred = static_cast<int16_t>(output ^ 0x8000u);
+  return static_cast<uint32_t>(static_cast<int32_t>(centred) * depth) +
+         static_cast<uint32_t>(32768 * static_cast<int32_t>(depth));
+}
+// The amount a stage is modulated with: the upper half of the wrapped sum of its links' terms.
+inline int16_t modulationAmount(uint32_t sum) {
+  return static_cast<int16_t>(static_cast<int32_t>(sum) >> 16);
+}
+
 // The modulation amounts of n consecutive frames (n <= BLOCK_FRAMES) for a stage's links: for
 // each frame the upper half of the sum of source output x depth, formed as signed 32-bit and
 // wrapping. outputsOf(j) gives the n source outputs of link j.
 template <typename OutputsOf>
 inline void sumModulation(const StageList<ModLink>& inputs, OutputsOf outputsOf, int n,
                           int16_t* amounts) {
-  // output x depth exactly, as (output - 32768) x depth + 32768 x depth: both factors of the first
-  // product are signed 16-bit, which vector code multiplies eight at a time. The sum is kept
-  // unsigned so that its wrap is defined.
-  const auto term = [](uint16_t output, int16_t depth) {
-    const auto centred = static_cast<int16_t>(output ^ 0x8000u);
-    return static_cast<uint32_t>(static_cast<int32_t>(centred) * depth) +
-           static_cast<uint32_t>(32768 * static_cast<int32_t>(depth));
-  };
-  const auto amount = [](uint32_t acc) {
-    return static_cast<int16_t>(static_cast<int32_t>(acc) >> 16);
-  };
+  const auto term = modulationTerm;
+  const auto amount = modulationAmount;
   // One and two links, what Make's graphs have, in one pass each.
   if (inputs.count() == 1) {
     const uint16_t* a = outputsOf(0);

@@ -3,6 +3,7 @@
 // "+1 oct", 16 with both octave checks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/arith.h"
@@ -40,6 +41,39 @@ class NoiseSource final : public BlockStage<NoiseSource> {
   // control = base + m clamped to 2 ... 29996; it takes effect at the next draw of a glide.
   void modulate(int16_t m) override { control = clampPitch(static_cast<uint16_t>(base + m)); }
   bool drawsRandomNumbers() const override { return true; }
+
+  // The ticks before the next one that draws: 0 ... hold - 1.
+  int ticksBeforeDraw() const { return hold_ - 1 - counter_; }
+  // n ticks that draw nothing (n <= ticksBeforeDraw()), their raw values into y: a held value,
+  // or the glide's steps, each added to the last as tick adds it.
+  void tickBetweenDraws(int n, uint16_t* y) {
+    counter_ = static_cast<uint16_t>(counter_ + n);
+    if (stepped_) {
+      std::fill(y, y + n, static_cast<uint16_t>(target_));
+      return;
+    }
+    double current = current_;
+    const double increment = increment_;
+    for (int i = 0; i < n; ++i) {
+      current = current + increment;
+      y[i] = clampToU16(current);
+    }
+    current_ = current;
+  }
+  // The block loop: the ticks between draws in runs of their own. The modulation only matters
+  // at a draw and for control as the last frame leaves it, so modulate runs for those frames.
+  void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
+    for (int i = 0; i < n;) {
+      const int run = std::min(ticksBeforeDraw(), n - i);
+      tickBetweenDraws(run, y + i);
+      i += run;
+      if (i == n) break;
+      if (amounts) modulate(amounts[i]);
+      y[i] = tick(0);
+      ++i;
+    }
+    if (amounts && n > 0) modulate(amounts[n - 1]);
+  }
 
   uint16_t hold() const { return hold_; }
   uint16_t shift() const { return shift_; }

@@ -2,50 +2,33 @@
 
 #include <cmath>
 
+// GCC evaluates pow and round in constant expressions as the C library gives them for the
+// recipe's inputs (tests/engine/pitch_tables_test.cpp compares every entry with the recipe run at
+// run time): the tables are then part of the program and cost a run nothing. Other compilers
+// build them on first use.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QUENOR_PITCH_TABLES_AT_BUILD_TIME 1
+#define QUENOR_LIBRARY_CONSTEXPR constexpr
+#else
+#define QUENOR_PITCH_TABLES_AT_BUILD_TIME 0
+#define QUENOR_LIBRARY_CONSTEXPR
+#endif
+
 namespace quenor {
 
 namespace {
 
-PitchTables buildPitchTables() {
-  PitchTables t{};
-  // 440 Hz * 2^((k - 57) / 12), rounded to two decimals: 16.35, 17.32 ... 1046.5.
-  double note[73];
-  for (int k = 0; k <= 72; ++k)
-    note[k] = std::round(440.0 * std::pow(2.0, (k - 57) / 12.0) * 100.0) / 100.0;
-
-  // C0 ... B5 in hundredths of a semitone, interpolating linearly in frequency.
-  const double stepPerHz = 65536.0 / 44100.0;
-  for (int k = 0; k < 72; ++k) {
-    double g = note[k];
-    const double dg = (note[k + 1] - note[k]) / 100.0;
-    for (int j = 0; j < 100; ++j) {
-      const int p = 2400 + 100 * k + j;
-      t.period[p] = static_cast<uint16_t>(44100.0 / g);
-      t.step[p] = static_cast<uint16_t>(stepPerHz * g);
-      g += dg;
-    }
-  }
-  // The two octaves below C0.
-  for (int p = 0; p < 2400; ++p) {
-    t.step[p] = static_cast<uint16_t>(t.step[p + 2400] >> 2);
-    t.period[p] = static_cast<uint16_t>(t.period[p + 2400] << 2);
-  }
-  // From C6 up each entry is the one an octave lower, doubled; later entries build on earlier ones.
-  for (int p = 9600; p < 13200; ++p) {
-    t.step[p] = static_cast<uint16_t>(t.step[p - 1200] * 2);
-    t.period[p] = static_cast<uint16_t>(t.period[p - 1200] >> 1);
-  }
-  for (int p = 13200; p < PITCH_TABLE_SIZE; ++p) {
-    t.step[p] = t.step[13199];
-    t.period[p] = t.period[13199];
-  }
-  return t;
-}
+QUENOR_LIBRARY_CONSTEXPR double libraryPow(double x, double y) { return std::pow(x, y); }
+QUENOR_LIBRARY_CONSTEXPR double libraryRound(double x) { return std::round(x); }
 
 }  // namespace
 
 const PitchTables& pitchTables() {
-  static const PitchTables tables = buildPitchTables();
+#if QUENOR_PITCH_TABLES_AT_BUILD_TIME
+  static constexpr PitchTables tables = buildPitchTables(libraryPow, libraryRound);
+#else
+  static const PitchTables tables = buildPitchTables(libraryPow, libraryRound);
+#endif
   return tables;
 }
 

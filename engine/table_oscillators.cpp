@@ -21,11 +21,15 @@ void fillPulse(WaveTable& table, int16_t shape) {
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i) table[i] = i < zeros ? 0 : 65535;
 }
 
-void rampSaw(WaveTable& table, bool rising) {
+struct SawCycle {
+  WaveTable v;
+};
+constexpr SawCycle rampSaw(bool rising) {
+  SawCycle c{};
   const double d = 65535.0 / 4096.0;
   double v = 32768.0;
   for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
-    table[i] = static_cast<uint16_t>(v);
+    c.v[i] = static_cast<uint16_t>(v);
     if (rising) {
       v += d;
       if (v > 65535) v = 0.0;
@@ -34,42 +38,39 @@ void rampSaw(WaveTable& table, bool rising) {
       if (v < 0) v = 65535.0;
     }
   }
+  return c;
 }
 
-// The two Saw cycles depend on the direction alone: ramped once per process, copied after.
+// The two Saw cycles depend on the direction alone: ramped by the compiler, copied at run time.
+constexpr SawCycle FALLING_SAW = rampSaw(false);
+constexpr SawCycle RISING_SAW = rampSaw(true);
+
 void fillSaw(WaveTable& table, bool rising) {
-  struct Cycles {
-    WaveTable falling, rising;
-    Cycles() {
-      rampSaw(falling, false);
-      rampSaw(rising, true);
-    }
-  };
-  static const Cycles cycles;
-  std::memcpy(table, rising ? cycles.rising : cycles.falling, sizeof(WaveTable));
+  std::memcpy(table, rising ? RISING_SAW.v : FALLING_SAW.v, sizeof(WaveTable));
 }
 
 // The triangle t of the Tri cycle, 0 up to 1, down to -1 and back in steps of 1/1024, the same
-// for every shape: stepped once per process.
-const double* triangleCycle() {
-  struct Cycle {
-    double v[WAVE_TABLE_SIZE];
-    Cycle() {
-      double t = 0.0;
-      double dt = 1.0 / 1024.0;
-      for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
-        v[i] = t;
-        t += dt;
-        if (t >= 1 || t <= -1) {
-          dt = -dt;
-          t += dt;
-        }
-      }
+// for every shape: stepped by the compiler.
+struct TriangleCycle {
+  double v[WAVE_TABLE_SIZE];
+};
+constexpr TriangleCycle stepTriangle() {
+  TriangleCycle c{};
+  double t = 0.0;
+  double dt = 1.0 / 1024.0;
+  for (int i = 0; i < WAVE_TABLE_SIZE; ++i) {
+    c.v[i] = t;
+    t += dt;
+    if (t >= 1 || t <= -1) {
+      dt = -dt;
+      t += dt;
     }
-  };
-  static const Cycle cycle;
-  return cycle.v;
+  }
+  return c;
 }
+constexpr TriangleCycle TRIANGLE = stepTriangle();
+
+const double* triangleCycle() { return TRIANGLE.v; }
 
 void computeTri(WaveTable& table, int16_t shape) {
   const double* sines = sineCycle();
@@ -164,15 +165,24 @@ WaveOscillator::WaveOscillator(uint16_t pitch, uint16_t gain, int16_t wave, int1
 
 LfoOscillator::LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape,
                              bool octaveUp, bool twoOctavesUp)
-    : BlockStage(rate, gain), steps_(pitchTables().step) {
-  fillWaveTable(table_, wave, shape, false);
-  if (octaveUp) applyOctaveOverlay(table_, 2);
-  if (twoOctavesUp) applyOctaveOverlay(table_, octaveUp ? 2 : 4);
+    : BlockStage(rate, gain),
+      wave_(wave),
+      shape_(shape),
+      octaveUp_(octaveUp),
+      twoOctavesUp_(twoOctavesUp),
+      steps_(pitchTables().step) {
   // The Saw starts at the extreme of its ramp: 16 x the index of the last entry before the wrap.
   phase_ = 0;
   if (wave == wave::SAW) phase_ = shape < 50 ? 32752 : 32768;
   modulate(1);
   modulate(0);
+}
+
+void LfoOscillator::fillTable() {
+  fillWaveTable(table_, wave_, shape_, false);
+  if (octaveUp_) applyOctaveOverlay(table_, 2);
+  if (twoOctavesUp_) applyOctaveOverlay(table_, octaveUp_ ? 2 : 4);
+  tableFilled_ = true;
 }
 
 uint16_t LfoOscillator::setRate(uint16_t base, int16_t m, const uint16_t* steps, int32_t& lastRate,

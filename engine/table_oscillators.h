@@ -19,6 +19,8 @@ using WaveTable = uint16_t[WAVE_TABLE_SIZE];
 
 // sin(i x TABLE_ANGLE) for i = 0 ... 4095, computed once per process: every table built from a
 // sine cycle reads it instead of calling the sine 4096 times for each oscillator of each Make.
+// It stays a run-time table: the compiler's sine (GCC's, exactly rounded) differs from the C
+// library's in 3 of the 4096 entries, by one unit in the last place.
 const double* sineCycle();
 
 // Fills one cycle. shape is the "Pw:" value (1 ... 99 from the panel, anything from a file).
@@ -171,10 +173,14 @@ class LfoOscillator final : public BlockStage<LfoOscillator> {
   // octaves down. A wave code other than 0, 1, 2 (the LFO set to File) gives a table of zeros.
   LfoOscillator(uint16_t rate, uint16_t gain, int16_t wave, int16_t shape, bool octaveUp,
                 bool twoOctavesUp);
-  uint16_t tick(uint16_t) override { return advance(table_, phase_, step_); }
+  uint16_t tick(uint16_t) override {
+    if (!tableFilled_) fillTable();
+    return advance(table_, phase_, step_);
+  }
   void modulate(int16_t m) override { control = setRate(base, m, steps_, lastRate_, step_); }
   // The block loop's raw values (stepBlockOf), with the phase and step in locals.
   void runBlock(int n, const int16_t* amounts, const uint16_t*, uint16_t* y) {
+    if (!tableFilled_) fillTable();
     uint16_t phase = phase_, step = step_;
     int32_t lastRate = lastRate_;
     for (int i = 0; i < n; ++i) {
@@ -186,7 +192,10 @@ class LfoOscillator final : public BlockStage<LfoOscillator> {
     lastRate_ = lastRate;
   }
 
-  const WaveTable& table() const { return table_; }
+  const WaveTable& table() {
+    if (!tableFilled_) fillTable();
+    return table_;
+  }
   uint16_t step() const { return step_; }
   uint16_t phase() const { return phase_; }
 
@@ -200,7 +209,16 @@ class LfoOscillator final : public BlockStage<LfoOscillator> {
   static uint16_t setRate(uint16_t base, int16_t m, const uint16_t* steps, int32_t& lastRate,
                           uint16_t& step);
 
-  WaveTable table_ = {};
+  // The cycle is filled when the LFO is first stepped: an LFO that nothing reads is never
+  // stepped, and its Tri cycle would cost the sine cycle's 4096 sines for nothing.
+  void fillTable();
+
+  WaveTable table_;
+  bool tableFilled_ = false;
+  int16_t wave_;
+  int16_t shape_;
+  bool octaveUp_;
+  bool twoOctavesUp_;
   const uint16_t* steps_;  // the shared StepTable
   uint16_t step_ = 0;
   uint16_t phase_ = 0;

@@ -18,6 +18,7 @@ need share/mime/packages/quenor-preset.xml
 need share/icons/hicolor/48x48/apps/quenor.png
 need share/icons/hicolor/256x256/apps/quenor.png
 need share/quenor/Start.wav
+need share/quenor/BLANK.SYN
 for doc in reference introduction howto; do need "share/quenor/$doc.html"; done
 [ -n "$(ls "$PREFIX"/share/quenor/*.syn 2>/dev/null)" ] || { echo "install: no example presets"; missing=1; }
 grep -qx 'Categories=Audio;AudioVideo;' "$PREFIX/share/applications/quenor.desktop" ||

@@ -1,11 +1,14 @@
 # What `cmake --install` puts where, and the files the window program finds beside itself in the
-# build tree (the documents and the start sound, as they are found in share/quenor once
-# installed). Included from the top-level CMakeLists.txt.
+# build tree (the documents, the start sound and BLANK.SYN, as they are found in share/quenor
+# once installed). Included from the top-level CMakeLists.txt.
 include(GNUInstallDirs)
 
 file(GLOB QUENOR_USER_DOCUMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/user/*.html)
 file(GLOB QUENOR_EXAMPLE_PRESETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/presets/*.syn)
 set(QUENOR_START_SOUND ${CMAKE_SOURCE_DIR}/resources/Start.wav)
+# The fresh Patch, found among the program's files when the PATCH setting names "BLANK.SYN" and
+# the current folder holds none (upper case, so the example presets' *.syn leaves it out).
+set(QUENOR_BLANK_PRESET ${CMAKE_SOURCE_DIR}/presets/BLANK.SYN)
 
 install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quenor-play)  # quenor-render --play looks for it beside itself
@@ -16,10 +19,10 @@ if(TARGET quenor)
   install(TARGETS quenor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
   # The program looks for its data beside itself first, then in ../share/quenor.
-  set(QUENOR_BESIDE_PROGRAM ${QUENOR_USER_DOCUMENTS} ${QUENOR_START_SOUND})
+  set(QUENOR_BESIDE_PROGRAM ${QUENOR_USER_DOCUMENTS} ${QUENOR_START_SOUND} ${QUENOR_BLANK_PRESET})
   add_custom_command(TARGET quenor POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUENOR_BESIDE_PROGRAM} $<TARGET_FILE_DIR:quenor>
-    COMMENT "Documents and start sound beside the program"
+    COMMENT "Documents, start sound and BLANK.SYN beside the program"
     VERBATIM)
 
   install(FILES ${QUENOR_BESIDE_PROGRAM} ${QUENOR_EXAMPLE_PRESETS}

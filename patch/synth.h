@@ -43,7 +43,9 @@ class Synth {
   bool soundMade = false;
   const void* owner = nullptr;  // the window that asks the questions, if any
 
- private:
+  // Make's first step: turns the Patch into stages on the Renderer's (cleared) lists and cuts
+  // frameCapacity to the Amp envelope's length. Public for the engine benchmark, which renders
+  // Make's graphs without the passes after the render.
   void buildGraph();
 };
 

@@ -1,11 +1,14 @@
 #include "shell/app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "notify/notifications.h"
 #include "shell/custom_oscillator.h"
@@ -13,6 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/program_dialog.h"
 #include "shell/settings.h"
+#include "shell/status_line.h"
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
 #include "shell/window_sink.h"
@@ -64,7 +68,72 @@ QSize controlsExtent(const DialogSpec& spec, const DialogUnits& units) {
   return QSize(units.x(right), units.y(bottom));
 }
 
+// ---- A display that is named but does not answer. QApplication then ends the program from
+// inside its constructor: a fatal message ("no Qt platform plugin could be initialized") and an
+// abort. While it connects, Qt's messages are held back; a fatal one is replaced by the
+// program's own line and exit status 1, and the others are passed on once the window system
+// has answered.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString text;
+};
+QtMessageHandler passedOn = nullptr;
+std::vector<HeldMessage>* heldMessages = nullptr;
+
+void sayNoDisplay(const QString& reason) {
+  std::fprintf(stderr,
+               "quenor: no display (%s). The window needs a desktop; without one, quenor-render "
+               "makes the same sounds from the command line (quenor-render --help).\n",
+               reason.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+QString unreachableDisplay() {
+  QStringList named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!qEnvironmentVariableIsEmpty(variable))
+      named << QLatin1String(variable) + QLatin1Char('=') + qEnvironmentVariable(variable);
+  }
+  if (named.isEmpty()) return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  return named.join(QStringLiteral(" or ")) + QStringLiteral(" cannot be reached");
+}
+
+void holdWhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    sayNoDisplay(unreachableDisplay());
+    std::_Exit(1);
+  }
+  heldMessages->push_back({type, QByteArray(context.file), QByteArray(context.function),
+                           QByteArray(context.category), context.line, text});
+}
+
+void passOnHeldMessages() {
+  qInstallMessageHandler(passedOn);
+  for (const HeldMessage& m : *heldMessages) {
+    const QMessageLogContext context(m.file.isNull() ? nullptr : m.file.constData(), m.line,
+                                     m.function.isNull() ? nullptr : m.function.constData(),
+                                     m.category.isNull() ? nullptr : m.category.constData());
+    if (passedOn) {
+      passedOn(m.type, context, m.text);
+    } else {
+      std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
+    }
+  }
+  heldMessages = nullptr;
+}
+
 }  // namespace
+
+std::optional<std::string> findStartupPreset(const std::string& name,
+                                             const QString& programFolder) {
+  const QString given = QString::fromStdString(name);
+  if (QFileInfo::exists(given) || QDir::isAbsolutePath(given)) return name;
+  const QString installed = QDir(programFolder).filePath(given);
+  if (!programFolder.isEmpty() && QFileInfo::exists(installed)) return installed.toStdString();
+  return std::nullopt;
+}
 
 StartupPreset chooseStartupPreset(const QStringList& arguments) {
   StartupPreset choice;
@@ -117,15 +186,14 @@ Program::~Program() {
 bool Program::start() {
   // Boxes before the window exists have no owner.
   sink_ = std::make_unique<WindowSink>(nullptr, nullptr, nullptr, nullptr);
-  // 2. A machine without a way to play sound cannot do what the program is for.
-  if (waveOutputDevices() == 0) {
-    errorBox("Quenor", "This application requires a waveform output device");
-    return false;
-  }
+  // 2. Without a sound device the box says so, and the program runs with playback off: Make,
+  // export, presets and the designer need none.
+  const bool sound = waveOutputDevices() != 0;
+  if (!sound) errorBox("Quenor", "This application requires a waveform output device");
   // 3. Where the documents and the start sound are.
   directory = findProgramDirectory(QCoreApplication::applicationDirPath());
   // 4. Not waited for; a missing file plays nothing.
-  playSoundFileAsync(directory + QLatin1String(START_SOUND));
+  if (sound) playSoundFileAsync(directory + QLatin1String(START_SOUND));
 
   // 5 to 7. The window with its icon, caption and panes.
   window_ = std::make_unique<MainWindow>();
@@ -157,6 +225,7 @@ bool Program::start() {
   help_ = std::make_unique<HelpCommands>(window_.get(), directory);
   help_->customOscillator = [this]() { runCustomOscillatorDialog(*panel_); };
   wire();
+  if (!sound) turnPlaybackOff();
 
   // 10 to 12.
   loadStartupPreset();
@@ -171,13 +240,33 @@ bool Program::start() {
   return true;
 }
 
+void Program::turnPlaybackOff() {
+  panel_->setPlaybackOn(false);
+  // Their check marks (and settings) stay as they are for a run with sound.
+  for (const char* name : {"test", "playAfterMake", "playRolls"}) {
+    if (QAction* item = commands_->action(QLatin1String(name))) item->setEnabled(false);
+  }
+  window_->statusLine()->setIdleText(QStringLiteral("No sound device: playback is off"));
+}
+
 void Program::loadStartupPreset() {
   const StartupPreset choice = chooseStartupPreset(arguments_);
+  std::string path = choice.path;
+  if (choice.load && arguments_.isEmpty()) {
+    // The PATCH setting: a relative name not here may be one of the program's files (the
+    // installed BLANK.SYN); found nowhere, the fresh Patch starts without a word.
+    const std::optional<std::string> found = findStartupPreset(choice.path, directory);
+    if (!found) {
+      panel_->patch().presetPath = namedPath_ = choice.path;
+      return;
+    }
+    path = *found;
+  }
   if (choice.load) {
     // Reports its own failure; start-up goes on.
-    if (panel_->synth().loadPreset(choice.path)) commands_->rememberCurrentPreset();
+    if (panel_->synth().loadPreset(path)) commands_->rememberCurrentPreset();
   } else if (choice.namesPath) {
-    panel_->patch().presetPath = choice.path;
+    panel_->patch().presetPath = namedPath_ = choice.path;
   }
 }
 
@@ -204,10 +293,23 @@ bool Program::closeRequest() {
     }
   }
   panel_->takeControlValues();
-  if (!patch.presetPath.empty()) writeSettingString("PATCH", patch.presetPath);
-  writeSettingInt("OUTPUT_RATE", patch.outputRate);
-  writeSettingInt("STEREO", patch.stereo);
-  writeSettingInt("NUMBITS", patch.sixteenBit);
+  std::string reason;
+  bool saved = true;
+  if (!patch.presetPath.empty()) {
+    // A preset that was loaded or saved is written with its absolute path, so that a start
+    // from another folder finds it; a name start-up only took over goes back as it was.
+    std::string value = patch.presetPath;
+    if (value != namedPath_)
+      value = QFileInfo(QString::fromStdString(value)).absoluteFilePath().toStdString();
+    saved &= writeSettingString("PATCH", value, &reason);
+  }
+  saved &= writeSettingInt("OUTPUT_RATE", patch.outputRate, &reason);
+  saved &= writeSettingInt("STEREO", patch.stereo, &reason);
+  saved &= writeSettingInt("NUMBITS", patch.sixteenBit, &reason);
+  if (!saved) {
+    errorBox("Can't save", "The settings could not be saved (%s): %s", reason.c_str(),
+             settingsFilePath().c_str());
+  }
   return true;
 }
 
@@ -215,20 +317,20 @@ int runProgram(int argc, char** argv) {
   // Without a desktop Qt would stop with a message about platform plugins; say what to do.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    std::fputs(
-        "quenor: no display (neither DISPLAY nor WAYLAND_DISPLAY is set). The window needs a "
-        "desktop; without one, quenor-render makes the same sounds from the command line "
-        "(quenor-render --help).\n",
-        stderr);
+    sayNoDisplay(unreachableDisplay());
     return 1;
   }
+  std::vector<HeldMessage> held;
+  heldMessages = &held;
+  passedOn = qInstallMessageHandler(holdWhileConnecting);
   QApplication application(argc, argv);
+  passOnHeldMessages();
   QApplication::setApplicationName(QStringLiteral("Quenor"));
   QApplication::setDesktopFileName(QStringLiteral("quenor"));
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   Program program(arguments);
-  if (!program.start()) return 0;
+  if (!program.start()) return 1;  // the box has said why
   return application.exec();
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/renderer.h"
@@ -29,6 +30,10 @@ struct StartupPreset {
 // leading blanks are skipped and an argument of blanks loads nothing. Without arguments: the
 // PATCH setting ("BLANK.SYN") is loaded when USE_DEFAULT is not 0, else only named.
 StartupPreset chooseStartupPreset(const QStringList& arguments);
+// Where start-up loads the preset the PATCH setting names from: the name as given when it is
+// there or absolute (a missing absolute file is reported by the load), else a relative name in
+// programFolder. Nothing when neither holds it: start-up then keeps the fresh Patch quietly.
+std::optional<std::string> findStartupPreset(const std::string& name, const QString& programFolder);
 
 // The folder of the documents and the start sound, ending with "/": the program's own folder
 // in the build tree, or the installed data folder (../share/quenor beside bin/).
@@ -47,10 +52,11 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Start-up up to the event loop. False when the program has to end (no output device, no
-  // buffer); the reason has been shown.
+  // Start-up up to the event loop. False when the program has to end (no buffer); the reason
+  // has been shown. Without a sound device it runs with playback off.
   bool start();
-  // The closing question and the settings; false keeps the window open.
+  // The closing question and the settings (a failed write is reported); false keeps the window
+  // open.
   bool closeRequest();
 
   MainWindow* window() const { return window_.get(); }
@@ -61,8 +67,11 @@ class Program {
  private:
   void wire();
   void loadStartupPreset();
+  // No sound device: Play, Test and the playing menu items off, the status line says so.
+  void turnPlaybackOff();
 
   QStringList arguments_;
+  std::string namedPath_;  // the PATCH name start-up took over without loading it
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<WindowSink> sink_;
   std::unique_ptr<SampleBuffer> buffer_;

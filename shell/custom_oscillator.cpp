@@ -54,6 +54,7 @@ CustomOscillatorDialog::CustomOscillatorDialog(SynthPanel& panel, QWidget* owner
     sliders_[i]->setValue(0);
   }
   connect(controls().commands(), &QButtonGroup::idClicked, this, &CustomOscillatorDialog::onButton);
+  if (QWidget* test = control(TEST)) test->setEnabled(panel_.playbackOn());
 }
 
 CustomOscillatorDialog::~CustomOscillatorDialog() = default;

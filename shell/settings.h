@@ -2,6 +2,10 @@
 // introduction has been shown and the designer's last oscillator file. One INI file,
 // MORVADEL.INI in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config), section
 // Quenor; integers are stored as decimal text.
+//
+// Something other than a regular file under that name (a folder, a FIFO, a device, or a link to
+// one) is an unreadable settings file: it is never opened in a way that could wait, every read
+// gives the default and every write fails.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +23,9 @@ std::string settingsFilePath();
 int16_t readSettingInt(const char* key, int16_t defaultValue);
 // The key's text (or the default), cut to SETTING_TEXT_MAX characters.
 std::string readSettingString(const char* key, const char* defaultText);
-// Writes the value as "%d". Creates the file (and its folder) on the first write.
-void writeSettingInt(const char* key, int16_t value);
-void writeSettingString(const char* key, const std::string& text);
+// Writes the value as "%d". Creates the file (and its folder) on the first write. False when the
+// value could not be stored; reason (when given) then says why ("Is a directory").
+bool writeSettingInt(const char* key, int16_t value, std::string* reason = nullptr);
+bool writeSettingString(const char* key, const std::string& text, std::string* reason = nullptr);
 
 }  // namespace quenor

@@ -27,8 +27,15 @@ StatusLine::StatusLine(QWidget* parent)
 }
 
 void StatusLine::setText(const QString& text) {
-  text_ = text;
+  // The core shows an empty status as "Ready": both stand for the idle text.
+  text_ = text.isEmpty() || text == QLatin1String("Ready") ? idleText_ : text;
   blocks_ = 0;
+  repaint();
+}
+
+void StatusLine::setIdleText(const QString& text) {
+  if (text_.isEmpty() || text_ == idleText_) text_ = text;
+  idleText_ = text;
   repaint();
 }
 
@@ -52,11 +59,13 @@ void StatusLine::paintEvent(QPaintEvent*) {
   } else {
     painter.drawPixmap(QPoint(0, 0), background);
   }
-  if (text_.isEmpty()) text_ = QStringLiteral("Ready");
+  if (text_.isEmpty()) text_ = idleText_;
   painter.setFont(font_);
   const auto drawAt = [&](int x, int y, const QColor& colour) {
     painter.setPen(colour);
-    painter.drawText(QRect(x, y, width(), height()), Qt::AlignLeft | Qt::AlignTop, text_);
+    // A text wider than the pane goes on to a second line (above the bar's place).
+    painter.drawText(QRect(x, y, width() - 6, height()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
   };
   drawAt(3, 1, BLUE);
   drawAt(5, 3, BLUE);

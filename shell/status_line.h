@@ -22,6 +22,9 @@ class StatusLine : public QWidget {
   // repaint. Paints now.
   void setText(const QString& text);
   QString text() const { return text_; }
+  // What an empty text (or "Ready") shows: "Ready" unless set; a machine without a sound device
+  // says so instead.
+  void setIdleText(const QString& text);
   // The bar now has `blocks` blocks (0 ... 31); restarted: the whole pane is repainted first.
   // Only the blocks added are drawn.
   void showBlocks(int blocks, bool restarted);
@@ -35,6 +38,7 @@ class StatusLine : public QWidget {
 
  private:
   QString text_;
+  QString idleText_ = QStringLiteral("Ready");
   int blocks_ = 0;
   Picture background_;
   QFont font_;

@@ -400,7 +400,13 @@ void SynthPanel::chooseFile() {
   if (chosen) fileName_ = chosen->path.substr(0, FILE_PATH_BYTES - 1);
 }
 
+void SynthPanel::setPlaybackOn(bool on) {
+  playbackOn_ = on;
+  if (QWidget* play = control(TEST)) play->setEnabled(on);
+}
+
 void SynthPanel::playOutput(bool check) {
+  if (!playbackOn_) return;
 #ifdef QUENOR_HAS_PLAYBACK
   quenor::playOutput(synth_.renderer, synth_.soundMade, check);
 #else

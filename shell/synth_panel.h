@@ -89,8 +89,11 @@ class SynthPanel : public QWidget, public PatchObserver {
   bool onCommand(int id, int code = 0);
 
   // Plays the current image; check: refuse before the first Make. The designer's Test calls it
-  // without the check.
+  // without the check. With playback off (no sound device) nothing plays.
   void playOutput(bool check);
+  // Off: the Play button is disabled and playOutput does nothing.
+  void setPlaybackOn(bool on);
+  bool playbackOn() const { return playbackOn_; }
 
   int shownOscPage() const { return shownOscPage_; }
   int shownEnvPage() const { return shownEnvPage_; }
@@ -133,6 +136,7 @@ class SynthPanel : public QWidget, public PatchObserver {
   int effect_ = synthid::EFFECT_OFF;
   int outputRate_ = synthid::RATE_22050;
   std::string fileName_ = "NA";
+  bool playbackOn_ = true;
 };
 
 }  // namespace quenor::ui

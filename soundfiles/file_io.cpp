@@ -64,10 +64,18 @@ bool followLinks(const std::string& path, std::string& finalPath, int& errorNumb
 }
 
 // Devices, FIFOs and sockets are written in place; their errors are those of open and write.
+// The open does not wait: a FIFO without a reader fails at once with ENXIO instead of hanging
+// until one comes. Once open, the writes wait as usual (a full pipe for its reader).
 bool writeInPlace(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     errorNumber = errno;
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    errorNumber = errno;
+    ::close(fd);
     return false;
   }
   bool ok = writeAllBytes(fd, bytes, errorNumber);
@@ -226,6 +234,7 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     errorNumber = errno;
     ok = false;
   }
+  if (ok && batch) batch->written(fd);
   if (::close(fd) != 0 && ok) {
     errorNumber = errno;
     ok = false;
@@ -287,6 +296,8 @@ void BatchSync::add(const std::string& folder) {
   }
   fileSystems_.push_back({folder, st.st_dev, fd, 0});
 }
+
+void BatchSync::written(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 bool BatchSync::sync(int& errorNumber) {
   bool ok = true;

@@ -25,11 +25,14 @@ std::string systemErrorText(int errorNumber);
 // - An existing regular file that the user may not write, or that has no write permission bit
 //   at all (root included), is refused with EACCES and left as it is.
 // - A character device, FIFO or socket is opened and written directly, never replaced; a FIFO
-//   waits for its reader. A folder is refused with EISDIR.
+//   without a reader is refused with ENXIO (the open never waits for one). A folder is refused
+//   with EISDIR.
 //
-// With a batch, the file and its folder are not synced here: the batch records the file system
-// and sync() flushes it once for all the files written since, which a batch of many small files
-// needs to be fast. The program must call sync() before it counts the files as saved.
+// With a batch, the file and its folder are not synced here: the file's write-back is started
+// at once, so that the disk works while the batch makes its next sounds, and the batch records
+// the file system, which sync() flushes once for all the files written since (a batch of many
+// small files needs that to be fast). The program must call sync() before it counts the files
+// as saved.
 class BatchSync;
 bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, int& errorNumber,
                  BatchSync* batch = nullptr);
@@ -46,6 +49,8 @@ class BatchSync {
   // Records the file system that holds folder, once per file system. Its write-back errors
   // count from the first add on, so a batch should add its folder before it writes.
   void add(const std::string& folder);
+  // Starts the write-back of the batch's file open as fd, without waiting for it.
+  void written(int fd);
   // Flushes every recorded file system to its disk (one syncfs each) and forgets them; false
   // with errorNumber set when a folder could not be opened or a write-back failed.
   bool sync(int& errorNumber);

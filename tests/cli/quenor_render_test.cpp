@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "base/ids.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wave_bytes.h"
@@ -36,8 +39,10 @@ class RenderCli : public ::testing::Test {
  protected:
   testing::TempDir dir;
 
-  Outcome run(const std::string& args) {
-    const std::string cmd = std::string("cd '") + dir.path().string() + "' && '" +
+  // shell: what the shell does first ("ulimit -v 6000 &&"), or how it runs the program
+  // ("timeout 20").
+  Outcome run(const std::string& args, const std::string& shell = "") {
+    const std::string cmd = std::string("cd '") + dir.path().string() + "' && " + shell + " '" +
                             QUENOR_BINARY_DIR + "/quenor-render' " + args + " >out.txt 2>err.txt";
     Outcome r;
     const int raw = std::system(cmd.c_str());
@@ -77,6 +82,11 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
   EXPECT_NE(h.out.find("usage: quenor-render"), std::string::npos);
   EXPECT_NE(h.out.find("-q, --quiet"), std::string::npos);
   EXPECT_NE(h.out.find("--random KIND --seed N [--count K] --out-dir DIR"), std::string::npos);
+  EXPECT_NE(h.out.find("1 when a preset could\nnot be loaded, a file not written, a sound not "
+                       "played (--play),"),
+            std::string::npos)
+      << h.out;
+  EXPECT_NE(h.out.find("\"Length truncated!\""), std::string::npos);
   // Letters bundle: -qh is -q -h; a letter that is no option is named alone.
   Outcome bundled = run("-qh");
   EXPECT_EQ(bundled.status, 0);
@@ -138,6 +148,14 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
        "--play plays one sound, not an --out-dir batch"},
       {"--seed 3 a.syn", "--seed goes with --random"},
       {"--count 3 --out-dir o a.syn", "--count goes with --random"},
+      {"--jobs 2 a.syn", "--jobs goes with --out-dir"},
+      {"--jobs=2 a.syn x.wav", "--jobs goes with --out-dir"},
+      {"--jobs 2 --harmonics " + levels15 + "16 x.wav", "--jobs goes with --out-dir"},
+      {"''", "a preset name is empty"},
+      {"'' x.wav", "a preset name is empty"},
+      {"--play ''", "a preset name is empty"},
+      {"--out-dir o ''", "a preset name is empty"},
+      {"--out-dir o a.syn '' b.syn", "a preset name is empty"},
   };
   for (const Row& row : rows) {
     Outcome r = run(row.args);
@@ -189,9 +207,11 @@ TEST_F(RenderCli, MessagesGoToStandardErrorAsCaptionAndText) {
   Patch p;
   p.envelopes[0].time = {20000, 20000, 20000, 20000, 20000};
   writePreset("long.syn", p);
+  // A sound cut to the buffer's length is not what its preset means: written, and exit 1.
   Outcome r = run("-q long.syn");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Warning: Length truncated!\n");
+  EXPECT_EQ(slurp(dir / "long.wav"), inProcess("long.syn", rate::HZ_22050, 1, 0, false));
 
   Outcome missing = run("gone.syn");
   EXPECT_EQ(missing.status, 1);
@@ -250,7 +270,7 @@ TEST_F(RenderCli, DashWritesTheSoundToStandardOutputAndMessagesToStandardError) 
   for (const Row& row : {Row{"-q long.syn -", false}, Row{"-q --pcm long.syn -", true}}) {
     SCOPED_TRACE(row.args);
     Outcome r = run(row.args);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // truncated
     EXPECT_EQ(r.err, "Warning: Length truncated!\n");
     EXPECT_EQ(r.out, inProcess("long.syn", rate::HZ_22050, 1, 0, row.pcm));
     EXPECT_FALSE(fs::exists(dir / "-"));
@@ -516,13 +536,201 @@ TEST_F(RenderCli, RandomReportsWhatItCouldNotWrite) {
   Outcome r = run("-q --random hit --seed 3 --count 3 --out-dir out");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "out/hit-4.syn: Can't save: Is a directory: out/hit-4.wav\n");
-  for (const char* name : {"hit-3.syn", "hit-3.wav", "hit-4.syn", "hit-5.syn", "hit-5.wav"})
+  for (const char* name : {"hit-3.syn", "hit-3.wav", "hit-5.syn", "hit-5.wav"})
     EXPECT_TRUE(fs::is_regular_file(dir / "out" / name)) << name;
+  // The sound is written first: a preset whose sound could not be written is not written.
+  EXPECT_FALSE(fs::exists(dir / "out" / "hit-4.syn"));
 
   dir.write("file", {'x'});
   Outcome notFolder = run("--random hit --seed 3 --out-dir file/sub");
   EXPECT_EQ(notFolder.status, 1);
   EXPECT_EQ(notFolder.err, "Error: cannot make the folder file/sub: Not a directory\n");
+}
+
+// An output FIFO: with a reader it gets the sound as a file would; without one the open does not
+// wait for one, the file is refused with the system's reason and a batch goes on.
+TEST_F(RenderCli, OutputFifoWithoutAReaderIsAnErrorNotAHang) {
+  writePreset("a.syn", Patch());
+  Patch b;
+  b.effect = 3104;
+  writePreset("b.syn", b);
+  fs::create_directory(dir / "out");
+  ASSERT_EQ(::mkfifo(dir.file("f.wav").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.file("out/a.wav").c_str(), 0600), 0);
+  struct Row {
+    const char* args;
+    int status;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"-q a.syn f.wav", 1, "Can't save: No such device or address: f.wav\n"},
+      {"-q --out-dir out a.syn b.syn", 1,
+       "a.syn: Can't save: No such device or address: out/a.wav\n"},
+      {"-q --jobs 2 --out-dir out b.syn a.syn", 1,
+       "a.syn: Can't save: No such device or address: out/a.wav\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    fs::remove(dir / "out" / "b.wav");
+    Outcome r = run(row.args, "timeout -k 5 60");  // 124 instead of a hang
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.err, row.err);
+    if (std::string(row.args).find("out") != std::string::npos) {
+      EXPECT_TRUE(slurp(dir / "out" / "b.wav") == inProcess("b.syn", rate::HZ_22050, 1, 0, false));
+    }
+  }
+  for (const char* fifo : {"f.wav", "out/a.wav"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file(fifo).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo;
+  }
+
+  // With a reader: the whole sound, and exit 0.
+  const std::string expected = inProcess("a.syn", rate::HZ_22050, 1, 0, false);
+  for (const char* args : {"-q a.syn f.wav", "-q --out-dir out a.syn"}) {
+    SCOPED_TRACE(args);
+    const bool batch = std::string(args).find("--out-dir") != std::string::npos;
+    testing::FifoReader reader(dir.file(batch ? "out/a.wav" : "f.wav"));
+    ASSERT_TRUE(reader.open());
+    Outcome r = run(args, "timeout -k 5 60");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t>& got = reader.finish();
+    EXPECT_TRUE(std::string(got.begin(), got.end()) == expected) << got.size() << " bytes";
+  }
+}
+
+// A buffer that cannot be had: one Error line and exit 1, not an abort. The address-space limit
+// is found from the program itself: the least that lets --version run, plus a megabyte, which is
+// less than the buffer's 3789 KiB.
+TEST_F(RenderCli, BufferThatCannotBeAllocatedIsOneErrorLine) {
+  writePreset("a.syn", Patch());
+  const auto runsWithin = [this](long kib) {
+    return run("--version", "ulimit -v " + std::to_string(kib) + " &&").status == 0;
+  };
+  long high = 65536;
+  if (!runsWithin(high)) GTEST_SKIP() << "the program needs more address space (sanitizers)";
+  long low = 256;
+  while (high - low > 64) {
+    const long mid = (low + high) / 2;
+    (runsWithin(mid) ? high : low) = mid;
+  }
+  const std::string limit = "ulimit -v " + std::to_string(high + 1024) + " &&";
+  for (const char* args : {"a.syn", "--out-dir out a.syn", "--play a.syn",
+                           "--harmonics 9,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 t.wav"}) {
+    SCOPED_TRACE(args);
+    Outcome r = run(args, limit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: Can't allocate the needed 3789k buffer\n");
+  }
+  EXPECT_FALSE(fs::exists(dir / "a.wav"));
+  EXPECT_FALSE(fs::exists(dir / "t.wav"));
+  // With room for it the same run works.
+  EXPECT_EQ(run("a.syn", "ulimit -v " + std::to_string(high + 16384) + " &&").status, 0);
+}
+
+// A batch never replaces a file another of its presets reads, whatever the order and the number
+// of workers: the preset that would is refused before anything is written, and every other
+// preset's file is that of a run of its own.
+TEST_F(RenderCli, BatchNeverReplacesAFileAnotherPresetReads) {
+  const std::vector<uint8_t> sample =
+      testing::waveBytes({.data = testing::pcm16({0, 9000, -9000, 300})});
+  struct Row {
+    const char* what;
+    const char* userFile;  // the user's sound file, made before the run; nullptr: none
+    const char* bFolder;   // where b.syn is
+    const char* plays;     // the File oscillator's name in b.syn
+    std::string refusal;   // the line for s.syn; empty: no refusal
+  };
+  const Row rows[] = {
+      {"named as given", "out/s.wav", "", "out/s.wav",
+       "s.syn: Error: not written: out/s.wav is the sound file out/s.wav that b.syn uses\n"},
+      {"beside the preset, in another case", "out/s.wav", "out/", "S.WAV",
+       "s.syn: Error: not written: out/s.wav is the sound file out/s.wav that out/b.syn uses\n"},
+      {"through a link", "real.wav", "", "out/s.wav",
+       "s.syn: Error: not written: out/s.wav is the sound file out/s.wav that b.syn uses\n"},
+      {"not made yet", nullptr, "", "out/s.wav",
+       "s.syn: Error: not written: out/s.wav is the sound file out/s.wav that b.syn uses\n"},
+      {"beside the preset, not made yet", nullptr, "out/", "S.WAV",
+       "s.syn: Error: not written: out/s.wav is the sound file out/S.WAV that out/b.syn uses\n"},
+      {"another file", "out/s.wav", "", "other.wav", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    fs::remove(dir / "real.wav");
+    if (row.userFile) dir.write(row.userFile, sample);
+    if (std::string(row.userFile ? row.userFile : "") == "real.wav")
+      fs::create_symlink("../real.wav", dir / "out" / "s.wav");
+    dir.write("other.wav", sample);
+    Patch b;
+    b.oscillators[0].waveform = 4;
+    b.oscillators[0].setPath(row.plays);
+    const std::string bPreset = std::string(row.bFolder) + "b.syn";
+    writePreset(bPreset, b);
+    writePreset("s.syn", Patch());
+    const std::string before = row.userFile ? slurp(dir / row.userFile) : "";
+
+    std::string firstErr;
+    std::map<std::string, std::string> firstFiles;
+    for (const char* jobs : {"--jobs 1", "--jobs 2"}) {
+      SCOPED_TRACE(jobs);
+      // s.syn first: the refusal cannot wait for b.syn's turn.
+      Outcome r = run(std::string("-q ") + jobs + " --out-dir out s.syn " + bPreset);
+      EXPECT_EQ(r.status, row.refusal.empty() ? 0 : 1);
+      std::map<std::string, std::string> files;
+      for (const auto& e : fs::directory_iterator(dir / "out"))
+        files[e.path().filename()] = slurp(e.path());
+      if (firstFiles.empty()) {
+        firstErr = r.err;
+        firstFiles = files;
+        EXPECT_EQ(r.err.find(row.refusal), 0u) << r.err;
+      } else {
+        EXPECT_EQ(r.err, firstErr);
+        EXPECT_TRUE(files == firstFiles);
+      }
+      if (!row.refusal.empty()) {
+        if (row.userFile) {
+          EXPECT_TRUE(slurp(dir / row.userFile) == before);
+        } else {
+          EXPECT_FALSE(fs::exists(dir / "out" / "s.wav"));
+        }
+      }
+      fs::remove(dir / "out" / "b.wav");
+    }
+    // b's sound is that of a run of its own, on the files as they were.
+    ASSERT_TRUE(firstFiles.count("b.wav"));
+    if (!row.userFile && !row.refusal.empty()) {
+      EXPECT_EQ(run("-q " + bPreset + " alone.wav").status, 1);  // its sound file is missing
+    } else {
+      EXPECT_EQ(run("-q " + bPreset + " alone.wav").status, 0);
+    }
+    EXPECT_TRUE(firstFiles["b.wav"] == slurp(dir / "alone.wav"));
+  }
+}
+
+// A preset of a batch is never replaced by another preset's sound either.
+TEST_F(RenderCli, BatchNeverReplacesAnotherOfItsPresets) {
+  fs::create_directory(dir / "out");
+  writePreset("out/y.wav", Patch());  // a preset under a sound's name
+  writePreset("y.syn", Patch());
+  const std::string preset = slurp(dir / "out" / "y.wav");
+  Outcome r = run("-q --out-dir out y.syn out/y.wav");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "y.syn: Error: not written: out/y.wav is the preset out/y.wav of the batch\n"
+            "out/y.wav: Error: not written: out/y.wav is the sound of y.syn\n");
+  EXPECT_TRUE(slurp(dir / "out" / "y.wav") == preset);
+}
+
+TEST_F(RenderCli, RandomWritesEachSoundBeforeItsPreset) {
+  // The preset's name is taken by a folder: the sound is there, the preset could not be.
+  fs::create_directories(dir / "out" / "coin-2.syn");
+  Outcome r = run("-q --random coin --seed 1 --count 2 --out-dir out");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "out/coin-2.syn: Can't save: Is a directory: out/coin-2.syn\n");
+  for (const char* name : {"coin-1.syn", "coin-1.wav", "coin-2.wav"})
+    EXPECT_TRUE(fs::is_regular_file(dir / "out" / name)) << name;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "engine/random_sequence.h"
 
 namespace quenor {
@@ -18,6 +21,21 @@ TEST(PitchTables, PublishedCheckValues) {
   for (const Row& r : rows) {
     EXPECT_EQ(tables.step[r.p], r.step) << "p=" << r.p;
     EXPECT_EQ(tables.period[r.p], r.period) << "p=" << r.p;
+  }
+}
+
+// The tables the program uses (made by the compiler where it can) hold what the recipe gives with
+// the C library's pow and round called at run time: through pointers the compiler cannot see
+// through, so that it cannot fold the calls itself.
+TEST(PitchTables, AreWhatTheRecipeGivesAtRunTime) {
+  double (*volatile pow)(double, double) = [](double x, double y) { return std::pow(x, y); };
+  double (*volatile round)(double) = [](double x) { return std::round(x); };
+  const auto atRunTime = std::make_unique<PitchTables>(buildPitchTables(
+      [&](double x, double y) { return pow(x, y); }, [&](double x) { return round(x); }));
+  const PitchTables& tables = pitchTables();
+  for (int p = 0; p < PITCH_TABLE_SIZE; ++p) {
+    ASSERT_EQ(tables.step[p], atRunTime->step[p]) << "p=" << p;
+    ASSERT_EQ(tables.period[p], atRunTime->period[p]) << "p=" << p;
   }
 }
 

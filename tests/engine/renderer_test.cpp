@@ -297,7 +297,10 @@ TEST_F(RendererTest, EffectTableCallsTheEnteredRoutineWithTheEngineFormat) {
 // the filter, which is stepped later in the frame and so is read as it was a frame earlier.
 // smoothingLink modulates the smoothing filter by the osc envelope (1), by the filter it follows
 // (2), whose output of the same frame it then reads, or by the saw (3). oneSource keeps the saw
-// alone, with its links or without; post false leaves the smoothing filter out.
+// alone, with its links or without; post false leaves the smoothing filter out. noiseLfo makes
+// the LFO a gliding noise, which the noise source then reads; lfoBetween puts a Saw LFO between
+// the two (modulated by the first, read by the noise source); noiseProcessor appends a held noise
+// after the amplifier, a processor that draws.
 struct GraphOptions {
   bool secondNoise = false;
   bool backwardLink = false;
@@ -306,6 +309,9 @@ struct GraphOptions {
   bool oneSource = false;
   bool sawLinks = true;
   bool post = true;
+  bool noiseLfo = false;
+  bool lfoBetween = false;
+  bool noiseProcessor = false;
 };
 
 void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
@@ -315,11 +321,19 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   const uint32_t oscTimes[5] = {20, 30, 0, 0, 0};
   const uint16_t oscLevels[5] = {200 << 8, 0, 0, 0, 0};
   auto* osc = new Envelope(1, FULL_GAIN, oscTimes, oscLevels);
-  auto* lfo = new LfoOscillator(40, FULL_GAIN, wave::TRI, 50, false, false);
+  Generator* lfo =
+      o.noiseLfo ? static_cast<Generator*>(new NoiseSource(5000, FULL_GAIN, false, false, false))
+                 : new LfoOscillator(40, FULL_GAIN, wave::TRI, 50, false, false);
   lfo->addInput(osc, 300);
   r.modulators.add(amp);
   r.modulators.add(osc);
   r.modulators.add(lfo);
+  Generator* between = nullptr;
+  if (o.lfoBetween) {
+    between = new LfoOscillator(900, FULL_GAIN, wave::SAW, 50, true, false);
+    between->addInput(lfo, 700);
+    r.modulators.add(between);
+  }
   auto* saw = new WaveOscillator(7200, 21845, wave::SAW, 50, false, true, true);
   if (o.sawLinks) {
     saw->addInput(lfo, 1200);
@@ -329,6 +343,7 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   if (!o.oneSource) {
     auto* noise = new NoiseSource(9000, 21845, true, false, false);
     noise->addInput(lfo, 2000);
+    if (between) noise->addInput(between, -1500);
     r.sources.add(noise);
     if (o.secondNoise)
       r.sources.add(new NoiseSource(6000, 21845, false, false, true));
@@ -351,6 +366,7 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   out->base = 0;
   out->addInput(amp, 0x7FFF);
   r.processors.add(out);
+  if (o.noiseProcessor) r.processors.add(new NoiseSource(7000, 30000, true, false, true));
   if (o.backwardLink) lfo->addInput(svf, 500);
   r.frameCapacity = amp->lengthFrames;
 }
@@ -373,6 +389,17 @@ std::vector<uint16_t> stepFrameByFrame(Renderer& r, uint32_t frames) {
     left.push_back(sum);
   }
   return left;
+}
+
+// The output and control of every stage, in list order.
+std::vector<uint16_t> stageStates(const Renderer& r) {
+  std::vector<uint16_t> states;
+  for (const StageList<Generator>* list : {&r.modulators, &r.sources, &r.processors})
+    for (const Generator* g : *list) {
+      states.push_back(g->output);
+      states.push_back(g->control);
+    }
+  return states;
 }
 
 TEST_F(RendererTest, RenderingTheRebuiltGraphTwiceIsBitIdentical) {
@@ -398,12 +425,23 @@ TEST_F(RendererTest, RenderingTheRebuiltGraphTwiceIsBitIdentical) {
 }
 
 TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
-  // Graphs the render steps a block at a time (links only to earlier stages, one noise) and ones
-  // it must step frame by frame (two noises interleave their draws; a link to a later stage).
+  // Graphs the render steps a block at a time (links only to earlier stages) and ones it must
+  // step frame by frame (a link to a later stage, a processor drawing beside another stage).
+  GraphOptions noiseLfo, noisesReadingNoise, stageBetweenNoises, drawingProcessor;
+  noiseLfo.noiseLfo = noisesReadingNoise.noiseLfo = stageBetweenNoises.noiseLfo = true;
+  noisesReadingNoise.secondNoise = true;
+  stageBetweenNoises.lfoBetween = true;
+  drawingProcessor.noiseProcessor = true;
   const GraphOptions graphs[] = {
       {},
       {false, false, 0},
+      // Stages that draw: stepped together frame by frame inside the blocks, the stages they
+      // read before them (the envelopes), those that read them after (the filter).
       {true, false, 20},
+      noiseLfo,
+      noisesReadingNoise,
+      stageBetweenNoises,
+      drawingProcessor,
       {false, true, 20},
       {false, false, 0, 1},
       {false, false, 20, 2},
@@ -424,6 +462,8 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       const uint16_t smoothingOutput = renderer.processors[1]->output;
       const uint16_t sawControl = renderer.sources[0]->control;
       const uint16_t sawOutput = renderer.sources[0]->output;
+      const std::vector<uint16_t> states = stageStates(renderer);
+      const uint16_t nextDraw = randomSequence().next();
       renderer.clearStages();
       buildMixedGraph(renderer, g);
       renderer.frameCapacity = frames;
@@ -433,15 +473,21 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       for (uint32_t f = 0; f < frames; ++f) rightSide.push_back(right(f));
       EXPECT_EQ(rendered, expected)
           << "second noise " << g.secondNoise << ", backward link " << g.backwardLink << ", pre "
-          << g.pre << ", smoothing link " << g.smoothingLink << ", " << frames;
+          << g.pre << ", smoothing link " << g.smoothingLink << ", noise LFO " << g.noiseLfo
+          << ", between " << g.lfoBetween << ", noise processor " << g.noiseProcessor << ", "
+          << frames;
       // "Off": the right half of every frame is its left, on either path.
-      EXPECT_EQ(rightSide, rendered) << "second noise " << g.secondNoise << ", backward link "
-                                     << g.backwardLink << ", " << frames;
+      EXPECT_EQ(rightSide, rendered) << "second noise " << g.secondNoise << ", noise LFO "
+                                     << g.noiseLfo << ", noise processor " << g.noiseProcessor
+                                     << ", backward link " << g.backwardLink << ", " << frames;
       EXPECT_EQ(renderer.processors[0]->output, lastOutput);
       EXPECT_EQ(renderer.processors[1]->control, smoothingControl);
       EXPECT_EQ(renderer.processors[1]->output, smoothingOutput);
       EXPECT_EQ(renderer.sources[0]->control, sawControl);
       EXPECT_EQ(renderer.sources[0]->output, sawOutput);
+      // Every stage ends as stepping frame by frame leaves it, and so does the RandomSequence.
+      EXPECT_EQ(stageStates(renderer), states);
+      EXPECT_EQ(randomSequence().next(), nextDraw);
     }
   }
 }

@@ -1,5 +1,8 @@
-// The settings file: defaults without a file, decimal integer text, the 249-character cut, and
-// the file's place in the user's configuration folder.
+// The settings file: defaults without a file, decimal integer text, the 249-character cut, the
+// file's place in the user's configuration folder, and a name that holds no regular file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,6 +109,83 @@ class SettingsTest : public QObject {
     writeSettingInt("FIRST_TIME", 1);
     QVERIFY(QFile::exists(nested + QStringLiteral("/MORVADEL.INI")));
     QCOMPARE(readSettingInt("FIRST_TIME", 0), int16_t(1));
+  }
+
+  // Something else under the settings name never makes a read wait (a FIFO without a writer,
+  // /dev/zero that never ends) and is never replaced by a write: reads give the defaults, writes
+  // fail with the reason.
+  void specialFileIsAnUnreadableSettingsFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+    QTest::newRow("link to a FIFO")
+        << QStringLiteral("link to fifo") << QStringLiteral("not a regular file");
+    QTest::newRow("link to a device")
+        << QStringLiteral("link to /dev/zero") << QStringLiteral("not a regular file");
+    QTest::newRow("link to a folder")
+        << QStringLiteral("link to folder") << QStringLiteral("Is a directory");
+  }
+  void specialFileIsAnUnreadableSettingsFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir other;
+    const QByteArray path = QFile::encodeName(iniPath());
+    const QString fifo = other.filePath(QStringLiteral("fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    if (kind == QLatin1String("folder")) {
+      QVERIFY(QDir().mkdir(iniPath()));
+    } else if (kind == QLatin1String("fifo")) {
+      QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("link to fifo")) {
+      QVERIFY(QFile::link(fifo, iniPath()));
+    } else if (kind == QLatin1String("link to /dev/zero")) {
+      QVERIFY(QFile::link(QStringLiteral("/dev/zero"), iniPath()));
+    } else {
+      QVERIFY(QFile::link(other.path(), iniPath()));
+    }
+    QCOMPARE(readSettingInt("FIRST_TIME", 0), int16_t(0));
+    QCOMPARE(readSettingString("PATCH", "BLANK.SYN"), std::string("BLANK.SYN"));
+    std::string why;
+    QVERIFY(!writeSettingInt("STEREO", 0, &why));
+    QCOMPARE(QString::fromStdString(why), reason);
+    why.clear();
+    QVERIFY(!writeSettingString("PATCH", "/a.syn", &why));
+    QCOMPARE(QString::fromStdString(why), reason);
+    // Nothing was put in its place.
+    struct stat st {};
+    QVERIFY(::lstat(path.constData(), &st) == 0);
+    QVERIFY(!S_ISREG(st.st_mode));
+    QVERIFY(::unlink(path.constData()) == 0 || ::rmdir(path.constData()) == 0);
+  }
+
+  void writesReportSuccess() {
+    std::string why = "untouched";
+    QVERIFY(writeSettingInt("STEREO", 1, &why));
+    QVERIFY(writeSettingString("PATCH", "/b.syn"));
+    QCOMPARE(why, std::string("untouched"));
+  }
+
+  void folderThatCannotBeMadeIsReported() {
+    // XDG_CONFIG_HOME names a regular file: there is no folder for the settings to go in.
+    writeIni("not a folder");
+    qputenv("XDG_CONFIG_HOME", iniPath().toLocal8Bit());
+    std::string why;
+    QVERIFY(!writeSettingInt("FIRST_TIME", 1, &why));
+    QCOMPARE(why, std::string("Not a directory"));
+    QCOMPARE(readSettingInt("FIRST_TIME", 0), int16_t(0));
+  }
+
+  void unwritableFileIsReported() {
+    if (::geteuid() == 0) QSKIP("root writes a read-only file");
+    writeIni("[Quenor]\nSTEREO=1\n");
+    QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner));
+    std::string why;
+    const bool written = writeSettingInt("STEREO", 0, &why);
+    QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(!written);
+    QCOMPARE(why, std::string("Permission denied"));
+    QCOMPARE(readSettingInt("STEREO", 0), int16_t(1));
   }
 
   // An XDG_CONFIG_HOME that is not an absolute path is invalid and ignored, as the XDG rules

@@ -1,13 +1,20 @@
-// Start-up and closing of the real program object: the start-up preset's choice, the welcome
-// box on the first run only, the state start-up ends in, and the closing question's answers
-// with the settings written back. Dialogs are answered by clicking their real buttons.
+// Start-up and closing of the real program object: the start-up preset's choice and where it is
+// found, the welcome box on the first run only, the state start-up ends in, a machine without a
+// sound device, a settings file that is no regular file, the closing question's answers with the
+// settings written back, and the real program without a reachable display. Dialogs are answered
+// by clicking their real buttons.
+#include <sys/stat.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,11 +27,13 @@
 #include "patch/preset_file.h"  // encodePreset, once the preset file has a header of its own
 #endif
 #include "shell/app.h"
+#include "shell/custom_oscillator.h"
 #include "shell/main_window.h"
 #include "shell/program_dialog.h"
 #include "shell/settings.h"
 #include "shell/status_line.h"
 #include "shell/synth_panel.h"
+#include "shell/window_commands.h"
 
 using namespace quenor;
 using namespace quenor::ui;
@@ -92,6 +101,18 @@ ModalScript::Action cancelDialog() {
   return [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); };
 }
 
+// Runs start-up from another current folder; the previous one comes back with the object.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const QString& path) : previous_(QDir::currentPath()) {
+    QVERIFY(QDir::setCurrent(path));
+  }
+  ~CurrentFolder() { QDir::setCurrent(previous_); }
+
+ private:
+  QString previous_;
+};
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -133,6 +154,11 @@ class StartupTest : public QObject {
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   }
   void init() { resetNotificationState(); }
+  void cleanup() {
+    // A test may leave something other than a file under the settings name.
+    const QString name = dir_.filePath(QStringLiteral("MORVADEL.INI"));
+    if (QFileInfo(name).isDir()) QDir().rmdir(name);
+  }
 
   void presetChoice_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -191,6 +217,254 @@ class StartupTest : public QObject {
     beside.close();
     QCOMPARE(findProgramDirectory(tree.filePath(QStringLiteral("bin"))),
              tree.filePath(QStringLiteral("bin")) + QLatin1Char('/'));
+  }
+
+  void startupPresetLookUp_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("inProgramFolder");  // a file made there first, or none
+    QTest::addColumn<QString>("inCurrentFolder");
+    QTest::addColumn<QString>("found");  // "<program>/", "<current>/" stand for the folders
+    QTest::newRow("here first") << QStringLiteral("a.syn") << QStringLiteral("a.syn")
+                                << QStringLiteral("a.syn") << QStringLiteral("a.syn");
+    QTest::newRow("relative: the program's file")
+        << QStringLiteral("BLANK.SYN") << QStringLiteral("BLANK.SYN") << QString()
+        << QStringLiteral("<program>/BLANK.SYN");
+    QTest::newRow("relative with a folder")
+        << QStringLiteral("sub/b.syn") << QStringLiteral("sub/b.syn") << QString()
+        << QStringLiteral("<program>/sub/b.syn");
+    QTest::newRow("relative, nowhere: nothing")
+        << QStringLiteral("BLANK.SYN") << QString() << QString() << QString();
+    QTest::newRow("absolute, missing: loaded and reported")
+        << QStringLiteral("<current>/gone.syn") << QStringLiteral("gone.syn") << QString()
+        << QStringLiteral("<current>/gone.syn");
+    QTest::newRow("absolute, there")
+        << QStringLiteral("<current>/c.syn") << QString() << QStringLiteral("c.syn")
+        << QStringLiteral("<current>/c.syn");
+  }
+  void startupPresetLookUp() {
+    QFETCH(QString, name);
+    QFETCH(QString, inProgramFolder);
+    QFETCH(QString, inCurrentFolder);
+    QFETCH(QString, found);
+    QTemporaryDir program, current;
+    const auto make = [](const QTemporaryDir& folder, const QString& file) {
+      if (file.isEmpty()) return;
+      QVERIFY(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(file)).path()));
+      QFile f(folder.filePath(file));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    };
+    make(program, inProgramFolder);
+    make(current, inCurrentFolder);
+    const auto fill = [&](QString text) {
+      return text.replace(QStringLiteral("<program>"), program.path())
+          .replace(QStringLiteral("<current>"), current.path());
+    };
+    CurrentFolder here(current.path());
+    const auto result = findStartupPreset(fill(name).toStdString(), program.path() + '/');
+    if (found.isEmpty()) {
+      QVERIFY(!result);
+    } else {
+      QVERIFY(result);
+      QCOMPARE(QDir::cleanPath(QString::fromStdString(*result)), QDir::cleanPath(fill(found)));
+    }
+  }
+
+  void blankPresetIsTheFreshPatchAndSitsBesideTheProgram() {
+    const std::vector<uint8_t> fresh = encodePreset(Patch());
+    const QByteArray expected(reinterpret_cast<const char*>(fresh.data()),
+                              static_cast<qsizetype>(fresh.size()));
+    for (const QString& path : {QStringLiteral(QUENOR_SOURCE_DIR "/presets/BLANK.SYN"),
+                                QStringLiteral(QUENOR_BINARY_DIR "/BLANK.SYN")}) {
+      QFile file(path);
+      QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+      QVERIFY2(file.readAll() == expected, qPrintable(path + " is stale: run quenor_make_presets"));
+    }
+  }
+
+  void defaultPatchComesFromTheProgramFilesQuietly() {
+    // USE_DEFAULT with the default PATCH, started from a folder without a BLANK.SYN.
+    settings("FIRST_TIME=1\nUSE_DEFAULT=1\n");
+    QTemporaryDir elsewhere;
+    CurrentFolder here(elsewhere.path());
+    ModalScript script({press(QStringLiteral("OK"))});
+    Program program({});
+    QVERIFY(program.start());
+    QCOMPARE(script.seen, QStringList());
+    QVERIFY(program.panel()->synth().soundMade);
+    const QString loaded = QString::fromStdString(program.panel()->patch().presetPath);
+    QCOMPARE(QFileInfo(loaded).canonicalFilePath(),
+             QFileInfo(programDirectory() + QStringLiteral("BLANK.SYN")).canonicalFilePath());
+    QCOMPARE(program.window()->statusLine()->text(), QStringLiteral("Ready"));
+  }
+
+  void relativePatchFoundNowhereStartsTheFreshPatchQuietly() {
+    settings("FIRST_TIME=1\nUSE_DEFAULT=1\nPATCH=nowhere.syn\n");
+    QTemporaryDir elsewhere;
+    CurrentFolder here(elsewhere.path());
+    ModalScript script({press(QStringLiteral("OK"))});
+    Program program({});
+    QVERIFY(program.start());
+    QCOMPARE(script.seen, QStringList());
+    QVERIFY(!program.panel()->synth().soundMade);
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QVERIFY(program.window()->close());
+    QCOMPARE(readSettingString("PATCH", ""), std::string("nowhere.syn"));  // as it was
+  }
+
+  void patchIsWrittenWithItsAbsolutePath() {
+    settings("FIRST_TIME=1\n");
+    {
+      CurrentFolder here(dir_.path());
+      Program program({QStringLiteral("my presets/bell.syn")});
+      QVERIFY(program.start());
+      QVERIFY(program.panel()->synth().soundMade);
+      QVERIFY(program.window()->close());
+    }
+    QCOMPARE(readSettingString("PATCH", ""), presetFile_.toStdString());
+    // The next start from another folder finds it.
+    settings("FIRST_TIME=1\nUSE_DEFAULT=1\nPATCH=" + presetFile_.toUtf8() + "\n");
+    QTemporaryDir elsewhere;
+    CurrentFolder there(elsewhere.path());
+    ModalScript script({press(QStringLiteral("OK"))});
+    Program next({});
+    QVERIFY(next.start());
+    QCOMPARE(script.seen, QStringList());
+    QVERIFY(next.panel()->synth().soundMade);
+  }
+
+  void withoutASoundDeviceEverythingButPlaybackWorks() {
+    settings("FIRST_TIME=1\nPLAY_ROLLS=1\n");
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");  // the audio layer finds no device
+    ModalScript script({press(QStringLiteral("OK"))});
+    Program program({presetFile_});
+    const bool started = program.start();
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    QVERIFY(started);
+    QCOMPARE(
+        script.seen,
+        QStringList{QStringLiteral("Quenor|This application requires a waveform output device")});
+    QVERIFY(program.window()->isVisible());
+    QVERIFY(program.panel()->synth().soundMade);  // the start-up preset was made
+    QCOMPARE(program.window()->statusLine()->text(),
+             QStringLiteral("No sound device: playback is off"));
+    QVERIFY(!program.panel()->control(synthid::TEST)->isEnabled());
+    for (const char* name : {"test", "playAfterMake", "playRolls"})
+      QVERIFY2(!program.commands()->action(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(program.commands()->action(QStringLiteral("make"))->isEnabled());
+    // Make, a roll (with Play Rolls on) and a play ask nothing and show no box.
+    {
+      ModalScript none({press(QStringLiteral("OK"))});
+      auto* make = qobject_cast<QAbstractButton*>(program.panel()->control(synthid::MAKE));
+      QTest::mouseClick(make, Qt::LeftButton);
+      program.commands()->action(QStringLiteral("random.coin"))->trigger();
+      program.panel()->playOutput(true);
+      QTest::qWait(50);
+      QCOMPARE(none.seen, QStringList());
+    }
+    QCOMPARE(program.window()->statusLine()->text(),
+             QStringLiteral("No sound device: playback is off"));
+    // Exporting works.
+    const QString wav = dir_.filePath(QStringLiteral("no-device.wav"));
+    ModalScript exportDialog({typeFileName(wav)});
+    program.commands()->action(QStringLiteral("export"))->trigger();
+    QVERIFY(exportDialog.done());
+    QFile exported(wav);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.read(4), QByteArray("RIFF"));
+    // The designer's Test is off too; its MAKE is not.
+    CustomOscillatorDialog designer(*program.panel(), program.window());
+    QVERIFY(!designer.control(customid::TEST)->isEnabled());
+    QVERIFY(designer.control(customid::MAKE)->isEnabled());
+  }
+
+  void withASoundDevicePlaybackIsOn() {
+    settings("FIRST_TIME=1\n");
+    Program program({});
+    QVERIFY(program.start());
+    QVERIFY(program.panel()->control(synthid::TEST)->isEnabled());
+    QVERIFY(program.commands()->action(QStringLiteral("test"))->isEnabled());
+    CustomOscillatorDialog designer(*program.panel(), program.window());
+    QVERIFY(designer.control(customid::TEST)->isEnabled());
+  }
+
+  void settingsNameThatIsNoFile_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("folder") << false;
+    QTest::newRow("FIFO") << true;
+  }
+  void settingsNameThatIsNoFile() {
+    // Start-up reads nothing from it (the welcome box shows) and never waits; closing says the
+    // settings could not be saved, then closes.
+    QFETCH(bool, fifo);
+    const QString name = dir_.filePath(QStringLiteral("MORVADEL.INI"));
+    QFile::remove(name);
+    if (fifo) {
+      QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+    } else {
+      QVERIFY(QDir().mkdir(name));
+    }
+    ModalScript script({press(QStringLiteral("OK")), press(QStringLiteral("OK"))});
+    Program program({presetFile_});
+    QVERIFY(program.start());
+    QVERIFY(program.window()->close());
+    QCOMPARE(script.seen.size(), 2);
+    QCOMPARE(script.seen[0], QStringLiteral("dialog|Welcome"));
+    QCOMPARE(script.seen[1], QStringLiteral("Can't save|The settings could not be saved (%1): %2")
+                                 .arg(fifo ? QStringLiteral("not a regular file")
+                                           : QStringLiteral("Is a directory"),
+                                      name));
+    QFileInfo after(name);
+    QVERIFY(fifo ? !after.isFile() && after.exists() : after.isDir());
+    if (fifo) QFile::remove(name);
+  }
+
+  void unreachableDisplayGivesTheNoDisplayLine_data() {
+    QTest::addColumn<QStringList>("set");  // NAME=value pairs; the others are unset
+    QTest::addColumn<QString>("reason");
+    // A display number with no server: no socket, no lock file.
+    int free = 150;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(free)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(free)))
+      ++free;
+    const QString display = QStringLiteral(":%1").arg(free);
+    QTest::newRow("DISPLAY") << QStringList{QStringLiteral("DISPLAY=") + display}
+                             << QStringLiteral("DISPLAY=%1 cannot be reached").arg(display);
+    QTest::newRow("WAYLAND_DISPLAY")
+        << QStringList{QStringLiteral("WAYLAND_DISPLAY=quenor-none")}
+        << QStringLiteral("WAYLAND_DISPLAY=quenor-none cannot be reached");
+    QTest::newRow("both") << QStringList{QStringLiteral("DISPLAY=") + display,
+                                         QStringLiteral("WAYLAND_DISPLAY=quenor-none")}
+                          << QStringLiteral(
+                                 "DISPLAY=%1 or WAYLAND_DISPLAY=quenor-none cannot be "
+                                 "reached")
+                                 .arg(display);
+    QTest::newRow("neither") << QStringList()
+                             << QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  }
+  void unreachableDisplayGivesTheNoDisplayLine() {
+    QFETCH(QStringList, set);
+    QFETCH(QString, reason);
+    const QString quenor = QStringLiteral(QUENOR_BINARY_DIR "/quenor");
+    if (!QFileInfo(quenor).isExecutable()) QSKIP("the window program is not built");
+    QTemporaryDir runtime;  // no Wayland socket in it
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.path());
+    for (const QString& pair : set)
+      env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(quenor, {});
+    QVERIFY(process.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);  // no abort
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(err, QStringLiteral("quenor: no display (%1). The window needs a desktop; without "
+                                 "one, quenor-render makes the same sounds from the command line "
+                                 "(quenor-render --help).\n")
+                      .arg(reason));
   }
 
   void presetOnTheCommandLineIsLoadedWithoutQuestions() {

@@ -1,5 +1,6 @@
-// The status pane as the notifications draw it: "Ready" for an empty text, the cyan lettering
-// with its blue outline, the bar's block counts and its restart, and painting inside the call.
+// The status pane as the notifications draw it: "Ready" (or the idle text set for the run) for an
+// empty text, the cyan lettering with its blue outline, the bar's block counts and its restart,
+// and painting inside the call.
 #include <QtTest>
 
 #include "notify/notifications.h"
@@ -159,6 +160,21 @@ class StatusLineTest : public QObject {
     setStatus("Saved");
     QVERIFY(counter.paints > before);
     line_->removeEventFilter(&counter);
+  }
+
+  void idleTextStandsForReadyAndAWideTextWraps() {
+    line_->setIdleText(QStringLiteral("No sound device: playback is off"));
+    QCOMPARE(line_->text(), QStringLiteral("No sound device: playback is off"));
+    setStatus("Playing...");
+    QCOMPARE(line_->text(), QStringLiteral("Playing..."));
+    setStatus("");
+    QCOMPARE(line_->text(), QStringLiteral("No sound device: playback is off"));
+    // Wider than the pane: its end goes to a second line (below row 17), not past the edge.
+    const QImage idle = shot(*line_);
+    QVERIFY(countColour(idle, QRect(0, 17, 160, 15), CYAN) > 20);
+    QCOMPARE(countColour(idle, QRect(156, 0, 4, 32), CYAN), 0);
+    setStatus("Saved");
+    QCOMPARE(countColour(shot(*line_), QRect(0, 17, 160, 15), CYAN), 0);
   }
 
   void aNewTextClearsTheBar() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenor {
@@ -62,18 +63,34 @@ TEST_F(FileIoTest, FifoReceivesTheBytesAndStaysAFifo) {
   // In a child with a time limit: a writer that never opens the FIFO would leave the reader
   // waiting for ever.
   const auto outcome = testing::inChildWithin(20, [&] {
-    Bytes received;
-    std::thread reader([&] { received = contents(fifo); });
+    testing::FifoReader reader(fifo);
     int error = -1;
-    const bool written = replaceFile(fifo, sound, error);
-    reader.join();
-    return written && error == 0 && received == sound;
+    const bool written = reader.open() && replaceFile(fifo, sound, error);
+    return written && error == 0 && reader.finish() == sound;
   });
   EXPECT_EQ(outcome, testing::Outcome::Passed);
   struct stat st {};
   ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.wav"});
+}
+
+TEST_F(FileIoTest, FifoWithoutAReaderIsRefusedAtOnce) {
+  const std::string fifo = dir.file("out.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("out.wav", dir.path() / "link.wav");
+  for (const std::string& name : {fifo, dir.file("link.wav")}) {
+    SCOPED_TRACE(name);
+    const auto outcome = testing::inChildWithin(20, [&] {
+      int error = -1;
+      return !replaceFile(name, pattern(1000), error) && error == ENXIO;
+    });
+    EXPECT_EQ(outcome, testing::Outcome::Passed);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"link.wav", "out.wav"}));
 }
 
 // Device nodes of our own, so that a writer that replaced them could only harm the test folder.
