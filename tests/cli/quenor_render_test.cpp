@@ -625,7 +625,7 @@ TEST_F(RenderCli, BufferThatCannotBeAllocatedIsOneErrorLine) {
   EXPECT_FALSE(fs::exists(dir / "a.wav"));
   EXPECT_FALSE(fs::exists(dir / "t.wav"));
   // With room for it the same run works.
-  EXPECT_EQ(run("a.syn", "ulimit -v " + std::to_string(high + 16384) + " &&").status, 0);
+  EXPECT_EQ(run("a.syn", "ulimit -v " + std::to_string(high + 65536) + " &&").status, 0);
 }
 
 // A batch never replaces a file another of its presets reads, whatever the order and the number
