@@ -117,8 +117,9 @@ inline int16_t modulationAmount(uint32_t sum) {
 template <typename OutputsOf>
 inline void sumModulation(const StageList<ModLink>& inputs, OutputsOf outputsOf, int n,
                           int16_t* amounts) {
-  const auto term = modulationTerm;
-  const auto amount = modulationAmount;
+  // Lambdas, not function pointers: through a pointer the loops below are not vectorised.
+  const auto term = [](uint16_t output, int16_t depth) { return modulationTerm(output, depth); };
+  const auto amount = [](uint32_t sum) { return modulationAmount(sum); };
   // One and two links, what Make's graphs have, in one pass each.
   if (inputs.count() == 1) {
     const uint16_t* a = outputsOf(0);

@@ -300,10 +300,6 @@ void stepPlanned(BlockPlan& plan, int k, const uint16_t* input, int n) {
   plan.stages[k]->stepBlock(n, amounts, input, plan.outputs[k]);
 }
 
-// Steps the lockstep group for n frames a frame at a time, each frame's members in render order,
-// as the plain loop steps them: their draws from the RandomSequence come in the same order. A
-// member linked to stages outside the group only reads outputs already in the block's buffers,
-// so its modulation is summed a block at a time first.
 // The modulation of a member at frame i of the block, from its link sources' outputs.
 int16_t amountAt(const LockstepMember& member, int i) {
   uint32_t sum = 0;
@@ -363,7 +359,12 @@ void stepNoisesInDrawOrder(BlockPlan& plan, int n) {
     }
 }
 
-void stepLockstep(BlockPlan& plan, int n) {
+// Steps the lockstep group for n frames a frame at a time, each frame's members in render order,
+// as the plain loop steps them: their draws from the RandomSequence come in the same order. A
+// member linked to stages outside the group only reads outputs already in the block's buffers,
+// so its modulation is summed a block at a time first.
+// Kept out of the render's block loop: inlined there, it cost the graphs without noise 2 to 4 %.
+[[gnu::noinline]] void stepLockstep(BlockPlan& plan, int n) {
   if (plan.lockstepOfNoises) {
     stepNoisesInDrawOrder(plan, n);
     return;

@@ -67,6 +67,8 @@ TEST(RenderAllocation, TheRenderAllocatesNothing) {
   noise->addInput(amp, -3000);
   r.sources.add(osc);
   r.sources.add(noise);
+  // A second noise: the two step together frame by frame inside the blocks.
+  r.sources.add(new NoiseSource(5000, 20000, true, false, true));
   auto* svf = new StateVariableFilter(120, FULL_GAIN, 100, 100, 50, 155, 40);
   svf->addInput(amp, 64);
   svf->addInput(lfo, 30);
