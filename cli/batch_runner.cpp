@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -261,7 +262,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
       sink.beginSound(preset + ": ");
       synth.make();
     }
-    bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+    bool meant = !sink.errorShown();
     if (rolled.dud) {
       sink.line("Warning", "near-silent or audible for less than " +
                                std::to_string(MIN_AUDIBLE_MS) + " ms in every one of " +

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -42,16 +41,6 @@ std::string soundFileAt(const Patch& patch, const std::string& out) {
   return "";
 }
 
-// A preset whose effect word names none of the effects leaves the right channel as the buffer
-// held it: in a batch, the previous sound's, which would make its file depend on the order in
-// which the workers take the presets. Such a preset is made on a cleared buffer, as a run of its
-// own makes it.
-bool leavesRightChannel(const std::vector<uint8_t>& presetBytes, const Renderer& renderer) {
-  Patch patch;
-  return readPreset(presetBytes, patch).result == PresetRead::Complete &&
-         !renderer.effects.find(patch.effect);
-}
-
 }  // namespace
 
 std::string replaceExtension(const std::string& path, const char* ext) {
@@ -78,21 +67,6 @@ std::vector<std::string> soundFilesOf(const Patch& patch) {
     files.push_back(nearPresetPath(o.path(), patch.presetPath));
   }
   return files;
-}
-
-bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink) {
-  bool all = true;
-  for (int k = 0; k < LFO; ++k) {
-    const OscillatorSettings& o = patch.oscillators[k];
-    if (o.mute != 0 || o.waveform != 4 || namesSoundFile(o.path())) continue;
-    const std::string name = o.path();
-    const std::string text = name.empty() || name == "NA"
-                                 ? "no file chosen; it makes no sound"
-                                 : name + " is neither a .WAV nor an .OSC file and makes no sound";
-    sink.line("Warning", "oscillator " + std::to_string(k + 1) + ": " + text);
-    all = false;
-  }
-  return all;
 }
 
 bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch) {
@@ -131,8 +105,6 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
     int error = 0;
     presetBytes =
         job.presetBytes ? job.presetBytes : readFileBytes(job.preset, PRESET_FILE_BYTES, error);
-    if (presetBytes && leavesRightChannel(*presetBytes, synth.renderer))
-      std::memset(buffer.bytes(), 0, SAMPLE_BUFFER_BYTES);
   }
   synth.patch.outputRate = o.outputRate;
   synth.patch.stereo = o.stereo ? 1 : 0;
@@ -146,7 +118,7 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
       return 1;
     }
   }
-  const bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
+  const bool meant = !sink.errorShown();
   const bool written = !job.write || writeSound(synth.renderer, job.out, job.raw, batch);
   const bool played = !job.play || playSound(synth.renderer);
   return written && played && meant ? 0 : 1;

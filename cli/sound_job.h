@@ -48,8 +48,4 @@ bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* 
 // for beside the preset (patch.presetPath).
 std::vector<std::string> soundFilesOf(const Patch& patch);
 
-// One warning line for each unmuted File oscillator that makes no sound; true when there was
-// none.
-bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink);
-
 }  // namespace quenor

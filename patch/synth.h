@@ -30,9 +30,11 @@ class Synth {
   // question cancelled), or failed with its error box shown ("Can't save", a write error).
   enum class SaveResult { Saved, Cancelled, Failed };
 
-  // Asks for a file name and writes the Patch; true when the file was written.
+  // Writes the Patch to path, or, when path is empty, to the file the save dialog gives; true
+  // when the file was written. Either way the sound must have been made first, and a Patch
+  // changed since its Make asks "Make now?" before it is written.
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
-  SaveResult savePresetReporting();
+  SaveResult savePresetReporting(const std::string& path = {});
   // Loads the preset at path (the load dialog asks when path is empty); true when the Patch was
   // loaded, and the preset's sound was then made. read: the file's bytes when the caller has
   // read them from path already (at most PRESET_FILE_BYTES), so the file is not read twice.

@@ -218,9 +218,6 @@ bool Program::start() {
 
   // 9. The panel at (8, 71); the window grows to show it whole.
   panel_ = new SynthPanel(buffer_->bytes(), window_->client());
-  // The output format the panel took from the settings belongs to the Patch from now on; a
-  // preset load (which carries none) then shows it again instead of the Patch's defaults.
-  panel_->takeControlValues();
   window_->placePanel(panel_, controlsExtent(dialogSynth(), panel_->controls().units()));
   help_ = std::make_unique<HelpCommands>(window_.get(), directory);
   help_->customOscillator = [this]() { runCustomOscillatorDialog(*panel_); };
@@ -292,7 +289,6 @@ bool Program::closeRequest() {
       if (panel_->synth().savePresetReporting() == Synth::SaveResult::Failed) return false;
     }
   }
-  panel_->takeControlValues();
   std::string reason;
   bool saved = true;
   if (!patch.presetPath.empty()) {

@@ -42,7 +42,6 @@ bool renderTestTone(Renderer& renderer, const HarmonicLevels& levels, const Patc
 
 CustomOscillatorDialog::CustomOscillatorDialog(SynthPanel& panel, QWidget* owner)
     : ProgramDialog(dialogCustom(), owner), panel_(panel) {
-  panel_.takeControlValues();
   for (int i = 0; i < HARMONICS; ++i) {
     auto* bar = controls().find<QScrollBar>(HARMONIC_FIRST + i);
     if (!bar) continue;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <set>
 
+#include "shell/panel_bindings.h"
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
 

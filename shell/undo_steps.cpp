@@ -24,10 +24,7 @@ constexpr quint64 TICK_BURST_MS = 500;
 
 }  // namespace
 
-PatchValues WindowCommands::snapshot() {
-  panel_->syncRequested();
-  return PatchValues::of(panel_->patch());
-}
+PatchValues WindowCommands::snapshot() { return PatchValues::of(panel_->patch()); }
 
 void WindowCommands::resetHistory() {
   history_.clear();

@@ -77,6 +77,10 @@ Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2
 PIDS+=($!)
 waitFor 10 test -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" || skip "Xvfb did not start"
 export DISPLAY=":$DISPLAY_NUMBER"
+# The window goes to this display whatever platform the caller chose: with QT_QPA_PLATFORM=offscreen
+# (as the widget tests export it) or a Wayland display it would never appear here.
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
 
 # ---- Settings: no welcome box, the output format left at its default (22050 Hz, 8 bits,
 # stereo), which the sink takes as it is.

@@ -261,8 +261,9 @@ TEST_F(RendererTest, LinksReadOutputsAsTheyStandWhenTheTargetIsStepped) {
   EXPECT_EQ(late->amounts, (std::vector<int16_t>{32766, 32766, 32766}));
 }
 
-TEST_F(RendererTest, EffectOffCopiesLeftAndAnUnknownIdLeavesTheRightSamples) {
-  for (int16_t id : {effect::OFF, int16_t{3099}}) {
+TEST_F(RendererTest, EffectOffAndAnyIdWithoutARoutineCopyLeftToRight) {
+  // A damaged file's word applies "Off": the right channel never keeps the buffer's old samples.
+  for (int16_t id : {effect::OFF, int16_t{3099}, int16_t{0}, int16_t{-1}, int16_t{3105}}) {
     renderer.clearStages();
     fillData(0xABCD);
     renderer.sources.add(new Fixed(12346));  // output 12345
@@ -270,7 +271,7 @@ TEST_F(RendererTest, EffectOffCopiesLeftAndAnUnknownIdLeavesTheRightSamples) {
     renderer.render(id);
     for (uint32_t f = 0; f < 100; ++f) {
       EXPECT_EQ(left(f), 12345);
-      EXPECT_EQ(right(f), id == effect::OFF ? 12345 : 0xABCD) << "effect " << id;
+      EXPECT_EQ(right(f), 12345) << "effect " << id;
     }
   }
 }

@@ -488,7 +488,6 @@ class StartupTest : public QObject {
     settings("FIRST_TIME=1\nOUTPUT_RATE=303\nSTEREO=0\nNUMBITS=1\n");
     Program program({presetFile_});
     QVERIFY(program.start());
-    program.panel()->takeControlValues();
     const Patch& patch = program.panel()->patch();
     QCOMPARE(patch.outputRate, int16_t(303));
     QCOMPARE(patch.stereo, int16_t(0));

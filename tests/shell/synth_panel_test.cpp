@@ -97,6 +97,7 @@ class SynthPanelTest : public QObject {
   void startsWithTheDefaults();
   void outputSettingsReadAtCreation();
   void editsKeptAcrossOscillatorPages();
+  void everyUserChangeIsInThePatchAtOnce();
   void makeUsesEditsOfTheShownPage();
   void lfoPageDisablesLfoAndAmp();
   void likeAmpDisablesTheStageSliders();
@@ -157,10 +158,43 @@ void SynthPanelTest::outputSettingsReadAtCreation() {
   writeSettingInt("NUMBITS", 1);
   PanelRig rig;
   QVERIFY(rig.checked(RATE_44100) && !rig.checked(STEREO) && rig.checked(SIXTEEN_BIT));
-  rig.panel.takeControlValues();
   QCOMPARE(int(rig.panel.patch().outputRate), int(RATE_44100));
   QCOMPARE(int(rig.panel.patch().stereo), 0);
   QCOMPARE(int(rig.panel.patch().sixteenBit), 1);
+}
+
+void SynthPanelTest::everyUserChangeIsInThePatchAtOnce() {
+  PanelRig rig;
+  const Patch& p = rig.panel.patch();
+  rig.click(103);  // the third oscillator's record
+  rig.raise(OSC_PULSE_WIDTH);
+  QCOMPARE(p.oscillators[2].pulseWidth, int16_t{51});
+  rig.click(MUTE);
+  QCOMPARE(p.oscillators[2].mute, int16_t{0});
+  rig.click(WAVE_NOISE);
+  QCOMPARE(p.oscillators[2].waveform, wave::NOISE);
+  rig.click(779);  // the Filters envelope
+  rig.click(LIKE_AMP);
+  QCOMPARE(p.envelopes[2].likeAmp, int16_t{0});
+  rig.raise(STAGE_LEVEL_FIRST + 1);
+  QCOMPARE(p.envelopes[2].level[1], int16_t{1});
+  rig.raise(FILTER_PRE);
+  QCOMPARE(p.filter.preGain, int16_t{1});
+  rig.raise(BASE_NOTE);
+  QCOMPARE(p.baseNote, int16_t{49});
+  rig.click(BOOST_AMP);
+  QCOMPARE(p.boostAmp, int16_t{1});
+  rig.click(FILTER_POST);
+  QCOMPARE(p.filterPosition, filterpos::POST);
+  rig.click(RATE_11025);
+  QCOMPARE(p.outputRate, rate::HZ_11025);
+  // A toggle that comes without a click (a screen reader's) reaches the Patch too.
+  rig.button(LENGTH_X2)->toggle();
+  QCOMPARE(p.lengthX2, int16_t{1});
+  // Nothing else moved: the first oscillator and the Amp envelope are a fresh Patch's.
+  QCOMPARE(p.oscillators[0].pulseWidth, int16_t{50});
+  QCOMPARE(p.envelopes[0].level[1], int16_t{0});
+  QVERIFY(!rig.panel.synth().soundMade);
 }
 
 void SynthPanelTest::editsKeptAcrossOscillatorPages() {
@@ -268,7 +302,6 @@ void SynthPanelTest::chooseKeepsTheFileWaveform() {
   QCOMPARE(rig.sink.dialogs[1].defaultExtension, std::string("wav"));
   QCOMPARE(rig.panel.fileName(), std::string("/sounds/BELL.OSC"));
   QVERIFY(rig.checked(WAVE_FILE));
-  rig.panel.syncRequested();
   QCOMPARE(rig.panel.patch().oscillators[0].waveform, int16_t{4});
   QCOMPARE(rig.panel.patch().oscillators[0].path(), std::string("/sounds/BELL.OSC"));
 }
@@ -318,10 +351,10 @@ void SynthPanelTest::switchesAndRadiosMarkWithoutMake() {
     QVERIFY2(rig.panel.patch().changedSinceMake == 1, qPrintable(QString::number(id)));
     QVERIFY2(!rig.panel.synth().soundMade && !madeSound(rig.sink), qPrintable(QString::number(id)));
   }
-  // The radio's value follows only at the next taking of the control values.
+  // The radio's value goes into the Patch with the click, and the Make uses it.
   PanelRig rig;
   rig.click(3101);
-  QCOMPARE(int(rig.panel.patch().effect), 3097);
+  QCOMPARE(int(rig.panel.patch().effect), 3101);
   rig.click(MAKE);
   QCOMPARE(int(rig.panel.patch().effect), 3101);
 }
@@ -409,6 +442,7 @@ void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
   preset.baseNote = 60;
   preset.filter.cutoff = 200;
   preset.oscillators[0].frequency = 77;
+  preset.oscillators[1].frequency = 55;
   preset.effect = 3104;
   auto bytes = encodePreset(preset);
   bytes.resize(975);  // ends inside the output words, after baseNote
@@ -420,7 +454,12 @@ void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
   QCOMPARE(rig.text(563), QStringLiteral("+0064 "));  // the filter shown as it was
   QCOMPARE(rig.text(610), QStringLiteral("+0000 khz"));
   QVERIFY(rig.checked(EFFECT_OFF));
-  QCOMPARE(rig.panel.patch().filter.cutoff, int16_t{200});  // though the Patch has it
+  // The Patch keeps what the panel shows; the pages not shown take the file's values.
+  QCOMPARE(rig.panel.patch().filter.cutoff, int16_t{64});
+  QCOMPARE(rig.panel.patch().effect, int16_t{3097});
+  QCOMPARE(rig.panel.patch().baseNote, int16_t{60});
+  QCOMPARE(rig.panel.patch().oscillators[0].frequency, int16_t{0});
+  QCOMPARE(rig.panel.patch().oscillators[1].frequency, int16_t{55});
   QVERIFY(!madeSound(rig.sink));
 }
 

@@ -25,6 +25,7 @@
 #include "shell/help_menu.h"
 #include "shell/labeled_slider.h"
 #include "shell/main_window.h"
+#include "shell/panel_bindings.h"
 #include "shell/recent_presets.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
@@ -69,6 +70,19 @@ struct Window {
   QString redoText() const { return commands->action(QStringLiteral("redo"))->text(); }
   void trigger(const char* name) const { commands->action(QString::fromLatin1(name))->trigger(); }
   int value(int id) const { return panel->slider(id)->value(); }
+  // A slider's value as a load shows it: put into the Patch, then shown. A slider of the
+  // designer holds its own value.
+  void showLoaded(LabeledSlider* slider, int value) const {
+    for (int id : panel->sliderIds()) {
+      if (panel->slider(id) != slider) continue;
+      const Parameter& p = parameter(*boundControl(id)->param);
+      p.set(panel->patch(), shownRecord(p.group, panel->shownOscPage(), panel->shownEnvPage()),
+            value);
+      panel->showPatch();
+      return;
+    }
+    slider->setValue(value);
+  }
   // The widget that Qt gives a mouse event at the control's centre (the panel's texts let the
   // mouse through to what lies beneath them), and the point in its coordinates.
   std::pair<QWidget*, QPoint> under(QWidget* control) const {
@@ -187,7 +201,7 @@ class WindowCommandsTest : public QObject {
     RecordingSink sink;
     Window w;
     QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
-    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);  // as a load would show it
+    w.showLoaded(w.panel->slider(synthid::FILTER_CUTOFF), 100);  // as a load would show it
     w.commands->resetHistory();
     const int start = w.value(synthid::FILTER_CUTOFF);
     QCOMPARE(w.undoText(), QStringLiteral("&Undo"));
@@ -230,8 +244,8 @@ class WindowCommandsTest : public QObject {
     Window w;
     QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
     QScrollBar* emphasis = w.bar(synthid::FILTER_EMPHASIS);
-    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);
-    w.panel->slider(synthid::FILTER_EMPHASIS)->setValue(100);
+    w.showLoaded(w.panel->slider(synthid::FILTER_CUTOFF), 100);
+    w.showLoaded(w.panel->slider(synthid::FILTER_EMPHASIS), 100);
     w.commands->resetHistory();
     const struct {
       QScrollBar* bar;
@@ -279,7 +293,7 @@ class WindowCommandsTest : public QObject {
     RecordingSink sink;
     Window w;
     QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
-    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);
+    w.showLoaded(w.panel->slider(synthid::FILTER_CUTOFF), 100);
     w.commands->resetHistory();
     cutoff->setFocus();  // as after a typed value
     for (int i = 0; i < 5; ++i) QTest::keyClick(cutoff, Qt::Key_Right);
@@ -340,7 +354,7 @@ class WindowCommandsTest : public QObject {
     for (const auto& s : sliders) {
       QScrollBar* bar = s.slider->bar();
       for (const auto& m : moves) {
-        s.slider->setValue(s.from);
+        w.showLoaded(s.slider, s.from);
         w.commands->resetHistory();
         const QString label = QStringLiteral("%1 on %2").arg(m.what, bar->accessibleName());
         if (m.key == Qt::Key_unknown) {
@@ -658,7 +672,6 @@ class WindowCommandsTest : public QObject {
       QVERIFY(w.button(synthid::MUTE)->isChecked());
       w.rightClick(w.button(synthid::MUTE));
     }
-    w.panel->syncRequested();
     const PatchValues before = PatchValues::of(w.panel->patch());
     const int plays = output_.plays;
     QTest::keyClick(&w.window, Qt::Key_2, Qt::ControlModifier);
@@ -667,7 +680,6 @@ class WindowCommandsTest : public QObject {
     QVERIFY(PatchValues::of(w.panel->patch()) != before);
     QCOMPARE(w.undoText(), QStringLiteral("&Undo Randomize Laser"));
     QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier);
-    w.panel->syncRequested();  // the shown page's controls too
     QVERIFY(PatchValues::of(w.panel->patch()) == before);
   }
 

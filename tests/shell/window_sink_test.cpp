@@ -151,10 +151,10 @@ class WindowSinkTest : public QObject {
     QCOMPARE(seen_.modality, Qt::WindowModal);
   }
 
-  void longTextsAreCut() {
+  void longTextsAreShownWhole() {
     armBox(QStringLiteral("OK"));
     errorBox("Error", "%s", std::string(300, 'x').c_str());
-    QCOMPARE(seen_.text.size(), 127);
+    QCOMPARE(seen_.text.size(), 300);
   }
 
   void waitCursorNests() {
