@@ -62,6 +62,7 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;
   std::string initialName;       // a name starting with "*" leaves the name field empty
   std::string defaultExtension;  // without the dot, added to a name typed without one ("SYN")
+  int initialFilter = 0;         // index into filters of the one in force when the dialog opens
 };
 
 struct FileDialogResult {

@@ -203,6 +203,9 @@ bool Synth::make() {
 
   OutputFormat format = outputFormatFor(patch.outputRate);
   if (patch.lengthX2 && !at44100) format.halvings >>= 1;
+  if (levelling)
+    levelLoudness(renderer, format.rate, format.halvings, patch.stereo != 0, patch.sixteenBit == 1,
+                  *levelling);
   convertOutput(renderer, format.rate, format.halvings, patch.stereo != 0, patch.sixteenBit == 1);
 
   renderer.frameCapacity = capacity;

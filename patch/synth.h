@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/renderer.h"
+#include "output/loudness.h"
 #include "patch/patch.h"
 
 namespace quenor {
@@ -42,6 +43,9 @@ class Synth {
 
   Patch patch;
   Renderer renderer;
+  // When set, Make scales the sound to its loudness target before the output conversion and
+  // leaves what came of it there (output/loudness.h). Not owned.
+  Levelling* levelling = nullptr;
   bool soundMade = false;
   const void* owner = nullptr;  // the window that asks the questions, if any
 

@@ -14,6 +14,7 @@
 #include "shell/labeled_slider.h"
 #include "shell/panel_bindings.h"
 #include "shell/settings.h"
+#include "shell/sound_export.h"
 
 #if __has_include("output/playback.h")
 #include "output/playback.h"
@@ -401,7 +402,7 @@ bool SynthPanel::onCommand(int id, int code) {
       loadPresetFromPanel();
       return true;
     case OUTPUT_SAVE:
-      saveOutput(synth_.renderer, synth_.soundMade);
+      exportSoundFromWindow(synth_);
       return true;
     case HELP:
       emit helpRequested(id);

@@ -153,7 +153,11 @@ std::optional<FileDialogResult> WindowSink::chooseFile(const FileDialogRequest& 
     }
     return suffix.toLower();
   };
-  dialog.setDefaultSuffix(suffixFor(0));
+  const int inForce = request.initialFilter > 0 && request.initialFilter < filters.size()
+                          ? request.initialFilter
+                          : 0;
+  if (inForce > 0) dialog.selectNameFilter(filters[inForce]);
+  dialog.setDefaultSuffix(suffixFor(inForce));
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&dialog, &filters, &suffixFor](const QString& filter) {
                      dialog.setDefaultSuffix(suffixFor(filters.indexOf(filter)));

@@ -333,6 +333,9 @@ class StartupTest : public QObject {
   }
 
   void withoutASoundDeviceEverythingButPlaybackWorks() {
+#ifndef QUENOR_HAS_AUDIO
+    QSKIP("built without the audio layer (-DQUENOR_AUDIO=OFF): no device to find missing");
+#endif
     settings("FIRST_TIME=1\nPLAY_ROLLS=1\n");
     qputenv("SDL_AUDIODRIVER", "no-such-driver");  // the audio layer finds no device
     ModalScript script({press(QStringLiteral("OK"))});
