@@ -113,16 +113,16 @@ Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
     if (answer == box::ID_YES) make();
   }
 
-  patch.presetPath = target;
-  showPresetCaption(patch.presetPath);
-
-  // Written beside the target and renamed over it: a failed save leaves the old preset intact.
+  // Written beside the target and renamed over it: a failed save leaves the old preset intact,
+  // and the Patch keeps the path (and the window its caption) it had.
   WaitScope wait;
   int error = 0;
-  if (!replaceFile(patch.presetPath, encodePreset(patch), error)) {
-    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), patch.presetPath.c_str());
+  if (!replaceFile(target, encodePreset(patch), error)) {
+    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), target.c_str());
     return SaveResult::Failed;
   }
+  patch.presetPath = target;
+  showPresetCaption(patch.presetPath);
   patch.unsavedChanges = 0;
   setStatus("Saved");
   return SaveResult::Saved;

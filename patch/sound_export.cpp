@@ -51,6 +51,17 @@ std::string levelledStatus(const Levelling& level) {
 
 }  // namespace
 
+std::string exportNameFor(const Patch& patch, std::string_view extension) {
+  const std::string& path = patch.presetPath;
+  if (path.empty()) return {};
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string dotted =
+      !extension.empty() && extension.front() == '.' ? std::string(extension) : "." + std::string(extension);
+  return (hasExtension ? path.substr(0, dot) : path) + dotted;
+}
+
 bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   if (!synth.soundMade) {
     errorBox("Can't save", "You must first generate a sound with the MAKE button");
@@ -66,13 +77,21 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
     for (char c : f.extension) pattern += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     request.filters.push_back({std::string(f.filter), pattern});
   }
-  request.initialName = request.filters[choice.filter].pattern;
+  const std::string offered = exportNameFor(synth.patch, formats[choice.filter].extension);
+  request.initialName = offered.empty() ? request.filters[choice.filter].pattern : offered;
   request.defaultExtension = "WAV";
   request.initialFilter = choice.filter;
   const auto chosen = chooseFile(request);
   if (!chosen) return false;
   if (chosen->filterIndex >= 0 && chosen->filterIndex < static_cast<int>(formats.size()))
     choice.filter = chosen->filterIndex;
+  // The sound in the block is older than what the panel shows: asked as a preset save asks.
+  if (synth.patch.changedSinceMake) {
+    const int answer =
+        askYesNoCancel(synth.owner, "Changes have been made since you generated. Make now?");
+    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_YES) synth.make();
+  }
 
   // The name's extension decides; a name with none of them takes the chosen filter's.
   const SoundFormat format =

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "output/encoder_process.h"
 #include "patch/synth.h"
@@ -23,6 +25,15 @@ struct ExportChoice {
 // the output conversion, written, and made once more as it was. The status line then says
 // "Saved" (with the loudness reached). choice.filter becomes the filter in force. True when a
 // file was written.
+//
+// The dialog offers the preset's folder and name with the extension of the filter in force
+// (exportNameFor). Once the file is chosen, a Patch changed since its last Make (the designer's
+// MAKE counts) asks "Make now?" as a preset save does: Yes makes the sound first, No writes the
+// sound as it is, Cancel gives the export up.
 bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder);
+
+// The name the export dialog offers: the preset's path with `extension` (".wav") for its own;
+// without a preset, empty.
+std::string exportNameFor(const Patch& patch, std::string_view extension);
 
 }  // namespace quenor

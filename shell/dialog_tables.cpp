@@ -258,28 +258,33 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
 
 constexpr DialogSpec SYNTH = {"DIALOG_SYNTH", "", "Arial", 8, 483, 292, SYNTH_CONTROLS};
 
-// ---- DIALOG_CUSTOM: the custom oscillator designer, 208 x 90 ----
+// ---- DIALOG_CUSTOM: the custom oscillator designer, 208 x 99 ----
 
 constexpr int HARMONICS = 16;
+constexpr const char* HARMONIC_NUMBERS[HARMONICS] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
+                                                     "9", "10", "11", "12", "13", "14", "15", "16"};
 
-// Harmonic i + 1: bar 200 + i with its level text 700 + i under it, 13 units apart.
-constexpr std::array<ControlSpec, 2 * HARMONICS + 5> customControls() {
-  std::array<ControlSpec, 2 * HARMONICS + 5> c{};
+// Harmonic i + 1: bar 200 + i with its level text 700 + i under it and its number under that,
+// 13 units apart.
+constexpr std::array<ControlSpec, 3 * HARMONICS + 5> customControls() {
+  std::array<ControlSpec, 3 * HARMONICS + 5> c{};
   for (int i = 0; i < HARMONICS; ++i) {
     c[i] = control(200 + i, K::VScrollBar, "", 2 + 13 * i, 4, 9, 56);
     c[HARMONICS + i] = control(700 + i, K::TextCentre, "00", 1 + 13 * i, 61, 12, 8);
+    c[2 * HARMONICS + i] =
+        control(NO_ID, K::TextCentre, HARMONIC_NUMBERS[i], 1 + 13 * i, 70, 12, 8);
   }
-  c[2 * HARMONICS + 0] = control(234, K::PushButton, "MAKE", 2, 75, 40, 14);
-  c[2 * HARMONICS + 1] = control(235, K::PushButton, "Test", 48, 75, 42, 14);
-  c[2 * HARMONICS + 2] = control(104, K::PushButton, "Load..", 152, 78, 24, 10);
-  c[2 * HARMONICS + 3] = control(105, K::PushButton, "Save..", 180, 78, 24, 10);
-  c[2 * HARMONICS + 4] = control(106, K::Line, "", 0, 72, 208, 2);
+  c[3 * HARMONICS + 0] = control(234, K::PushButton, "MAKE", 2, 84, 40, 14);
+  c[3 * HARMONICS + 1] = control(235, K::PushButton, "Test", 48, 84, 42, 14);
+  c[3 * HARMONICS + 2] = control(104, K::PushButton, "Load..", 152, 87, 24, 10);
+  c[3 * HARMONICS + 3] = control(105, K::PushButton, "Save..", 180, 87, 24, 10);
+  c[3 * HARMONICS + 4] = control(106, K::Line, "", 0, 81, 208, 2);
   return c;
 }
 
 constexpr auto CUSTOM_CONTROLS = customControls();
 
-constexpr DialogSpec CUSTOM = {"DIALOG_CUSTOM", "Custom Oscillator", "Arial", 8, 208, 90,
+constexpr DialogSpec CUSTOM = {"DIALOG_CUSTOM", "Custom Oscillator", "Arial", 8, 208, 101,
                                CUSTOM_CONTROLS};
 
 // ---- DIALOG_INTRO: the first-run welcome box, 233 x 183 ----
@@ -298,7 +303,7 @@ constexpr ControlSpec INTRO_CONTROLS[] = {
     control(NO_ID, K::Text, "configure your sound card.", 8, 95, 216, 8),
     control(NO_ID, K::Text, "Please examine the settings in the OUTPUT section, (at the", 8, 103,
             216, 8),
-    control(NO_ID, K::Text, "lower right of the screen), and adjust accordingly.", 8, 111, 216, 8),
+    control(NO_ID, K::Text, "lower middle of the screen), and adjust accordingly.", 8, 111, 216, 8),
     control(NO_ID, K::Text, "Use the", 9, 130, 26, 8),
     control(456, K::BitmapButton, "", 34, 128, 14, 14),
     control(105, K::Text, "button in the GEN section for help.", 49, 130, 114, 8),

@@ -21,6 +21,9 @@ void WindowCommands::rememberCurrentPreset() {
     knownFile_ = patch.presetPath;
   }
   fillRecentMenu();
+  // A save names the file without a step of its own: the next step starts from it.
+  syncDocument();
+  showModified();
 }
 
 void WindowCommands::fillRecentMenu() {

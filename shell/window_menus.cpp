@@ -131,6 +131,18 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   for (int lufs : LOUDNESS_TARGETS)
     target(QStringLiteral("loudness.%1").arg(lufs), QStringLiteral("\u2212%1 LUFS").arg(-lufs),
            lufs);
+  QAction* makeOnChange =
+      addAction(sound, QStringLiteral("makeOnChange"), QStringLiteral("Make on &Change"), {});
+  makeOnChange->setCheckable(true);
+  makeOnChange->setChecked(readSettingInt(MAKE_ON_CHANGE_KEY, 1) != 0);
+  connect(makeOnChange, &QAction::toggled, this,
+          [](bool on) { writeSettingInt(MAKE_ON_CHANGE_KEY, on ? 1 : 0); });
+  QAction* startSound =
+      addAction(sound, QStringLiteral("startSound"), QStringLiteral("Start-up &Sound"), {});
+  startSound->setCheckable(true);
+  startSound->setChecked(readSettingInt(START_SOUND_KEY, 1) != 0);
+  connect(startSound, &QAction::toggled, this,
+          [](bool on) { writeSettingInt(START_SOUND_KEY, on ? 1 : 0); });
 
   if (help) {
     QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));

@@ -123,5 +123,41 @@ TEST_F(ExportSound, FailuresWriteNothing) {
             "Can't save|You must first generate a sound with the MAKE button");
 }
 
+// Export after a change asks for a Make first, as a preset save does; the dialog offers the
+// preset's folder and name with the filter's extension.
+TEST_F(ExportSound, AfterAChangeAsksForAMake) {
+  synth.patch.presetPath = dir.file("bell.syn");
+  EXPECT_EQ(exportNameFor(synth.patch, ".wav"), dir.file("bell.wav"));
+  // Changed since the Make: Cancel gives the export up, nothing is written.
+  synth.patch.markChanged();
+  sink.boxAnswers.push_back(box::ID_CANCEL);
+  EXPECT_FALSE(exportAs("bell.wav", 0));
+  EXPECT_EQ(sink.dialogs.back().initialName, dir.file("bell.wav"));
+  EXPECT_EQ(sink.boxLines().back(),
+            "Question|Changes have been made since you generated. Make now?");
+  EXPECT_FALSE(fs::exists(dir / "bell.wav"));
+  // Yes: the sound is made again in the output format now chosen, then written.
+  synth.patch.sixteenBit = 0;
+  sink.boxAnswers.push_back(box::ID_YES);
+  ASSERT_TRUE(exportAs("bell.wav", 0));
+  EXPECT_EQ(synth.patch.changedSinceMake, 0);
+  EXPECT_EQ(bytesOf(dir / "bell.wav")[34], 8) << "bits per sample of the new Make";
+  EXPECT_EQ(bytesOf(dir / "bell.wav"), image());
+  // Unchanged: no question.
+  const std::size_t boxes = sink.boxes.size();
+  ASSERT_TRUE(exportAs("again.wav", 0));
+  EXPECT_EQ(sink.boxes.size(), boxes);
+}
+
+TEST(ExportName, ThePresetsNameWithTheFormatsExtension) {
+  Patch patch;
+  EXPECT_EQ(exportNameFor(patch, ".wav"), "");
+  patch.presetPath = "/sounds/Coin.SYN";
+  EXPECT_EQ(exportNameFor(patch, ".wav"), "/sounds/Coin.wav");
+  EXPECT_EQ(exportNameFor(patch, ".ogg"), "/sounds/Coin.ogg");
+  patch.presetPath = "/sounds.v2/coin";
+  EXPECT_EQ(exportNameFor(patch, ".wav"), "/sounds.v2/coin.wav");
+}
+
 }  // namespace
 }  // namespace quenor

@@ -363,6 +363,7 @@ TEST_F(PresetBadInput, FullDiskKeepsThePreviousPreset) {
   patch.unsavedChanges = 1;
   sink.boxes.clear();
   sink.fileAnswers.push_back(FileDialogResult{target.string(), 0});
+  const std::string pathBefore = patch.presetPath;
 
   bool saved = true;
   {
@@ -380,7 +381,7 @@ TEST_F(PresetBadInput, FullDiskKeepsThePreviousPreset) {
   EXPECT_EQ(entries, std::vector<std::string>{"kept.syn"}) << "no temporary file is left";
   EXPECT_EQ(patch.unsavedChanges, 1);
   EXPECT_NE(statusText(), "Saved");
-  EXPECT_EQ(patch.presetPath, target.string()) << "the chosen name is kept";
+  EXPECT_EQ(patch.presetPath, pathBefore) << "the path changes only once the file is written";
 }
 
 }  // namespace

@@ -142,13 +142,16 @@ TEST_F(PresetTest, SaveToAGivenPathAsksNoFileName) {
   EXPECT_EQ(sink.boxLines().back(), "Error|No such file or directory opening " + missing.string());
 }
 
-TEST_F(PresetTest, FailedSaveKeepsThePreviousFileAndNamesThePath) {
+TEST_F(PresetTest, FailedSaveKeepsThePreviousFileAndPath) {
   ASSERT_TRUE(synth.make());
   const fs::path missing = dir / "no-such-folder" / "x.syn";
   answerFile(missing);
+  const std::string pathBefore = patch.presetPath;
+  const std::size_t captionsBefore = sink.captions.size();
   EXPECT_FALSE(synth.savePreset());
   EXPECT_EQ(sink.boxLines().back(), "Error|No such file or directory opening " + missing.string());
-  EXPECT_EQ(patch.presetPath, missing.string()) << "the new name is kept";
+  EXPECT_EQ(patch.presetPath, pathBefore) << "the path changes only once the file is written";
+  EXPECT_EQ(sink.captions.size(), captionsBefore) << "nor does the caption";
 
   fs::create_directory(dir / "folder.syn");
   answerFile(dir / "folder.syn");

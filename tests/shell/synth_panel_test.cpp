@@ -95,6 +95,8 @@ class SynthPanelTest : public QObject {
   void initTestCase();
   void init();
   void startsWithTheDefaults();
+  void tabGoesThroughEveryControlInReadingOrder();
+  void aScreenReadersToggleIsAnEdit();
   void outputSettingsReadAtCreation();
   void editsKeptAcrossOscillatorPages();
   void everyUserChangeIsInThePatchAtOnce();
@@ -708,6 +710,63 @@ void SynthPanelTest::makeMatchesQuenorRender() {
   // And a Make from the panel's controls, after the load showed them, gives the same again.
   rig.click(MAKE);
   QVERIFY(imageBytes(rig.panel.synth().renderer) == rendered);
+}
+
+void SynthPanelTest::tabGoesThroughEveryControlInReadingOrder() {
+  PanelRig rig;
+  rig.panel.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&rig.panel));
+  rig.button(OSC_PAGE_FIRST)->setFocus(Qt::TabFocusReason);
+  const auto idOf = [](QWidget* w) { return w ? w->objectName() : QStringLiteral("none"); };
+  QStringList forward{idOf(QApplication::focusWidget())};
+  for (int i = 0; i < 80; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QString id = idOf(QApplication::focusWidget());
+    if (id == forward.front()) break;
+    forward << id;
+  }
+  // Every enabled control, the switches beside the sliders included, row by row; of a radio
+  // group its selected button (the arrows go through the group).
+  QStringList expected;
+  for (int id :
+       {101, 106,  222, 110,  111, 117,  166,   114,  113,  115,  116,  8788, 486, 63, 65,
+        64,  68,   66,  67,   234, 456,  10074, 74,   75,   9052, 9051, 9053, 777, 54, 1054,
+        55,  1055, 56,  1056, 57,  1057, 58,    1058, 3097, 235,  302,  79,   85,  84})
+    expected << QStringLiteral("id%1").arg(id);
+  QCOMPARE(forward.join(" "), expected.join(" "));
+  // Shift+Tab goes back the same way.
+  QStringList backward;  // from the first control back round to it, read from its end
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    backward.prepend(idOf(QApplication::focusWidget()));
+  }
+  QCOMPARE(backward.join(" "), expected.join(" "));
+  // A click on a switch leaves the focus where it was.
+  rig.click(BOOST_AMP);
+  QCOMPARE(idOf(QApplication::focusWidget()), expected.front());
+}
+
+void SynthPanelTest::aScreenReadersToggleIsAnEdit() {
+  PanelRig rig;
+  for (int id : {BOOST_AMP, LENGTH_X2}) {
+    rig.panel.patch().unsavedChanges = 0;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(rig.button(id));
+    QVERIFY(face && face->actionInterface());
+    QCOMPARE(face->role(), QAccessible::CheckBox);
+    QVERIFY(face->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::toggleAction()));
+    const bool before = rig.button(id)->isChecked();
+    face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(rig.button(id)->isChecked(), !before);
+    QVERIFY(face->state().checked == !before);
+    QCOMPARE(rig.panel.patch().unsavedChanges, int16_t{1});
+  }
+  // A slider's value set by a screen reader is an edit too, and is the value it shows.
+  rig.panel.patch().unsavedChanges = 0;
+  QAccessibleInterface* cut = QAccessible::queryAccessibleInterface(rig.bar(FILTER_CUTOFF));
+  cut->valueInterface()->setCurrentValue(100);
+  QCOMPARE(rig.text(FILTER_CUTOFF + VALUE_TEXT_OFFSET).trimmed(), QStringLiteral("+0100"));
+  QCOMPARE(rig.panel.patch().unsavedChanges, int16_t{1});
 }
 
 QTEST_MAIN(SynthPanelTest)

@@ -53,7 +53,7 @@ class FakeOutput : public SoundOutput {
   int plays = 0;
 };
 
-// The window as the program builds it: panel at (8, 71), Help commands, the menu bar.
+// The window as the program builds it: panel at (8, 86), Help commands, the menu bar.
 struct Window {
   Window() : panel(new SynthPanel(buffer.bytes())) {
     window.placePanel(panel);
@@ -182,9 +182,9 @@ class WindowCommandsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     // The client area starts below the bar and still shows the whole panel.
     QCOMPARE(w.window.client()->y(), bar->height());
-    QCOMPARE(w.panel->pos(), QPoint(8, 71));
+    QCOMPARE(w.panel->pos(), PANEL_POSITION);
     const QRect controls = w.panel->childrenRect();
-    QVERIFY(w.window.client()->height() >= 71 + controls.bottom() + 1);
+    QVERIFY(w.window.client()->height() >= PANEL_POSITION.y() + controls.bottom() + 1);
     // The Help menu: the Help button's five commands in its order.
     QStringList help;
     for (QAction* a : bar->actions().back()->menu()->actions())
@@ -542,6 +542,90 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(sink.dialogs.back().initialName, path.toStdString());
   }
 
+  void makeOnChangeMakesAndPlaysWhenAChangeEnds() {
+    Window w;
+    QAction* makeOnChange = w.commands->action(QStringLiteral("makeOnChange"));
+    QVERIFY(makeOnChange && makeOnChange->isChecked());  // on by default
+    Patch& patch = w.panel->patch();
+    // A click.
+    clickButton(w.button(synthid::LENGTH_X2));
+    QVERIFY(w.panel->synth().soundMade);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    QCOMPARE(patch.unsavedChanges, int16_t{1});
+    QCOMPARE(output_.plays, 1);
+    // A drag: nothing while the thumb is held, Make and play once when it is let go.
+    {
+      ThumbDrag drag(w.bar(synthid::FILTER_CUTOFF));
+      drag.moveBy(-10);
+      drag.moveBy(-10);
+      QCOMPARE(output_.plays, 1);
+      QCOMPARE(patch.changedSinceMake, int16_t{1});
+      drag.release();
+    }
+    QCOMPARE(output_.plays, 2);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    // An undo.
+    w.trigger("undo");
+    QCOMPARE(output_.plays, 3);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    // Off: the change waits for Make, as without it; the choice is kept.
+    makeOnChange->trigger();
+    QCOMPARE(readSettingInt(MAKE_ON_CHANGE_KEY, 1), int16_t{0});
+    clickButton(w.button(synthid::BOOST_AMP));
+    QCOMPARE(output_.plays, 3);
+    QCOMPARE(patch.changedSinceMake, int16_t{1});
+  }
+
+  void startUpSoundCanBeTurnedOff() {
+    Window w;
+    QAction* startSound = w.commands->action(QStringLiteral("startSound"));
+    QVERIFY(startSound && startSound->isCheckable() && startSound->isChecked());
+    startSound->trigger();
+    QCOMPARE(readSettingInt(START_SOUND_KEY, 1), int16_t{0});
+    Window again;
+    QVERIFY(!again.commands->action(QStringLiteral("startSound"))->isChecked());
+  }
+
+  void undoOfALoadBringsBackItsFile() {
+    RecordingSink sink;
+    Window w;
+    Patch a, b;
+    a.filter.cutoff = 11;
+    b.filter.cutoff = 22;
+    const QString pathA = dir_.filePath(QStringLiteral("a.syn"));
+    const QString pathB = dir_.filePath(QStringLiteral("b.syn"));
+    writePreset(pathA, a);
+    writePreset(pathB, b);
+    QVERIFY(!w.window.isWindowModified());
+    sink.fileAnswers = {FileDialogResult{pathA.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    sink.fileAnswers = {FileDialogResult{pathB.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.panel->patch().presetPath, pathB.toStdString());
+    w.window.setWindowTitle(QStringLiteral("Quenor - [b][*]"));
+
+    // Undone, the load takes its file along: Save writes a.syn again, not b.syn.
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 11);
+    QCOMPARE(w.panel->patch().presetPath, pathA.toStdString());
+    QVERIFY(w.window.isWindowModified());
+    const std::size_t dialogs = sink.dialogs.size();
+    QTest::keyClick(&w.window, Qt::Key_F5);
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs);
+    QVERIFY(!w.window.isWindowModified());
+    QFile savedB(pathB);
+    QVERIFY(savedB.open(QIODevice::ReadOnly));
+    const std::vector<uint8_t> untouched = encodePreset(b);
+    QCOMPARE(savedB.readAll(), QByteArray(reinterpret_cast<const char*>(untouched.data()),
+                                          static_cast<qsizetype>(untouched.size())));
+    // Redone, it is b's again, with the caption it had.
+    w.trigger("redo");
+    QCOMPARE(w.panel->patch().presetPath, pathB.toStdString());
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 22);
+    QVERIFY(w.window.isWindowModified());
+  }
+
   void aPresetLoadedAtStartUpIsRemembered() {
     const QString path = dir_.filePath(QStringLiteral("start.syn"));
     writePreset(path, Patch());
@@ -783,17 +867,32 @@ class WindowCommandsTest : public QObject {
     QTest::keyClick(&w.window, Qt::Key_F5);  // Make
     QVERIFY(w.panel->synth().soundMade);
     QCOMPARE(output_.plays, 0);  // Play after Make is off
-    // Space plays even while a check box or a button has the focus, and leaves it alone.
-    for (int id : {synthid::STEREO, synthid::LENGTH_X2, synthid::PRESET_SAVE}) {
+    w.commands->action(QStringLiteral("makeOnChange"))->setChecked(false);
+    // A click on a check box or a button leaves the focus where it was: Space then plays.
+    for (int id : {synthid::STEREO, synthid::LENGTH_X2}) {
+      QAbstractButton* clicked = w.button(id);
+      clickButton(clicked);
+      QVERIFY(!clicked->hasFocus());
+      const bool checked = clicked->isChecked();
+      const int plays = output_.plays;
+      QTest::keyClick(&w.window, Qt::Key_Space);
+      QCOMPARE(output_.plays, plays + 1);
+      QCOMPARE(clicked->isChecked(), checked);
+    }
+    QTest::keyClick(&w.window, Qt::Key_F5);  // the clicks changed the sound
+    // Reached by Tab, a check box takes Space itself and toggles, as everywhere else.
+    for (int id : {synthid::STEREO, synthid::LENGTH_X2}) {
       QAbstractButton* focused = w.button(id);
-      focused->setFocus();
+      focused->setFocus(Qt::TabFocusReason);
       QVERIFY(QTest::qWaitFor([focused]() { return focused->hasFocus(); }));
       const bool checked = focused->isChecked();
       const int plays = output_.plays;
       QTest::keyClick(focused, Qt::Key_Space);
-      QCOMPARE(output_.plays, plays + 1);
-      QCOMPARE(focused->isChecked(), checked);
+      QCOMPARE(output_.plays, plays);
+      QCOMPARE(focused->isChecked(), !checked);
+      QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
     }
+    w.panel->setFocus();
     QVERIFY(sink.dialogs.empty());
     const struct {
       Qt::Key key;

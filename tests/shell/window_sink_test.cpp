@@ -174,7 +174,7 @@ class WindowSinkTest : public QObject {
 
   void captionGoesToTheWindow() {
     setCaption("Quenor - [/tmp/BELL.SYN]");
-    QCOMPARE(window_.windowTitle(), QStringLiteral("Quenor - [/tmp/BELL.SYN]"));
+    QCOMPARE(window_.windowTitle(), QStringLiteral("Quenor - [/tmp/BELL.SYN][*]"));
   }
 
   void saveDialogAsTheCoreAsks_data() {
@@ -200,6 +200,7 @@ class WindowSinkTest : public QObject {
 
     QString caption, nameShown;
     QStringList filters;
+    QString question;
     int boxesInside = -1;
     WhenModalOpens dialogOpens([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -210,12 +211,16 @@ class WindowSinkTest : public QObject {
       QVERIFY(name);
       nameShown = name->text();
       dialog->setDirectory(dir.path());
-      name->setText(QStringLiteral("door"));  // exists as door.wav: no question follows
-      QTest::keyClick(name, Qt::Key_Return);
-      QTimer::singleShot(200, [&boxesInside]() {
-        boxesInside = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) ? 1 : 0;
-        if (boxesInside) QApplication::activeModalWidget()->close();
+      // door.wav exists: the dialog asks before replacing it, and Yes chooses it.
+      QTimer::singleShot(200, [&boxesInside, &question]() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        boxesInside = box ? 1 : 0;
+        if (!box) return;
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
       });
+      name->setText(QStringLiteral("door"));
+      QTest::keyClick(name, Qt::Key_Return);
     });
     const auto chosen = chooseFile(request);
     QVERIFY(chosen);
@@ -227,8 +232,8 @@ class WindowSinkTest : public QObject {
     QCOMPARE(nameShown, shownName);
     QCOMPARE(QString::fromStdString(chosen->path), dir.filePath(QStringLiteral("door.wav")));
     QCOMPARE(chosen->filterIndex, 0);
-    QTest::qWait(250);
-    QCOMPARE(boxesInside, 0);
+    QCOMPARE(boxesInside, 1);
+    QVERIFY2(question.contains(QStringLiteral("already exists")), qPrintable(question));
   }
 
   // File names match the dialog's patterns case by case (as a Linux file dialog does): a
@@ -277,6 +282,14 @@ class WindowSinkTest : public QObject {
     });
     QVERIFY(!chooseFile(request));
     QCOMPARE(caption, QStringLiteral("Load Preset"));
+  }
+
+  void filterListsEachPatternOnce() {
+    FileDialogRequest request;
+    request.filters = {{"Oscillator (*.osc)", "*.osc *.OSC"}, {"Synth Preset (*.syn)", "*.syn"}};
+    const QStringList filters = quenor::ui::nameFilters(request);
+    QCOMPARE(filters, QStringList({QStringLiteral("Oscillator (*.osc) (*.osc *.OSC)"),
+                                   QStringLiteral("Synth Preset (*.syn) (*.syn *.SYN)")}));
   }
 };
 
