@@ -57,8 +57,9 @@ std::string exportNameFor(const Patch& patch, std::string_view extension) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string dotted =
-      !extension.empty() && extension.front() == '.' ? std::string(extension) : "." + std::string(extension);
+  const std::string dotted = !extension.empty() && extension.front() == '.'
+                                 ? std::string(extension)
+                                 : "." + std::string(extension);
   return (hasExtension ? path.substr(0, dot) : path) + dotted;
 }
 
