@@ -287,7 +287,8 @@ class StartupTest : public QObject {
   // the window's file stays unknown, so Ctrl+S asks for a name and the installed file is never
   // written, listed in Open Recent or taken over by the PATCH setting.
   void presetOfTheProgramFilesIsATemplate_data() {
-    QTest::addColumn<QByteArray>("patch");      // the PATCH line; "<program>" is its folder
+    // The PATCH line, or ARGUMENT= the command line's preset; "<program>" is the program folder.
+    QTest::addColumn<QByteArray>("patch");
     QTest::addColumn<bool>("inProgramFolder");  // started from the program folder itself
     QTest::newRow("the default PATCH, from another folder") << QByteArray() << false;
     QTest::newRow("relative PATCH, from another folder")
@@ -296,6 +297,10 @@ class StartupTest : public QObject {
         << QByteArray("PATCH=BLANK.SYN\n") << true;
     QTest::newRow("absolute PATCH into the program folder")
         << QByteArray("PATCH=<program>/BLANK.SYN\n") << false;
+    // The same for a file named on the command line (an installed example opened from a file
+    // manager).
+    QTest::newRow("argument in the program folder")
+        << QByteArray("ARGUMENT=<program>/BLANK.SYN\n") << false;
   }
   void presetOfTheProgramFilesIsATemplate() {
     QFETCH(QByteArray, patch);
@@ -307,10 +312,15 @@ class StartupTest : public QObject {
     const QByteArray blankBytes = blankFile.readAll();
     blankFile.close();
     patch.replace("<program>", QDir::cleanPath(programFolder).toUtf8());
+    QStringList arguments;
+    if (patch.startsWith("ARGUMENT=")) {
+      arguments << QString::fromUtf8(patch.mid(9).trimmed());
+      patch.clear();
+    }
     settings("FIRST_TIME=1\nUSE_DEFAULT=1\n" + patch);
     QTemporaryDir elsewhere;
     CurrentFolder here(inProgramFolder ? programFolder : elsewhere.path());
-    Program program({});
+    Program program(arguments);
     {
       ModalScript quiet({press(QStringLiteral("OK"))});
       QVERIFY(program.start());
