@@ -187,7 +187,12 @@ TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
        false},
       {"--rate 11025 --pcm bell.syn", "bell.pcm", rate::HZ_11025, 1, 0, true},
       {"bell.syn RAW.PCM", "RAW.PCM", rate::HZ_22050, 1, 0, true},
+      // No extension and a dot in the folder's name: the output goes beside the preset.
+      {"a.b/BELL", "a.b/BELL.wav", rate::HZ_22050, 1, 0, false},
+      {"--pcm a.b/BELL", "a.b/BELL.pcm", rate::HZ_22050, 1, 0, true},
   };
+  fs::create_directory(dir / "a.b");
+  fs::copy_file(dir / "bell.syn", dir / "a.b" / "BELL");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
     Outcome r = run(row.args);
