@@ -46,6 +46,12 @@ constexpr const char* WINDOW_HEIGHT_KEY = "WINDOW_HEIGHT";
 // The zoom a first start picks: the one whose first window height comes nearest a third of the
 // screen's height (at least 100 %).
 int zoomForScreen(int screenHeight, int firstHeight);
+// The zoom in percent of the main window `w` stands in or belongs to (100 without one).
+int zoomOf(const QWidget* w);
+// A dialog built from its table (the welcome and About boxes, the designer) at the zoom: its
+// fixed size, font, and every child's place, size, font and picture, as the panel's. A zoom
+// that would not fit the screen steps down to one that does.
+void zoomDialog(QWidget* dialog, int percent);
 
 // "Quenor v1.2"
 QString programCaption();
