@@ -108,6 +108,11 @@ void takeFocusFromTab(QWidget* button) {
   button->installEventFilter(filter);
 }
 
+std::function<bool(const QWidget*)>& lockedQuery() {
+  static std::function<bool(const QWidget*)> query;
+  return query;
+}
+
 // A check box or radio button as a screen reader sees it, whose Toggle and Press actions click
 // it as the mouse does, so that the dialog's command (a change of the Patch) follows.
 constexpr const char* CHECKABLE_PROPERTY = "quenorCheckable";
@@ -121,6 +126,7 @@ class CheckableAccessible final : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     QString text = QAccessibleWidget::text(t);
     if (t == QAccessible::Name && text.isEmpty()) text = plainText(button()->text().toUtf8());
+    if (t == QAccessible::Description) text = withLockNote(text, widget());
     return text;
   }
   QAccessible::State state() const override {
@@ -673,6 +679,14 @@ BuiltDialog buildDialog(const DialogSpec& spec, QWidget* form) {
   }
   growIntoFreeSpace(spec, built.widgets_, form->rect());
   return built;
+}
+
+void setLockedQuery(std::function<bool(const QWidget*)> query) { lockedQuery() = std::move(query); }
+
+QString withLockNote(const QString& description, const QWidget* control) {
+  if (!lockedQuery() || !lockedQuery()(control)) return description;
+  return description.isEmpty() ? QStringLiteral("Locked")
+                               : description + QStringLiteral(", locked");
 }
 
 }  // namespace quenor::ui

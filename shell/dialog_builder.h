@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -72,6 +73,13 @@ QString bitmapWord(int bitmap);
 
 // A control's text without its "&" mnemonic marks ("&&" stays one "&").
 QString plainText(const char* text);
+
+// Whether a control's value is locked against rolls, as a screen reader hears it in the
+// control's description ("No unit, 0 to 255, locked"); the window's commands answer it while
+// they stand (an empty function: nothing is locked).
+void setLockedQuery(std::function<bool(const QWidget*)> query);
+// The description with ", locked" (or "Locked" alone) when the control is locked.
+QString withLockNote(const QString& description, const QWidget* control);
 
 // The widgets of one built dialog. The widgets belong to the form; this only finds them.
 class BuiltDialog {

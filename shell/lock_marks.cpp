@@ -1,6 +1,7 @@
 #include "shell/lock_marks.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
@@ -88,6 +89,11 @@ bool WindowCommands::toggleLock(int controlId) {
   if (!value) return false;
   locks_.toggle(*value);
   marks_->update();
+  // A screen reader hears the lock in the control's description.
+  if (QWidget* control = panel_->control(controlId)) {
+    QAccessibleEvent event(control, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 // widgets. Boxes and file dialogs are answered by the core's recording sink; Test plays into a
 // fake output.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -733,6 +734,29 @@ class WindowCommandsTest : public QObject {
     QVERIFY(lockPixels(w.panel, cutoff) > 20);
     w.trigger("clearLocks");
     QCOMPARE(lockPixels(w.panel, cutoff), 0);
+  }
+
+  // A screen reader hears a lock in the control's description, on the page it was set on only.
+  void aLockIsInTheAccessibleDescription() {
+    RecordingSink sink;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const auto description = [](QWidget* control) {
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+      return face ? face->text(QAccessible::Description) : QString();
+    };
+    QScrollBar* frequency = w.bar(synthid::OSC_FREQUENCY);
+    QAbstractButton* x2 = w.button(synthid::LENGTH_X2);
+    const QString unlocked = description(frequency);
+    QVERIFY(!unlocked.contains(QStringLiteral("locked")));
+    w.rightClick(frequency);
+    w.rightClick(x2);
+    QCOMPARE(description(frequency), unlocked + QStringLiteral(", locked"));
+    QVERIFY2(description(x2).endsWith(QStringLiteral("ocked")), qPrintable(description(x2)));
+    clickButton(w.button(synthid::OSC_PAGE_FIRST + 1));
+    QCOMPARE(description(frequency), unlocked);
+    w.trigger("clearLocks");
+    QVERIFY(!description(x2).contains(QStringLiteral("ocked")));
   }
 
   void aRollOfDudsSaysSoAndUndoes() {
