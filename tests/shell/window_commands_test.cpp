@@ -759,6 +759,23 @@ class WindowCommandsTest : public QObject {
     QVERIFY(!description(x2).contains(QStringLiteral("ocked")));
   }
 
+  // At 200 % the padlock grows with the controls, not only the outline around them (twice the
+  // outline alone is about twice the pixels; the padlock's area adds the rest).
+  void theLockMarkFollowsTheZoom() {
+    RecordingSink sink;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
+    QAbstractButton* x2 = w.button(synthid::LENGTH_X2);
+    w.rightClick(cutoff);
+    w.rightClick(x2);
+    w.window.setZoom(100);
+    const int bar = lockPixels(w.panel, cutoff), box = lockPixels(w.panel, x2);
+    w.window.setZoom(200);
+    QVERIFY(lockPixels(w.panel, cutoff) > 2 * bar + 40);
+    QVERIFY(lockPixels(w.panel, x2) > 2 * box + 10);
+  }
+
   void aRollOfDudsSaysSoAndUndoes() {
     RecordingSink sink;
     Window w;
