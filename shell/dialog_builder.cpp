@@ -448,6 +448,27 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const {
   return QRect(x(left), y(top), x(width), y(height));
 }
 
+void DialogScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  // One pixel at 100 %, more on the larger bars of a zoom.
+  const int pen = std::max(1, std::min(width(), height()) / 10);
+  painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), pen));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(rect()).adjusted(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0));
+}
+
+void DialogScrollBar::focusInEvent(QFocusEvent* event) {
+  QScrollBar::focusInEvent(event);
+  update();
+}
+
+void DialogScrollBar::focusOutEvent(QFocusEvent* event) {
+  QScrollBar::focusOutEvent(event);
+  update();
+}
+
 void DialogScrollBar::wheelEvent(QWheelEvent* event) {
   // What the turn asks of the value: wheel up or a swipe to the right (a negative x) raises it.
   const QPoint delta = event->angleDelta();

@@ -62,6 +62,11 @@ class DialogScrollBar final : public QScrollBar {
  protected:
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // With the keyboard's focus the bar has a frame in the highlight colour inside its edge, so
+  // that Tab shows where it went.
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   std::optional<quint64> tickTime_;
