@@ -16,6 +16,8 @@ PACKAGES=(
   libsdl2-dev pulseaudio pulseaudio-utils
   # compressed export (Ogg Vorbis, Opus, FLAC, MP3), Opus's 48000 Hz, and loudness (EBU R128)
   libsndfile1-dev libsamplerate0-dev libebur128-dev
+  # the file writer's test traces its syncs and renames
+  strace
 )
 
 missing=()
