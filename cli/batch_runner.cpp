@@ -229,7 +229,7 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
 // KIND-SEED.syn and .wav (or .pcm). Roll k starts from the default Patch on a cleared buffer with
 // its own Dice, so its files depend on its seed, the kind and the output options alone. One sync
 // of the folder's file system for the whole run, as for --out-dir.
-int renderRandom(const RenderOptions& o, TerminalSink& sink) {
+int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
   const std::string& folder = *o.outDir;
   BatchSync batch;
   if (!openBatchFolder(folder, batch, sink)) return 1;
@@ -257,7 +257,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink) {
     std::string discarded;
     sink.captureInto(&discarded);
     Dice dice(seed);
-    const RollResult roll = rollRandom(synth, *o.random, dice, PatchLocks());
+    const RollResult rolled = roll(synth, *o.random, dice, PatchLocks());
     sink.captureInto(nullptr);
     // With --loudness the kept draw is made once more, levelled; the draws are judged as made.
     LoudnessRequest loudness(o);
@@ -272,10 +272,10 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink) {
       status = 1;
       continue;
     }
-    if (roll.dud) {
+    if (rolled.dud) {
       sink.line("Warning", "near-silent or audible for less than " +
                                std::to_string(MIN_AUDIBLE_MS) + " ms in every one of " +
-                               std::to_string(roll.draws) + " draws; the last one is written");
+                               std::to_string(rolled.draws) + " draws; the last one is written");
       meant = false;
     }
 

@@ -98,9 +98,9 @@ void CustomOscillatorDialog::onButton(int id) {
 }
 
 void CustomOscillatorDialog::makeTestSound() {
-  renderTestTone(panel_.synth().renderer, levels(), panel_.patch());
   // The test tone replaces the panel's sound in the block: saving or exporting asks for a Make.
-  panel_.patch().changedSinceMake = 1;
+  if (renderTestTone(panel_.synth().renderer, levels(), panel_.patch()))
+    panel_.patch().changedSinceMake = 1;
 }
 
 void CustomOscillatorDialog::loadOscillator() {

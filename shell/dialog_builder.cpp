@@ -549,7 +549,8 @@ bool isTabStop(QWidget* w) {
          w->property(TAB_STOP_PROPERTY).toBool();
 }
 
-// Tab and Shift+Tab along a list of controls, round in a circle, past those that are hidden,
+// Tab and Shift+Tab (and the arrows on a check box or button) along a list of controls, round in
+// a circle, past those that are hidden,
 // disabled or take no focus from Tab. Qt's own order would stop once at each button group (the
 // dialog's commands are one group), never at the check boxes after its first.
 class ReadingOrder final : public QObject {
@@ -560,9 +561,15 @@ class ReadingOrder final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool back = key->key() == Qt::Key_Backtab ||
+    // On a check box or a button the arrows go the same way: Qt would move to the nearest
+    // button of the group in that direction, wherever on the panel it stands.
+    const bool arrows = qobject_cast<QAbstractButton*>(watched) &&
+                        !qobject_cast<QRadioButton*>(watched) && key->modifiers() == Qt::NoModifier;
+    const bool arrowBack = arrows && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left);
+    const bool arrowOn = arrows && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right);
+    const bool back = arrowBack || key->key() == Qt::Key_Backtab ||
                       (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
-    if ((key->key() != Qt::Key_Tab && !back) ||
+    if ((key->key() != Qt::Key_Tab && !back && !arrowOn) ||
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
       return false;
     const qsizetype at = order_.indexOf(qobject_cast<QWidget*>(watched));
@@ -573,7 +580,11 @@ class ReadingOrder final : public QObject {
       // Qt takes Tab focus from the other checkable buttons of a group whenever one of them
       // has it (only the checked radio button of a group is a stop, as everywhere); a check box
       // or button stays one.
-      if (next && next->isVisible() && next->isEnabled() && isTabStop(next)) {
+      // The arrows stay among the switches and buttons; Tab goes to every stop.
+      const bool button =
+          qobject_cast<QAbstractButton*>(next) && !qobject_cast<QRadioButton*>(next);
+      if (next && next->isVisible() && next->isEnabled() && isTabStop(next) &&
+          (!(arrowBack || arrowOn) || button)) {
         next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         return true;
       }

@@ -56,6 +56,14 @@ QFont scaledFont(QFont font, qreal zoom) {
   return font;
 }
 
+// The keys and the platform's own for a command, each once: a key given twice would make the
+// shortcut ambiguous, and it would do nothing.
+QList<QKeySequence> withoutRepeats(QList<QKeySequence> keys, QKeySequence::StandardKey standard) {
+  for (const QKeySequence& k : QKeySequence::keyBindings(standard))
+    if (!keys.contains(k)) keys << k;
+  return keys;
+}
+
 // Notes what the widget is at 100 %, the first time a zoom reaches it.
 void rememberBase(QWidget* w) {
   if (w->property(BASE_GEOMETRY).isValid()) return;
@@ -355,12 +363,14 @@ void MainWindow::installCommands(const std::function<QAction*(const QString&)>& 
   viewMenu_->addSeparator();
   QAction* in = viewMenu_->addAction(QStringLiteral("Zoom &In"));
   in->setObjectName(QStringLiteral("view.zoomIn"));
-  in->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                    QKeySequence::ZoomIn});
+  in->setShortcuts(withoutRepeats(
+      {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+      QKeySequence::ZoomIn));
   connect(in, &QAction::triggered, this, &MainWindow::zoomIn);
   QAction* out = viewMenu_->addAction(QStringLiteral("Zoom &Out"));
   out->setObjectName(QStringLiteral("view.zoomOut"));
-  out->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence::ZoomOut});
+  out->setShortcuts(
+      withoutRepeats({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, QKeySequence::ZoomOut));
   connect(out, &QAction::triggered, this, &MainWindow::zoomOut);
   // The keys work in the whole window, with the menu closed.
   for (QAction* a : viewMenu_->actions()) {

@@ -88,6 +88,12 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
             std::string::npos)
       << h.out;
   EXPECT_NE(h.out.find("\"Length truncated!\""), std::string::npos);
+  // An oscillator that plays silence or a sine in place of its source fails the run too.
+  EXPECT_NE(h.out.find("(an\noscillator plays silence or a sine in place of its source, \"Warning: "
+                       "oscillator N: ...;\nit plays silence\""),
+            std::string::npos)
+      << h.out;
+  EXPECT_NE(h.out.find("its waveform code is none of 0 ... 4"), std::string::npos);
   // Letters bundle: -qh is -q -h; a letter that is no option is named alone.
   Outcome bundled = run("-qh");
   EXPECT_EQ(bundled.status, 0);
@@ -157,6 +163,9 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
       {"--play ''", "a preset name is empty"},
       {"--out-dir o ''", "a preset name is empty"},
       {"--out-dir o a.syn '' b.syn", "a preset name is empty"},
+      {"a.syn ''", "an output name is empty"},
+      {"--play a.syn ''", "an output name is empty"},
+      {"--harmonics " + levels15 + "16 ''", "an output name is empty"},
   };
   for (const Row& row : rows) {
     Outcome r = run(row.args);
@@ -187,7 +196,12 @@ TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
        false},
       {"--rate 11025 --pcm bell.syn", "bell.pcm", rate::HZ_11025, 1, 0, true},
       {"bell.syn RAW.PCM", "RAW.PCM", rate::HZ_22050, 1, 0, true},
+      // No extension and a dot in the folder's name: the output goes beside the preset.
+      {"a.b/BELL", "a.b/BELL.wav", rate::HZ_22050, 1, 0, false},
+      {"--pcm a.b/BELL", "a.b/BELL.pcm", rate::HZ_22050, 1, 0, true},
   };
+  fs::create_directory(dir / "a.b");
+  fs::copy_file(dir / "bell.syn", dir / "a.b" / "BELL");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
     Outcome r = run(row.args);

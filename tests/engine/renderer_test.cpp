@@ -469,13 +469,18 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       buildMixedGraph(renderer, g);
       renderer.frameCapacity = frames;
       renderer.render(effect::OFF);
-      std::vector<uint16_t> rendered;
+      std::vector<uint16_t> rendered, rightSide;
       for (uint32_t f = 0; f < frames; ++f) rendered.push_back(left(f));
+      for (uint32_t f = 0; f < frames; ++f) rightSide.push_back(right(f));
       EXPECT_EQ(rendered, expected)
           << "second noise " << g.secondNoise << ", backward link " << g.backwardLink << ", pre "
           << g.pre << ", smoothing link " << g.smoothingLink << ", noise LFO " << g.noiseLfo
           << ", between " << g.lfoBetween << ", noise processor " << g.noiseProcessor << ", "
           << frames;
+      // "Off": the right half of every frame is its left, on either path.
+      EXPECT_EQ(rightSide, rendered) << "second noise " << g.secondNoise << ", noise LFO "
+                                     << g.noiseLfo << ", noise processor " << g.noiseProcessor
+                                     << ", backward link " << g.backwardLink << ", " << frames;
       EXPECT_EQ(renderer.processors[0]->output, lastOutput);
       EXPECT_EQ(renderer.processors[1]->control, smoothingControl);
       EXPECT_EQ(renderer.processors[1]->output, smoothingOutput);

@@ -212,6 +212,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(readSettingInt(TOOLBAR_KEY, 1), int16_t(0));
     window.viewAction(QStringLiteral("toolbar"))->trigger();
     QVERIFY(!bar->isHidden());
+    // Ctrl+= and Ctrl+- step the zoom.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(window.zoom(), 150);
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(window.zoom(), 100);
   }
 
   void zoom200PaintsEverythingTwiceAsLarge() {

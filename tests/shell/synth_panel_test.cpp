@@ -741,6 +741,14 @@ void SynthPanelTest::tabGoesThroughEveryControlInReadingOrder() {
     backward.prepend(idOf(QApplication::focusWidget()));
   }
   QCOMPARE(backward.join(" "), expected.join(" "));
+  // On a switch the arrows go through the switches and buttons in that order: Down from MUTE is
+  // +1 oct, Up goes back.
+  rig.button(MUTE)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(rig.button(MUTE), Qt::Key_Down);
+  QCOMPARE(idOf(QApplication::focusWidget()), QStringLiteral("id%1").arg(OCTAVE_UP));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  QCOMPARE(idOf(QApplication::focusWidget()), QStringLiteral("id%1").arg(MUTE));
+  rig.button(OSC_PAGE_FIRST)->setFocus(Qt::TabFocusReason);
   // A click on a switch leaves the focus where it was.
   rig.click(BOOST_AMP);
   QCOMPARE(idOf(QApplication::focusWidget()), expected.front());

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "engine/renderer.h"
@@ -25,6 +26,7 @@
 #include "shell/labeled_slider.h"
 #include "shell/main_window.h"
 #include "shell/panel_bindings.h"
+#include "shell/recent_presets.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
@@ -129,6 +131,11 @@ void wheelTick(QScrollBar* bar, int notches, quint64 milliseconds) {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   wheel.setTimestamp(milliseconds);
   QApplication::sendEvent(bar, &wheel);
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writePreset(const QString& path, const Patch& patch) {
@@ -461,12 +468,18 @@ class WindowCommandsTest : public QObject {
     QVERIFY(!w.commands->valueEditor());
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
     // The base note takes a note name too; a disabled slider opens no editor.
-    w.doubleClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500));
-    QVERIFY(w.commands->valueEditor());
-    w.commands->valueEditor()->selectAll();
-    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("A#3"));
-    QTest::keyClick(w.commands->valueEditor(), Qt::Key_Return);
-    QCOMPARE(w.value(synthid::BASE_NOTE), 3 * 12 + 10);
+    const struct {
+      const char* typed;
+      int note;
+    } notes[] = {{"A#3", 3 * 12 + 10}, {"F3", 41}, {"c4", 48}, {"B 2", 35}, {"g#1", 20}};
+    for (const auto& n : notes) {
+      w.doubleClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500));
+      QVERIFY(w.commands->valueEditor());
+      w.commands->valueEditor()->selectAll();
+      QTest::keyClicks(w.commands->valueEditor(), QString::fromLatin1(n.typed));
+      QTest::keyClick(w.commands->valueEditor(), Qt::Key_Return);
+      QVERIFY2(w.value(synthid::BASE_NOTE) == n.note, n.typed);
+    }
     clickButton(w.button(synthid::OSC_PAGE_LFO));
     QVERIFY(!w.commands->editValue(synthid::OSC_AMPLITUDE + 500));
   }
@@ -629,6 +642,21 @@ class WindowCommandsTest : public QObject {
   }
 
   void recentPresetsInTheSettings() {
+    // Eight are kept, the newest first: the ninth pushes the oldest out.
+    for (const int remembered : {1, 8, 9}) {
+      clearRecentPresets();
+      for (int i = 0; i < remembered; ++i)
+        rememberRecentPreset(dir_.filePath(QStringLiteral("n%1.syn").arg(i)).toStdString());
+      const std::vector<std::string> list = recentPresets();
+      QCOMPARE(list.size(), std::size_t(std::min(remembered, 8)));
+      QCOMPARE(list.front(),
+               dir_.filePath(QStringLiteral("n%1.syn").arg(remembered - 1)).toStdString());
+      QCOMPARE(
+          list.back(),
+          dir_.filePath(QStringLiteral("n%1.syn").arg(std::max(0, remembered - 8))).toStdString());
+      QVERIFY(!ini().contains(QStringLiteral("RECENT_9")));
+    }
+    clearRecentPresets();
     for (int i = 0; i < 10; ++i)
       rememberRecentPreset(dir_.filePath(QStringLiteral("p%1.syn").arg(i)).toStdString());
     rememberRecentPreset(dir_.filePath(QStringLiteral("p4.syn")).toStdString());
@@ -737,6 +765,94 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.undoText(), QStringLiteral("&Undo Randomize Laser"));
     QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(PatchValues::of(w.panel->patch()) == before);
+  }
+
+  // Started with a preset only named in the settings (USE_DEFAULT=0: not loaded), Save does not
+  // write into that file: it is not the one this window shows. It asks for a name.
+  void saveOfAPresetNamedAtStartUpAsksForAName() {
+    const QString path = dir_.filePath(QStringLiteral("named.syn"));
+    Patch named;
+    named.filter.cutoff = 40;
+    writePreset(path, named);
+    const QByteArray before = fileBytes(path);
+    QFile settings(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Quenor]\nFIRST_TIME=1\nUSE_DEFAULT=0\nPATCH=" + path.toUtf8() + "\n");
+    settings.close();
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    Program program({});
+    QVERIFY(program.start());
+    QCOMPARE(QString::fromStdString(program.panel()->patch().presetPath), path);
+    RecordingSink sink;  // answers the dialogs from here on: none chosen
+    QVERIFY(QTest::qWaitForWindowActive(program.window()));
+    QTest::keyClick(program.window(), Qt::Key_F5);
+    QVERIFY(program.panel()->synth().soundMade);
+    QTest::keyClick(program.window(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
+    QCOMPARE(fileBytes(path), before);
+  }
+
+  // A Save As that could not write onto an existing file leaves that file alone: it is not
+  // offered under Open Recent, and Save asks for a name again instead of writing into it.
+  void aFailedSaveAsAdoptsNoFile() {
+    RecordingSink sink;
+    Window w;
+    const QString locked = dir_.filePath(QStringLiteral("locked.syn"));
+    writePreset(locked, Patch());
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = fileBytes(locked);
+    clearRecentPresets();
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddPage);
+    w.trigger("make");
+    sink.fileAnswers = {FileDialogResult{locked.toStdString(), 0}};
+    w.trigger("saveAs");
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QVERIFY2(sink.boxLines().size() == 1 && sink.boxLines()[0].rfind("Error|", 0) == 0,
+             sink.boxLines().empty() ? "no box" : sink.boxLines()[0].c_str());
+    QVERIFY(recentPresets().empty());
+    emit w.commands->recentMenu()->aboutToShow();
+    for (QAction* a : w.commands->recentMenu()->actions())
+      QVERIFY2(!a->text().contains(QStringLiteral("locked.syn")), qPrintable(a->text()));
+    w.trigger("save");
+    QCOMPARE(sink.dialogs.size(), 2u);
+    QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
+    QCOMPARE(fileBytes(locked), before);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+
+  // A Save As that wrote its file feeds Open Recent, and Save then writes that file again.
+  void aSaveAsFeedsOpenRecent() {
+    RecordingSink sink;
+    Window w;
+    clearRecentPresets();
+    const QString path = dir_.filePath(QStringLiteral("saved as.syn"));
+    QFile::remove(path);
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddPage);
+    w.trigger("make");
+    sink.fileAnswers = {FileDialogResult{path.toStdString(), 0}};
+    w.trigger("saveAs");
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(recentPresets(), std::vector<std::string>{path.toStdString()});
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddLine);
+    w.trigger("make");
+    w.trigger("save");
+    QCOMPARE(sink.dialogs.size(), 1u);
+    const std::vector<uint8_t> expected = encodePreset(w.panel->patch());
+    QCOMPARE(fileBytes(path), QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                         static_cast<qsizetype>(expected.size())));
+  }
+
+  // Load.. on a patch nobody has edited: a cancelled dialog leaves it unedited and adds no step.
+  void loadOnAnUneditedPatchLeavesItUnedited() {
+    RecordingSink sink;
+    Window w;
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+    clickButton(w.button(synthid::PRESET_LOAD));
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+    QVERIFY(!w.commands->history().canUndo());
   }
 
   void shortcutsReachTheirCommands() {

@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -232,6 +234,39 @@ class WindowSinkTest : public QObject {
     QCOMPARE(chosen->filterIndex, 0);
     QCOMPARE(boxesInside, 1);
     QVERIFY2(question.contains(QStringLiteral("already exists")), qPrintable(question));
+  }
+
+  // File names match the dialog's patterns case by case (as a Linux file dialog does): a
+  // preset saved as BELL.SYN is listed under *.syn, a sound saved as door.wav under *.WAV.
+  void filtersMatchNamesInEitherCase_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("*.syn") << QStringLiteral("*.syn")
+                           << QStringList{QStringLiteral("bell.syn"), QStringLiteral("BELL.SYN")};
+    QTest::newRow("*.WAV") << QStringLiteral("*.WAV")
+                           << QStringList{QStringLiteral("door.wav"), QStringLiteral("DOOR.WAV")};
+    QTest::newRow("*.osc") << QStringLiteral("*.osc")
+                           << QStringList{QStringLiteral("organ.osc"), QStringLiteral("ORGAN.OSC")};
+  }
+  void filtersMatchNamesInEitherCase() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+    FileDialogRequest request;
+    request.filters = {{"Files (" + pattern.toStdString() + ")", pattern.toStdString()}};
+    const QStringList filters = nameFilters(request);
+    QCOMPARE(filters.size(), 1);
+    // Qt takes the patterns from the last parentheses.
+    const QString& filter = filters[0];
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QStringList patterns =
+        filter.mid(open + 1, filter.lastIndexOf(QLatin1Char(')')) - open - 1)
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+      const bool matched = std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) {
+        return QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match(name).hasMatch();
+      });
+      QVERIFY2(matched, qPrintable(name + QStringLiteral(" in ") + filter));
+    }
   }
 
   void openDialogCancelledGivesNothing() {
