@@ -223,6 +223,17 @@ TEST(SoundCodec, TheTruePeakIsTheLoudestChannels) {
   }
 }
 
+// A FLAC file cut short decodes to fewer samples than its header counts: refused, never padded.
+TEST(SoundCodec, ACutFlacFileIsNotPadded) {
+  const auto wav = presetImage("explosion", rate::HZ_22050, false, true);
+  std::string error;
+  const auto flac = codec::encodeSound(wav, SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac) << error;
+  const std::vector<uint8_t> cut(flac->begin(), flac->begin() + flac->size() / 2);
+  EXPECT_FALSE(codec::decodeShorts(cut, error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(SoundCodec, RefusesWhatItCannotEncode) {
   const auto wav = presetImage("coin", rate::HZ_22050, true, false);
   std::string error;
