@@ -472,5 +472,43 @@ TEST_F(FileIoTest, WritesReachTheDiskBeforeTheRename) {
   }
 }
 
+// Failures of the link and the rename, injected by strace into the traced child's calls: a
+// temporary name already taken is drawn again, a file system that refuses the link (EPERM)
+// falls back to the named temporary file, and a rename that fails after the link leaves the old
+// file alone in the folder.
+TEST_F(FileIoTest, InjectedLinkAndRenameFailuresLeaveTheFolderClean) {
+  if (std::system("strace -qq -o /dev/null true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  if (!hasUnnamedFiles(dir.path()))
+    GTEST_SKIP() << "the test folder's file system has no O_TMPFILE";
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string exe(self, static_cast<std::size_t>(n));
+  struct Case {
+    const char* inject;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"linkat:error=EEXIST:when=1", true},
+      {"linkat:error=EPERM", true},
+      {"rename:error=EIO:when=1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inject);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    const std::string target = dir.write("x.wav", {'o', 'l', 'd'});
+    const std::string command = "QUENOR_TRACED_WRITE='" + target +
+                                "' strace -qq -o /dev/null -e inject=" + c.inject + " '" + exe +
+                                "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.replaced ? 0 : 1);
+    EXPECT_EQ(contents(target), c.replaced ? pattern(1000) : (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"x.wav"});
+  }
+}
+
 }  // namespace
 }  // namespace quenor
