@@ -312,6 +312,9 @@ struct GraphOptions {
   bool noiseLfo = false;
   bool lfoBetween = false;
   bool noiseProcessor = false;
+  // The Saw LFO between the noises also read the osc envelope, a stage outside the group, by
+  // its last link.
+  bool betweenReadsEnvelope = false;
 };
 
 void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
@@ -332,6 +335,7 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   if (o.lfoBetween) {
     between = new LfoOscillator(900, FULL_GAIN, wave::SAW, 50, true, false);
     between->addInput(lfo, 700);
+    if (o.betweenReadsEnvelope) between->addInput(osc, 400);
     r.modulators.add(between);
   }
   auto* saw = new WaveOscillator(7200, 21845, wave::SAW, 50, false, true, true);
@@ -432,6 +436,8 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
   noisesReadingNoise.secondNoise = true;
   stageBetweenNoises.lfoBetween = true;
   drawingProcessor.noiseProcessor = true;
+  GraphOptions betweenReadingEnvelope = stageBetweenNoises;
+  betweenReadingEnvelope.betweenReadsEnvelope = true;
   const GraphOptions graphs[] = {
       {},
       {false, false, 0},
@@ -442,6 +448,7 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       noisesReadingNoise,
       stageBetweenNoises,
       drawingProcessor,
+      betweenReadingEnvelope,
       {false, true, 20},
       {false, false, 0, 1},
       {false, false, 20, 2},
@@ -473,8 +480,8 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       EXPECT_EQ(rendered, expected)
           << "second noise " << g.secondNoise << ", backward link " << g.backwardLink << ", pre "
           << g.pre << ", smoothing link " << g.smoothingLink << ", noise LFO " << g.noiseLfo
-          << ", between " << g.lfoBetween << ", noise processor " << g.noiseProcessor << ", "
-          << frames;
+          << ", between " << g.lfoBetween << ", noise processor " << g.noiseProcessor
+          << ", between reads envelope " << g.betweenReadsEnvelope << ", " << frames;
       EXPECT_EQ(renderer.processors[0]->output, lastOutput);
       EXPECT_EQ(renderer.processors[1]->control, smoothingControl);
       EXPECT_EQ(renderer.processors[1]->output, smoothingOutput);
