@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "notify/notifications.h"
+#include "soundfiles/file_io.h"
 #include "soundfiles/wave_reader.h"
 
 namespace quenor {
@@ -25,6 +27,37 @@ Uint16 bufferFrames(int rate) {
   return frames;
 }
 
+// The samples of a WAV image or file as a device takes them: 8- or 16-bit PCM, whole frames.
+struct PcmSamples {
+  SDL_AudioSpec spec{};
+  const Uint8* data = nullptr;
+  Uint32 length = 0;  // bytes, whole frames only
+};
+
+// The format and the data as the core's WAV reader finds them, which takes any bytes from their
+// first "WAVE" on: a sound file must begin as a RIFF file. A declared data length beyond the
+// end is cut to what the bytes hold. Nothing for anything but 8- or 16-bit PCM.
+std::optional<PcmSamples> pcmSamplesOf(std::span<const uint8_t> bytes) {
+  const bool riff = bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
+  const std::optional<WaveLayout> layout = riff ? findWaveLayout(bytes) : std::nullopt;
+  if (!layout) return std::nullopt;
+  const PCMWAVEFORMAT& format = layout->format;
+  if (format.wFormatTag != 1 || (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) ||
+      format.nChannels == 0 || format.nChannels > 255 || format.nSamplesPerSec == 0 ||
+      format.nSamplesPerSec > static_cast<uint32_t>(INT32_MAX))
+    return std::nullopt;
+  PcmSamples pcm;
+  pcm.spec.freq = static_cast<int>(format.nSamplesPerSec);
+  pcm.spec.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  pcm.spec.channels = static_cast<Uint8>(format.nChannels);
+  pcm.spec.samples = bufferFrames(pcm.spec.freq);
+  const uint32_t blockAlign = format.nChannels * (format.wBitsPerSample / 8u);
+  const std::size_t held = std::min<std::size_t>(layout->length, bytes.size() - layout->dataOffset);
+  pcm.length = static_cast<Uint32>(held / blockAlign * blockAlign);  // held <= length
+  pcm.data = bytes.data() + layout->dataOffset;
+  return pcm;
+}
+
 // What is still on its way to the speaker once SDL's queue is empty: the buffer being mixed,
 // the one the sound server holds, and a margin for the server's own scheduling.
 uint32_t tailMilliseconds(const SDL_AudioSpec& obtained) {
@@ -34,6 +67,9 @@ uint32_t tailMilliseconds(const SDL_AudioSpec& obtained) {
 }
 
 constexpr uint32_t POLL_MS = 5;
+
+// The start-up sound is read whole into memory; a larger file is cut there.
+constexpr std::size_t MAX_START_SOUND_BYTES = 64u << 20;
 
 }  // namespace
 
@@ -74,31 +110,13 @@ int SdlSoundOutput::deviceCount() {
 bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
   stopBackground();
   if (!ready_) return false;
-  // The format and the data as the core's WAV reader finds them; that reader takes any bytes
-  // from their first "WAVE" on, while an image must begin as a RIFF file.
-  const bool riff = image.size() >= 4 && std::memcmp(image.data(), "RIFF", 4) == 0;
-  const std::optional<WaveLayout> layout = riff ? findWaveLayout(image) : std::nullopt;
-  const PCMWAVEFORMAT format = layout ? layout->format : PCMWAVEFORMAT{};
-  if (!layout || format.wFormatTag != 1 ||
-      (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) || format.nChannels == 0 ||
-      format.nChannels > 255 || format.nSamplesPerSec == 0 ||
-      format.nSamplesPerSec > static_cast<uint32_t>(INT32_MAX)) {
+  const std::optional<PcmSamples> pcm = pcmSamplesOf(image);
+  if (!pcm) {
     lastError_ = "not a PCM image of 8 or 16 bits";
     return false;
   }
-  // The samples go to the device as they stand in the image, whole frames only; a declared
-  // length beyond the image's end is cut to what it holds.
-  const uint32_t blockAlign = format.nChannels * (format.wBitsPerSample / 8u);
-  const std::size_t held = std::min<std::size_t>(layout->length, image.size() - layout->dataOffset);
-  const auto length = static_cast<Uint32>(held / blockAlign * blockAlign);  // held <= length
-  if (length == 0) return true;  // no whole frame: nothing to hear
-  const Uint8* const samples = image.data() + layout->dataOffset;
-
-  SDL_AudioSpec desired{};
-  desired.freq = static_cast<int>(format.nSamplesPerSec);
-  desired.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  desired.channels = static_cast<Uint8>(format.nChannels);
-  desired.samples = bufferFrames(desired.freq);
+  if (pcm->length == 0) return true;  // no whole frame: nothing to hear
+  const SDL_AudioSpec desired = pcm->spec;
   SDL_AudioSpec obtained;
   // Opened with no allowed changes, SDL would convert behind the device's back whenever the
   // driver picked another format. Opened with every change allowed, obtained says what the
@@ -115,7 +133,7 @@ bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
     lastError_ = "the device would play the image converted";
     return false;
   }
-  const bool queued = SDL_QueueAudio(device, samples, length) == 0;
+  const bool queued = SDL_QueueAudio(device, pcm->data, pcm->length) == 0;
   if (!queued) {
     fail("queue");
     SDL_CloseAudioDevice(device);
@@ -149,26 +167,24 @@ void SdlSoundOutput::playFileAsync(const std::string& path) {
   // Only a regular file: a pipe or device of that name would block start-up in the open.
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return;
-  SDL_AudioSpec loaded;
-  Uint8* samples = nullptr;
-  Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &loaded, &samples, &length)) {
-    fail(path.c_str());
+  // Read whole, as the window's loader reads a sound file, and walked by the same reader.
+  int readError = 0;
+  const std::optional<std::vector<uint8_t>> bytes =
+      readFileBytes(path, MAX_START_SOUND_BYTES, readError);
+  const std::optional<PcmSamples> pcm = bytes ? pcmSamplesOf(*bytes) : std::nullopt;
+  if (!pcm) {
+    lastError_ = path + ": not a PCM sound file of 8 or 16 bits";
     return;
   }
-  loaded.samples = bufferFrames(loaded.freq);
-  loaded.callback = nullptr;
-  loaded.userdata = nullptr;
+  if (pcm->length == 0) return;
+  // The device may take another format: SDL converts the sound to it.
   SDL_AudioSpec obtained;
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &loaded, &obtained, 0);
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &pcm->spec, &obtained, 0);
   if (device == 0) {
-    SDL_FreeWAV(samples);
     fail("device");
     return;
   }
-  const bool queued = SDL_QueueAudio(device, samples, length) == 0;
-  SDL_FreeWAV(samples);
-  if (!queued) {
+  if (SDL_QueueAudio(device, pcm->data, pcm->length) != 0) {
     SDL_CloseAudioDevice(device);
     return;
   }

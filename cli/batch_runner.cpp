@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -138,7 +139,8 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
   BatchSync batch;
   if (!openBatchFolder(folder, batch, sink)) return 1;
 
-  const char* extension = o.pcm ? ".pcm" : ".wav";
+  const SoundFormat format = formatOfNamedFiles(o);
+  const std::string extension(formatInfo(format).extension);
   std::vector<SoundJob> jobs;
   std::vector<std::optional<JobResult>> results(o.args.size());
   std::vector<std::size_t> todo;
@@ -147,8 +149,8 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
   std::map<std::string, std::string> claimed;
   for (std::size_t i = 0; i < o.args.size(); ++i) {
     const std::string& preset = o.args[i];
-    const std::string name = replaceExtension(baseName(preset), extension);
-    jobs.push_back({preset, folder + "/" + name, o.pcm || endsWithIgnoringCase(name, ".pcm")});
+    const std::string name = replaceExtension(baseName(preset), extension.c_str());
+    jobs.push_back({preset, folder + "/" + name, formatOfOutput(o, name)});
     const auto [at, isNew] = claimed.emplace(name, preset);
     if (isNew) {
       todo.push_back(i);
@@ -227,7 +229,7 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
 // KIND-SEED.syn and .wav (or .pcm). Roll k starts from the default Patch on a cleared buffer with
 // its own Dice, so its files depend on its seed, the kind and the output options alone. One sync
 // of the folder's file system for the whole run, as for --out-dir.
-int renderRandom(const RenderOptions& o, TerminalSink& sink) {
+int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
   const std::string& folder = *o.outDir;
   BatchSync batch;
   if (!openBatchFolder(folder, batch, sink)) return 1;
@@ -239,7 +241,8 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink) {
     const uint64_t seed = *o.seed + k;  // counts on from 0 after 2^64 - 1, as the Dice does
     const std::string base = folder + "/" + kind + "-" + std::to_string(seed);
     const std::string preset = base + ".syn";
-    const std::string out = base + (o.pcm ? ".pcm" : ".wav");
+    const SoundFormat format = formatOfNamedFiles(o);
+    const std::string out = base + std::string(formatInfo(format).extension);
 
     std::memset(buffer->bytes(), 0, SAMPLE_BUFFER_BYTES);
     Synth synth(buffer->bytes());
@@ -254,23 +257,30 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink) {
     std::string discarded;
     sink.captureInto(&discarded);
     Dice dice(seed);
-    const RollResult roll = rollRandom(synth, *o.random, dice, PatchLocks());
+    const RollResult rolled = roll(synth, *o.random, dice, PatchLocks());
     sink.captureInto(nullptr);
-    if (!discarded.empty()) {
+    // With --loudness the kept draw is made once more, levelled; the draws are judged as made.
+    LoudnessRequest loudness(o);
+    if (!discarded.empty() || loudness.levelling()) {
       resetNotificationState();
       sink.beginSound(preset + ": ");
+      synth.levelling = loudness.levelling();
       synth.make();
     }
-    bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
-    if (roll.dud) {
+    bool meant = !sink.errorShown();
+    if (!loudness.reported(sink)) {
+      status = 1;
+      continue;
+    }
+    if (rolled.dud) {
       sink.line("Warning", "near-silent or audible for less than " +
                                std::to_string(MIN_AUDIBLE_MS) + " ms in every one of " +
-                               std::to_string(roll.draws) + " draws; the last one is written");
+                               std::to_string(rolled.draws) + " draws; the last one is written");
       meant = false;
     }
 
     // The sound first: a preset that exists always has its sound, whatever stops the run.
-    bool written = writeSound(synth.renderer, out, o.pcm, &batch);
+    bool written = writeSound(synth.renderer, out, format, o, &batch, sink);
     if (written) {
       int error = 0;
       {

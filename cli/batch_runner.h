@@ -5,13 +5,21 @@
 
 #include "cli/render_options.h"
 #include "cli/terminal_sink.h"
+#include "patch/randomize.h"
+#include "patch/synth.h"
 
 namespace quenor {
 
 // --out-dir: the run's exit status (0 or 1).
 int renderBatch(const RenderOptions& o, TerminalSink& sink);
 
+// One roll of --random's loop: rollRandom in the program. The loop's handling of a roll that
+// stays a dud in every draw cannot be reached with real rolls (no lock comes from the command
+// line), so its test gives the loop rolls of its own.
+using RandomRoll = RollResult (*)(Synth& synth, SoundKind kind, Dice& dice,
+                                  const PatchLocks& locks);
+
 // --random: the run's exit status (0 or 1).
-int renderRandom(const RenderOptions& o, TerminalSink& sink);
+int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll = rollRandom);
 
 }  // namespace quenor

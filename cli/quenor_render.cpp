@@ -1,6 +1,7 @@
 // quenor-render: renders presets (or a harmonic design's test tone) to WAV or raw PCM files
-// without a window, for batch use in asset pipelines. The sound is made exactly as the window
-// makes it: the preset is loaded with the same loader, which runs the same Make.
+// without a window, for batch use in asset pipelines; compressed formats through quenor-encode. The
+// sound is made exactly as the window makes it: the preset is loaded with the same loader, which
+// runs the same Make.
 //
 // The command line is read in render_options.cpp, one sound is made in sound_job.cpp, batches
 // run in batch_runner.cpp (their workers in worker_pool.cpp), messages go out through
@@ -39,21 +40,25 @@ int run(int argc, char** argv) {
     const auto levels = parseHarmonics(*o.harmonics);
     SampleBuffer* const buffer = &processBuffer();
     Renderer renderer(buffer->bytes(), SAMPLE_BUFFER_FRAMES);
-    if (!makeTestSound(renderer, levels, o.outputRate, o.stereo, o.sixteenBit)) {
+    LoudnessRequest loudness(o);
+    if (!makeTestSound(renderer, levels, o.outputRate, o.stereo, o.sixteenBit,
+                       loudness.levelling())) {
       sink.line("Error", "all sixteen harmonic levels are 0; no sound to write");
       return 1;
     }
+    if (!loudness.reported(sink)) return 1;
     const std::string& out = o.args[0];
-    if (!writeSound(renderer, out, o.pcm || endsWithIgnoringCase(out, ".pcm"), nullptr)) return 1;
+    if (!writeSound(renderer, out, formatOfOutput(o, out), o, nullptr, sink)) return 1;
     return o.play && !playSound(renderer) ? 1 : 0;
   }
   if (o.random) return renderRandom(o, sink);
   if (o.outDir) return renderBatch(o, sink);
 
   const std::string& preset = o.args[0];
+  const std::string extension(formatInfo(formatOfNamedFiles(o)).extension);
   SoundJob job{preset,
-               o.args.size() == 2 ? o.args[1] : replaceExtension(preset, o.pcm ? ".pcm" : ".wav")};
-  job.raw = o.pcm || (job.out != STANDARD_OUTPUT && endsWithIgnoringCase(job.out, ".pcm"));
+               o.args.size() == 2 ? o.args[1] : replaceExtension(preset, extension.c_str())};
+  job.format = formatOfOutput(o, job.out);
   job.play = o.play;
   job.write = !o.play || o.args.size() == 2;
   return renderPreset(o, job, processBuffer(), sink, "", nullptr);

@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <string_view>
 
 #include "base/text.h"
+#include "output/loudness.h"
 #include "patch/preset_file.h"
 
 namespace quenor {
@@ -36,17 +36,24 @@ constexpr const char* USAGE_HEAD =
     "--bits a seed may keep another draw. KIND: coin, laser, explosion, jump, powerup (or\n"
     "power-up), hit, blip, any. N: 0 ... 18446744073709551615 (S counts on from 0 after that);\n"
     "K: 1 ... 10000 (default 1). --random works in one process: --jobs is ignored.\n"
+    "\n"
+    "OUTPUT's extension chooses the format: .wav, .pcm, .ogg (Ogg Vorbis), .opus (Ogg Opus),\n"
+    ".flac or .mp3; --format chooses it for OUTPUT -, for the files of --out-dir and --random,\n"
+    "and for an OUTPUT with none of these extensions. Every format holds the sound the WAV holds,\n"
+    "at its rate and channels (FLAC: its very samples, 8 or 16 bits); Opus codes 48000 Hz only,\n"
+    "so the sound is resampled to 48000 Hz for it. The compressed formats are made by\n"
+    "quenor-encode beside this program; a failed encode writes nothing.\n"
     "\n";
 
 constexpr const char* USAGE_TAIL =
     "\n"
     "Exit status: 0 when every sound was written as its preset means it; 1 when a preset could\n"
-    "not be loaded, a file not written, a sound not played (--play), or a sound is not what its\n"
-    "preset means (a sound file it names could not be used, an oscillator set to File names\n"
-    "neither a .WAV nor an .OSC file, or the sound was cut to the longest the buffer holds,\n"
-    "\"Length truncated!\"; the file is written all the same), or a drawn sound stayed\n"
-    "near-silent or short through every draw (it is written all the same); 2 for a usage\n"
-    "error.\n";
+    "not be loaded, a file not written, a sound not played (--play), a file not encoded or a\n"
+    "sound's loudness not measured (--loudness), or a sound is not what its preset means (a\n"
+    "sound file it names could not be used, an oscillator set to File names neither a .WAV nor\n"
+    "an .OSC file, or the sound was cut to the longest the buffer holds, \"Length truncated!\";\n"
+    "the file is written all the same), or a drawn sound stayed near-silent or short through\n"
+    "every draw (it is written all the same); 2 for a usage error.\n";
 
 // A whole number written in decimal digits alone (no sign, no blanks), at most max; none when
 // the text is anything else or the number is larger.
@@ -100,6 +107,38 @@ constexpr OptionRow OPTIONS[] = {
      }},
     {"--pcm", 0, nullptr, "raw sample data, no header",
      [](RenderOptions& o, const std::string&) { o.pcm = true; }},
+    {"--format", 0, "NAME", "wav, pcm, ogg, opus, flac or mp3 (see above)",
+     [](RenderOptions& o, const std::string& v) {
+       o.format = soundFormatNamed(v);
+       if (!o.format)
+         usageError("--format takes wav, pcm, ogg, opus, flac or mp3, not '" + v + "'");
+     }},
+    {"--quality", 0, "Q",
+     "the encoder's quality on the codec's own scale, higher is better:\n"
+     "ogg: Vorbis quality 0 ... 10 (default 5); opus: 6 + 25 x Q kbit/s\n"
+     "a channel, 0 ... 10 (default 3); mp3: variable bit rate -V 10 - Q,\n"
+     "0 ... 10 (default 6); flac: compression level 0 ... 8 (default 5),\n"
+     "the same samples at every level",
+     [](RenderOptions& o, const std::string& v) {
+       const auto q = wholeNumber(v, 10);
+       if (!q) usageError("--quality takes a whole number from 0 to 10, not '" + v + "'");
+       o.quality = static_cast<int>(*q);
+     }},
+    {"--loudness", 0, "LUFS",
+     "scales each sound to this integrated loudness (EBU R128), -60 ... -5,\n"
+     "with its true peak at most -1 dBTP (a sound whose peak would rise\n"
+     "above it stays quieter, with a warning); before the output format's\n"
+     "conversion, so every file of a batch gets the same loudness",
+     [](RenderOptions& o, const std::string& v) {
+       const bool number = !v.empty() && v.find_first_not_of("-+.0123456789") == std::string::npos;
+       char* end = nullptr;
+       const double lufs = number ? std::strtod(v.c_str(), &end) : 0.0;
+       if (!number || *end != '\0' || !(lufs >= MIN_LOUDNESS_LUFS && lufs <= MAX_LOUDNESS_LUFS))
+         usageError("--loudness takes a loudness from -60 to -5 LUFS, not '" + v + "'");
+       o.loudness = lufs;
+     }},
+    {"--verbose", 'v', nullptr, "reports each file's measured loudness and true peak",
+     [](RenderOptions& o, const std::string&) { o.verbose = true; }},
     {"--out-dir", 0, "DIR",
      "one file per preset in DIR (made when missing); every message line\n"
      "starts with its preset's path",
@@ -237,9 +276,42 @@ void checkTogether(RenderOptions& o) {
   }
   if (o.pcm && output && endsWithIgnoringCase(*output, ".wav"))
     usageError("--pcm writes raw sample data, but OUTPUT '" + *output + "' names a WAV file");
+  const std::optional<SoundFormat> named =
+      output && *output != STANDARD_OUTPUT ? soundFormatOfPath(*output) : std::nullopt;
+  if (o.pcm && ((named && named != SoundFormat::Pcm) || (o.format && o.format != SoundFormat::Pcm)))
+    usageError("--pcm writes raw sample data, but " +
+               (named ? "OUTPUT '" + *output + "'" : std::string("--format")) + " names " +
+               std::string(formatInfo(named ? *named : *o.format).name));
+  if (named && o.format && named != o.format)
+    usageError("OUTPUT '" + *output + "' names " + std::string(formatInfo(*named).name) +
+               ", but --format is " + std::string(formatInfo(*o.format).name));
+  if (o.quality) {
+    const SoundFormat format = output ? formatOfOutput(o, *output) : formatOfNamedFiles(o);
+    const SoundFormatInfo& info = formatInfo(format);
+    if (info.maxQuality < 0)
+      usageError("--quality goes with ogg, opus, flac or mp3, not " + std::string(info.name));
+    if (*o.quality > info.maxQuality)
+      usageError("--quality takes 0 ... " + std::to_string(info.maxQuality) + " for " +
+                 std::string(info.name) + ", not '" + std::to_string(*o.quality) + "'");
+  }
 }
 
 }  // namespace
+
+SoundFormat formatOfOutput(const RenderOptions& o, const std::string& out) {
+  if (o.pcm) return SoundFormat::Pcm;
+  if (out != STANDARD_OUTPUT)
+    if (const auto named = soundFormatOfPath(out)) return *named;
+  return o.format.value_or(SoundFormat::Wav);
+}
+
+SoundFormat formatOfNamedFiles(const RenderOptions& o) {
+  return o.pcm ? SoundFormat::Pcm : o.format.value_or(SoundFormat::Wav);
+}
+
+int qualityFor(const RenderOptions& o, SoundFormat format) {
+  return o.quality.value_or(formatInfo(format).defaultQuality);
+}
 
 [[noreturn]] void usageError(const std::string& message) {
   std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n", message.c_str());

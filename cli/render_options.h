@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ids.h"
+#include "output/sound_format.h"
 #include "patch/randomize.h"
 
 namespace quenor {
@@ -30,9 +31,22 @@ struct RenderOptions {
   std::optional<std::string> harmonics;
   std::optional<SoundKind> random;
   std::optional<uint64_t> seed;
-  std::optional<uint32_t> count;  // --random's presets; 1 unless given
-  std::vector<std::string> args;  // the presets, or the preset and OUTPUT, or OUTPUT
+  std::optional<uint32_t> count;      // --random's presets; 1 unless given
+  std::vector<std::string> args;      // the presets, or the preset and OUTPUT, or OUTPUT
+  std::optional<SoundFormat> format;  // --format: for "-", --out-dir, --random, other names
+  std::optional<int> quality;         // --quality; the format's default unless given
+  std::optional<double> loudness;     // --loudness target in LUFS
+  bool verbose = false;               // -v: each file's loudness and true peak
 };
+
+// The format out is written in: raw PCM with --pcm, else the one its extension names (not for
+// "-"), else --format's, else WAV.
+SoundFormat formatOfOutput(const RenderOptions& o, const std::string& out);
+// The format of the files a run names itself (--out-dir, --random, OUTPUT left out): --pcm's,
+// --format's, or WAV.
+SoundFormat formatOfNamedFiles(const RenderOptions& o);
+// The encoder quality of the run: --quality, or the format's default.
+int qualityFor(const RenderOptions& o, SoundFormat format);
 
 // The options and arguments of argv, checked together. --help and --version print and exit
 // with 0; a usage error prints its message and exits with 2.

@@ -3,7 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <vector>
@@ -42,14 +43,12 @@ std::string soundFileAt(const Patch& patch, const std::string& out) {
   return "";
 }
 
-// A preset whose effect word names none of the effects leaves the right channel as the buffer
-// held it: in a batch, the previous sound's, which would make its file depend on the order in
-// which the workers take the presets. Such a preset is made on a cleared buffer, as a run of its
-// own makes it.
-bool leavesRightChannel(const std::vector<uint8_t>& presetBytes, const Renderer& renderer) {
-  Patch patch;
-  return readPreset(presetBytes, patch).result == PresetRead::Complete &&
-         !renderer.effects.find(patch.effect);
+// A level in dB as the messages give it, "-inf" for silence.
+std::string decibels(double v) {
+  if (!std::isfinite(v)) return "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  return text;
 }
 
 }  // namespace
@@ -80,38 +79,81 @@ std::vector<std::string> soundFilesOf(const Patch& patch) {
   return files;
 }
 
-bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink) {
-  bool all = true;
-  for (int k = 0; k < LFO; ++k) {
-    const OscillatorSettings& o = patch.oscillators[k];
-    if (o.mute != 0 || o.waveform != 4 || namesSoundFile(o.path())) continue;
-    const std::string name = o.path();
-    const std::string text = name.empty() || name == "NA"
-                                 ? "no file chosen; it makes no sound"
-                                 : name + " is neither a .WAV nor an .OSC file and makes no sound";
-    sink.line("Warning", "oscillator " + std::to_string(k + 1) + ": " + text);
-    all = false;
-  }
-  return all;
+LoudnessRequest::LoudnessRequest(const RenderOptions& o) {
+  if (!o.loudness) return;
+  encoder_.emplace();
+  level_.targetLufs = *o.loudness;
+  level_.meter = &*encoder_;
 }
 
-bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch) {
-  const std::span<const uint8_t> bytes = raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes())
-                                             : std::span<const uint8_t>(r.imageBase, r.imageSize());
-  int error = 0;
-  if (out == STANDARD_OUTPUT) {
-    if (writeAllBytes(STDOUT_FILENO, bytes, error)) return true;
-    errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+bool LoudnessRequest::reported(TerminalSink& sink) const {
+  if (!level_.meter) return true;
+  if (!level_.done) {
+    sink.line("Error", "not written: its loudness could not be measured: " + level_.error);
     return false;
   }
-  if (!batch) return writeOutputFile(r, out, raw);
-  // As writeOutputFile, with the batch's one sync at the end instead of one per file.
-  bool written;
-  {
-    WaitScope wait;
-    written = replaceFile(out, bytes, error, batch);
+  if (!std::isfinite(level_.before.integratedLufs)) {
+    sink.line("Warning", "the sound is silent; its loudness is left as it is");
+  } else if (!std::isfinite(level_.reachedLufs)) {
+    sink.line("Warning",
+              "at " + decibels(level_.targetLufs) + " LUFS the sound rounds to silence in 8 bits");
+  } else if (level_.heldByCeiling) {
+    const double reached = level_.reachedLufs;
+    sink.line("Warning", "held at " + decibels(reached) + " LUFS, below the target of " +
+                             decibels(level_.targetLufs) +
+                             " LUFS, by the true-peak ceiling of -1 dBTP");
   }
-  if (!written) errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), out.c_str());
+  return true;
+}
+
+bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
+                const RenderOptions& o, BatchSync* batch, TerminalSink& sink) {
+  const bool raw = format == SoundFormat::Pcm;
+  const std::span<const uint8_t> image(r.imageBase, r.imageSize());
+  std::span<const uint8_t> bytes =
+      raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes()) : image;
+  std::optional<EncoderProcess> encoder;
+  std::optional<std::vector<uint8_t>> encoded;
+  if (formatInfo(format).compressed || o.verbose) encoder.emplace();
+  if (formatInfo(format).compressed) {
+    std::string reason;
+    {
+      WaitScope wait;
+      encoded = encoder->encode(image, format, qualityFor(o, format), reason);
+    }
+    if (!encoded) {
+      errorBox("Can't save", "%s: %s", reason.c_str(),
+               out == STANDARD_OUTPUT ? "standard output" : out.c_str());
+      return false;
+    }
+    bytes = *encoded;
+  }
+  int error = 0;
+  bool written;
+  if (out == STANDARD_OUTPUT) {
+    written = writeAllBytes(STDOUT_FILENO, bytes, error);
+    if (!written) errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+  } else if (!batch && !encoded) {
+    written = writeOutputFile(r, out, raw);
+  } else {
+    // As writeOutputFile: with a batch its one sync at the end instead of one per file.
+    {
+      WaitScope wait;
+      written = replaceFile(out, bytes, error, batch);
+    }
+    if (!written) errorBox("Can't save", "%s: %s", systemErrorText(error).c_str(), out.c_str());
+  }
+  if (written && o.verbose) {
+    // Raw PCM has no header to tell its format: its image holds the same samples.
+    std::string reason;
+    const auto m = encoder->measure(raw ? image : bytes, reason);
+    if (m)
+      sink.line("Loudness", (out == STANDARD_OUTPUT ? std::string("standard output") : out) + ": " +
+                                decibels(m->integratedLufs) + " LUFS, true peak " +
+                                decibels(m->truePeakDbtp) + " dBTP");
+    else
+      sink.line("Warning", "loudness not measured: " + reason);
+  }
   return written;
 }
 
@@ -131,12 +173,12 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
     int error = 0;
     presetBytes =
         job.presetBytes ? job.presetBytes : readFileBytes(job.preset, PRESET_FILE_BYTES, error);
-    if (presetBytes && leavesRightChannel(*presetBytes, synth.renderer))
-      std::memset(buffer.bytes(), 0, SAMPLE_BUFFER_BYTES);
   }
   synth.patch.outputRate = o.outputRate;
   synth.patch.stereo = o.stereo ? 1 : 0;
   synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+  LoudnessRequest loudness(o);
+  synth.levelling = loudness.levelling();
   if (!synth.loadPreset(job.preset, presetBytes ? &*presetBytes : nullptr)) return 1;
   if (job.write && job.out != STANDARD_OUTPUT) {
     const std::string input = soundFileAt(synth.patch, job.out);
@@ -146,8 +188,10 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
       return 1;
     }
   }
-  const bool meant = fileOscillatorsSound(synth.patch, sink) && !sink.errorShown();
-  const bool written = !job.write || writeSound(synth.renderer, job.out, job.raw, batch);
+  const bool meant = !sink.errorShown();
+  if (!loudness.reported(sink)) return 1;
+  const bool written =
+      !job.write || writeSound(synth.renderer, job.out, job.format, o, batch, sink);
   const bool played = !job.play || playSound(synth.renderer);
   return written && played && meant ? 0 : 1;
 }

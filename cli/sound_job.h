@@ -11,6 +11,8 @@
 #include "cli/terminal_sink.h"
 #include "engine/renderer.h"
 #include "engine/sample_buffer.h"
+#include "output/encoder_process.h"
+#include "output/loudness.h"
 #include "patch/patch.h"
 #include "soundfiles/file_io.h"
 
@@ -20,7 +22,7 @@ namespace quenor {
 struct SoundJob {
   std::string preset;
   std::string out;
-  bool raw = false;
+  SoundFormat format = SoundFormat::Wav;
   bool write = true;  // false: --play alone, the sound is only played
   bool play = false;
   // The preset's bytes when a batch has read them already; the job then reads nothing.
@@ -40,16 +42,32 @@ SampleBuffer& processBuffer();
 int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
                  TerminalSink& sink, const std::string& prefix, BatchSync* batch);
 
-// Writes the made sound to out (STANDARD_OUTPUT: standard output), as WAV or raw; false after
-// its message.
-bool writeSound(const Renderer& r, const std::string& out, bool raw, BatchSync* batch);
+// --loudness for one sound: the target and its meter (quenor-encode) for Make, and the report
+// of what came of it.
+class LoudnessRequest {
+ public:
+  explicit LoudnessRequest(const RenderOptions& o);
+  // What Make is given: none without --loudness.
+  Levelling* levelling() { return level_.meter ? &level_ : nullptr; }
+  // After the Make: a warning for a sound held below the target by the true-peak ceiling and
+  // for a silent one; false after an "Error" line when the sound could not be measured, which
+  // is then not written.
+  bool reported(TerminalSink& sink) const;
+
+ private:
+  std::optional<EncoderProcess> encoder_;
+  Levelling level_;
+};
+
+// Writes the made sound to out (STANDARD_OUTPUT: standard output) in a format: the WAV image,
+// its sample data, or the file quenor-encode makes of the image (at the run's quality). With
+// -v, a "Loudness" line gives the written sound's measure. False after its message; a failed
+// encode writes nothing, and the file that was there stays as it was.
+bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
+                const RenderOptions& o, BatchSync* batch, TerminalSink& sink);
 
 // The sound files the Patch's unmuted File oscillators read, each as named and where it is looked
 // for beside the preset (patch.presetPath).
 std::vector<std::string> soundFilesOf(const Patch& patch);
-
-// One warning line for each unmuted File oscillator that makes no sound; true when there was
-// none.
-bool fileOscillatorsSound(const Patch& patch, TerminalSink& sink);
 
 }  // namespace quenor

@@ -1,6 +1,7 @@
 #include "cli/terminal_sink.h"
 
 #include <cstdio>
+#include <string>
 
 namespace quenor {
 
@@ -39,6 +40,12 @@ int TerminalSink::messageBox(const std::string& caption, const std::string& text
   if (caption == "Error" || (caption == "Warning" && text == "Length truncated!"))
     errorShown_ = true;
   return NotificationSink::messageBox(caption, text, flags, owner);
+}
+
+void TerminalSink::sourceFellBack(const SourceFallback& fallback) {
+  line("Warning",
+       "oscillator " + std::to_string(fallback.oscillator) + ": " + describeFallback(fallback));
+  errorShown_ = true;
 }
 
 void TerminalSink::endBar() {

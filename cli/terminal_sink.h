@@ -14,8 +14,8 @@ class TerminalSink final : public NotificationSink {
   explicit TerminalSink(bool showProgress) : showProgress_(showProgress) {}
 
   // Starts the messages of one sound: prefix (empty, or the preset's path and ": ") goes before
-  // each line; errorShown() then tells whether an "Error" box (or "Length truncated!") came
-  // since.
+  // each line; errorShown() then tells whether an "Error" box (or "Length truncated!") or an
+  // oscillator's fallback came since: the sound is then not the one the preset describes.
   void beginSound(std::string prefix) {
     prefix_ = std::move(prefix);
     errorShown_ = false;
@@ -31,6 +31,8 @@ class TerminalSink final : public NotificationSink {
   void progressShown(int percent, int blocks, bool) override;
   int messageBox(const std::string& caption, const std::string& text, unsigned flags,
                  const void* owner) override;
+  // "Warning: oscillator N: <file tried last>: <reason>; it plays silence".
+  void sourceFellBack(const SourceFallback& fallback) override;
   // No wave views on a terminal.
   bool showsWaves() const override { return false; }
 

@@ -48,60 +48,30 @@ int usableCores() {
   return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
-bool runInWorkers(std::span<const std::size_t> jobs, int workers, bool fitToWork,
-                  const std::function<JobResult(std::size_t)>& work,
-                  std::vector<std::optional<JobResult>>& results,
-                  const std::function<void()>& arrived) {
-  void* shared =
-      mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return false;
-  auto* next = static_cast<uint32_t*>(shared);
-  *next = 0;
+namespace {
 
-  struct Worker {
-    pid_t pid;
-    int fd;
-    std::string received;
-  };
-  std::vector<Worker> running;
-  std::fflush(nullptr);
-  const pid_t parent = getpid();
-  for (int w = 0; w < workers; ++w) {
-    if (fitToWork && w > 0) {
-      const uint32_t taken = __atomic_load_n(next, __ATOMIC_RELAXED);
-      const std::size_t left = jobs.size() - std::min<std::size_t>(taken, jobs.size());
-      if (left <= running.size()) break;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) break;
-    const pid_t pid = fork();
-    if (pid < 0) {
-      close(fds[0]);
-      close(fds[1]);
-      break;
-    }
-    if (pid == 0) {
-      // A worker ends with the program, however the program ends.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (getppid() != parent) _exit(1);
-      close(fds[0]);
-      for (const Worker& other : running) close(other.fd);
-      for (;;) {
-        const uint32_t k = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
-        if (k >= jobs.size()) break;
-        const JobResult result = work(jobs[k]);
-        if (!sendRecord(fds[1], static_cast<uint32_t>(jobs[k]), result)) _exit(1);
-      }
-      _exit(0);
-    }
-    close(fds[1]);
-    running.push_back({pid, fds[0], {}});
-  }
-  if (running.empty()) {
-    munmap(shared, sizeof(uint32_t));
-    return false;
-  }
+struct Worker {
+  pid_t pid;
+  int fd;                // the read end of its pipe; -1 once it is closed
+  std::string received;  // bytes of records not yet whole
+};
 
+// A worker's life after the fork: takes jobs from the shared counter until none is left and
+// sends each result through fd.
+[[noreturn]] void runWorker(std::span<const std::size_t> jobs, uint32_t* next, int fd,
+                            const std::function<JobResult(std::size_t)>& work) {
+  for (;;) {
+    const uint32_t k = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
+    if (k >= jobs.size()) break;
+    const JobResult result = work(jobs[k]);
+    if (!sendRecord(fd, static_cast<uint32_t>(jobs[k]), result)) _exit(1);
+  }
+  _exit(0);
+}
+
+// Reads the workers' records as they come until every pipe is closed, filling results by index.
+void collectResults(std::vector<Worker>& running, std::vector<std::optional<JobResult>>& results,
+                    const std::function<void()>& arrived) {
   std::size_t open = running.size();
   while (open > 0) {
     std::vector<pollfd> polls;
@@ -139,6 +109,54 @@ bool runInWorkers(std::span<const std::size_t> jobs, int workers, bool fitToWork
       arrived();
     }
   }
+}
+
+}  // namespace
+
+bool runInWorkers(std::span<const std::size_t> jobs, int workers, bool fitToWork,
+                  const std::function<JobResult(std::size_t)>& work,
+                  std::vector<std::optional<JobResult>>& results,
+                  const std::function<void()>& arrived) {
+  void* shared =
+      mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return false;
+  auto* next = static_cast<uint32_t*>(shared);
+  *next = 0;
+
+  std::vector<Worker> running;
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  for (int w = 0; w < workers; ++w) {
+    if (fitToWork && w > 0) {
+      const uint32_t taken = __atomic_load_n(next, __ATOMIC_RELAXED);
+      const std::size_t left = jobs.size() - std::min<std::size_t>(taken, jobs.size());
+      if (left <= running.size()) break;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      break;
+    }
+    if (pid == 0) {
+      // A worker ends with the program, however the program ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      close(fds[0]);
+      for (const Worker& other : running) close(other.fd);
+      runWorker(jobs, next, fds[1], work);
+    }
+    close(fds[1]);
+    running.push_back({pid, fds[0], {}});
+  }
+  if (running.empty()) {
+    munmap(shared, sizeof(uint32_t));
+    return false;
+  }
+
+  collectResults(running, results, arrived);
   for (Worker& w : running) {
     if (w.fd >= 0) close(w.fd);
     int status = 0;

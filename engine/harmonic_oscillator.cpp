@@ -1,7 +1,11 @@
 #include "engine/harmonic_oscillator.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/arith.h"
 #include "engine/pitch_tables.h"
+#include "engine/sample_buffer.h"
 
 namespace quenor {
 
@@ -24,7 +28,11 @@ HarmonicOscillator::HarmonicOscillator(uint16_t pitch, uint16_t gain,
 
   // Harmonic j reads the sine j times per cycle, scaled by its share of the total. Levels from a
   // file may be negative or far beyond 0 ... 99: each sum is kept to 16 bits.
+  // A design of sixteen 0 levels adds no harmonic: its table is silence, not the empty table's
+  // most negative value.
   WaveTable& table = voice_.table;
+  if (std::all_of(levels.begin(), levels.end(), [](int16_t h) { return h == 0; }))
+    std::fill(std::begin(table), std::end(table), SILENCE);
   for (int j = 1; j <= 16; ++j) {
     const int16_t h = levels[j - 1];
     if (h == 0) continue;

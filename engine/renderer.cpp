@@ -435,7 +435,9 @@ bool Renderer::render(int16_t effectId) {
   };
   uint16_t* out = samples();
 
-  const EffectRoutine routine = effects.find(effectId);
+  // An id without a routine (a damaged file's word) is "Off": never the buffer's old samples.
+  const EffectRoutine found = effects.find(effectId);
+  const EffectRoutine routine = found ? found : effects.find(effect::OFF);
   bool rightWritten = false;  // the store already did what the routine would do
   BlockPlan plan;
   if (makePlan(plan, *this)) {

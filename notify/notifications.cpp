@@ -19,11 +19,18 @@ std::string status;
 int16_t depth = 0;
 bool hourglassShown = false;
 
+// The whole formatted text: measured first, then formatted into a string of that length.
 std::string vformat(const char* format, va_list args) {
-  char text[MESSAGE_TEXT_SIZE];
-  int n = std::vsnprintf(text, sizeof text, format, args);
-  if (n < 0) return std::string();
-  return std::string(text);  // vsnprintf cut it to 127 characters and terminated it
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  std::string text;
+  if (n > 0) {
+    text.resize(static_cast<std::size_t>(n));
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  }
+  va_end(again);
+  return text;
 }
 
 void showStatus() { sink->statusShown(status.empty() ? std::string("Ready") : status); }
@@ -132,6 +139,14 @@ void showWave(int channel, const std::vector<WaveColumn>& columns) {
 }
 
 bool wavesShown() { return sink->showsWaves(); }
+
+void reportFallback(const SourceFallback& fallback) { sink->sourceFellBack(fallback); }
+
+std::string describeFallback(const SourceFallback& fallback) {
+  std::string text =
+      fallback.path.empty() ? fallback.reason : fallback.path + ": " + fallback.reason;
+  return text + "; it plays " + fallback.plays;
+}
 
 void resetNotificationState() {
   status.clear();

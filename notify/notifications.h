@@ -11,9 +11,6 @@
 
 namespace quenor {
 
-// Formatted message texts hold at most 127 characters and the terminator; longer texts are cut.
-constexpr std::size_t MESSAGE_TEXT_SIZE = 128;
-
 // Message-box flags (the values of the classic system message box) and the ids of its buttons.
 namespace box {
 constexpr unsigned OK = 0x0000;
@@ -65,6 +62,7 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;
   std::string initialName;       // a name starting with "*" leaves the name field empty
   std::string defaultExtension;  // without the dot, added to a name typed without one ("SYN")
+  int initialFilter = 0;         // index into filters of the one in force when the dialog opens
 };
 
 struct FileDialogResult {
@@ -78,6 +76,20 @@ struct WaveColumn {
   uint16_t high = 0;
   uint16_t mid = 0;
 };
+
+// An oscillator that plays something else than its settings name: silence in place of a sound
+// file that cannot be used, of a name that is no sound file or of an unknown waveform code, a
+// sine in place of an unusable .OSC file. Make reports it as it builds the oscillator, after any
+// box the failure shows.
+struct SourceFallback {
+  int oscillator = 0;  // 1 ... 3
+  std::string plays;   // "silence" or "a sine"
+  std::string path;    // the sound file as last tried; empty when no file was tried
+  std::string reason;  // why: the system's error text, or what is wrong with the file or name
+};
+
+// "path: reason; it plays silence", or "reason; it plays silence" without a path.
+std::string describeFallback(const SourceFallback& fallback);
 
 // Where the notifications go. The window, the terminal renderer and the tests each install one.
 // Every operation has a harmless default, so a sink overrides only what it shows.
@@ -109,6 +121,8 @@ class NotificationSink {
   virtual void waveDrawn(int channel, const std::vector<WaveColumn>& columns) {
     (void)channel, (void)columns;
   }
+  // An oscillator plays its fallback (see SourceFallback).
+  virtual void sourceFellBack(const SourceFallback& fallback) { (void)fallback; }
   // False for a sink that never draws the wave views: Make then scans no columns for it.
   virtual bool showsWaves() const { return true; }
 };
@@ -124,7 +138,8 @@ ProgressBox* openProgress(ProgressBox* box, std::string_view caption);
 void stepProgress(ProgressBox* box, int16_t percent);
 void closeProgress(ProgressBox* box, unsigned flags = 0);
 
-// ---- Message boxes. Texts are printf formats, cut to MESSAGE_TEXT_SIZE - 1 characters.
+// ---- Message boxes. Texts are printf formats; a formatted text is shown whole, however long
+// (a path may be up to PATH_MAX long, and its file name comes last).
 int errorBox(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool askYesNo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Returns box::ID_CANCEL, box::ID_YES or box::ID_NO (or whatever else the sink answered).
@@ -148,6 +163,7 @@ class WaitScope {
 std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request);
 void setCaption(const std::string& caption);
 void showWave(int channel, const std::vector<WaveColumn>& columns);
+void reportFallback(const SourceFallback& fallback);
 // Whether the installed sink draws the wave views (showWave is then worth its scan).
 bool wavesShown();
 

@@ -29,8 +29,12 @@ inline uint8_t toUnsigned8(uint16_t s) {
 }
 
 // Internal offset binary to a signed 16-bit sample, stored in the same 16-bit word: s - 32767,
-// the inverse of the WAV reader's offset. Silence becomes +1; 65535 wraps to -32768.
-inline uint16_t toSigned16(uint16_t s) { return static_cast<uint16_t>(s - 32767u); }
+// the inverse of the WAV reader's offset. Silence becomes +1; 65535, the one value above the
+// signed range, is held to 32767 (as 65534 gives) instead of wrapping to -32768.
+// (Formed with the comparison's 0 or 1, which vector code does as one compare and one add.)
+inline uint16_t toSigned16(uint16_t s) {
+  return static_cast<uint16_t>(s - 32767u - static_cast<unsigned>(s == 65535));
+}
 
 // The passes below work in place, each output value landing at or before the values it is made
 // from. They go BLOCK output values at a time: a block's inputs are copied out before any of its

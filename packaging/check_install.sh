@@ -13,6 +13,7 @@ need() {
 }
 need bin/quenor
 need bin/quenor-render
+need bin/quenor-encode
 need share/applications/quenor.desktop
 need share/mime/packages/quenor-preset.xml
 need share/icons/hicolor/48x48/apps/quenor.png
@@ -29,5 +30,8 @@ grep -q 'MimeType=application/x-quenor-preset;' "$PREFIX/share/applications/quen
 # The installed renderer works from its new place.
 "$PREFIX/bin/quenor-render" -q "$PREFIX/share/quenor/blip.syn" "$PREFIX/blip.wav"
 [ -s "$PREFIX/blip.wav" ] || { echo "install: the installed renderer made nothing"; missing=1; }
+# ... and finds its encoder beside itself.
+"$PREFIX/bin/quenor-render" -q "$PREFIX/share/quenor/blip.syn" "$PREFIX/blip.ogg"
+[ -s "$PREFIX/blip.ogg" ] || { echo "install: the installed renderer encoded nothing"; missing=1; }
 [ $missing = 0 ] && echo "install: complete"
 exit $missing

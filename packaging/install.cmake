@@ -14,6 +14,9 @@ install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quenor-play)  # quenor-render --play looks for it beside itself
   install(TARGETS quenor-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(TARGET quenor-encode)  # compressed formats and loudness: looked for beside the program
+  install(TARGETS quenor-encode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 if(TARGET quenor)
   install(TARGETS quenor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,6 @@
 // Make: the Patch becomes a graph of stages on the Renderer, is rendered with its effect, boosted
 // and optimised as switched, doubled for x2, faded at its end, drawn and converted.
+#include <string>
 #include <utility>
 
 #include "base/arith.h"
@@ -11,6 +12,7 @@
 #include "engine/harmonic_oscillator.h"
 #include "engine/noise_source.h"
 #include "engine/sample_oscillator.h"
+#include "engine/silent_source.h"
 #include "engine/table_oscillators.h"
 #include "notify/notifications.h"
 #include "output/boost.h"
@@ -104,8 +106,9 @@ void Synth::buildGraph() {
     }
   }
   if (count == 0) {
-    // Nothing sounds: a silent placeholder keeps the sources list from being empty.
-    r.sources.add(new Amplifier(0, 0));
+    // Nothing sounds: a silent source keeps the sources list from being empty, at full level so
+    // that the mix rests where a single oscillator's does.
+    r.sources.add(new SilentSource(FULL_GAIN));
   } else {
     for (int k = 0; k < 3; ++k) {
       const OscillatorSettings& o = p.oscillators[k];
@@ -113,24 +116,44 @@ void Synth::buildGraph() {
       const uint16_t level = sourceLevel(o.amplitude, sum);
       const uint16_t pitch = static_cast<uint16_t>(base + static_cast<uint16_t>(o.frequency));
       const bool up1 = o.octaveUp != 0, up2 = o.twoOctavesUp != 0, det = o.detune != 0;
+      SourceFallback fallback{k + 1, "silence", "", ""};
       Generator* source = nullptr;
       if (o.waveform == wave::FILE) {
         const std::string path = o.path();
+        SoundFileFailure failure;
         if (endsWithIgnoringCase(path, "WAV")) {
           LoadedSamples loaded = loadSamples(path, p.presetPath);
+          failure = std::move(loaded.failure);
           source = new SampleOscillator(std::move(loaded.samples), loaded.count, loaded.rate,
                                         o.frequency, level);
         } else if (endsWithIgnoringCase(path, "OSC")) {
-          source = new HarmonicOscillator(pitch, level, loadHarmonicLevels(path, p.presetPath), up1,
-                                          up2, det);
+          source = new HarmonicOscillator(
+              pitch, level, loadHarmonicLevels(path, p.presetPath, &failure), up1, up2, det);
+          fallback.plays = "a sine";
+        } else {
+          fallback.reason = path.empty() || path == "NA"
+                                ? "no sound file chosen"
+                                : path + " is neither a .WAV nor an .OSC file";
+        }
+        if (!failure.reason.empty()) {
+          fallback.path = std::move(failure.path);
+          fallback.reason = std::move(failure.reason);
         }
       } else if (o.waveform == wave::NOISE) {
         source = new NoiseSource(pitch, level, up1, up2, det);
-      } else {
-        // Pulse, Saw, Tri; an unknown code from a file gives an oscillator of zeros.
+      } else if (o.waveform >= wave::PULSE && o.waveform <= wave::TRI) {
         source = new WaveOscillator(pitch, level, o.waveform, o.pulseWidth, up1, up2, det);
+      } else {
+        fallback.reason = "waveform code " + std::to_string(o.waveform) +
+                          " is none of Pulse, Saw, Tri, Noise and File";
       }
-      if (!source) continue;
+      if (!fallback.reason.empty()) reportFallback(fallback);
+      if (!source) {
+        // Counted in the levels but with nothing to play: silence at its level, so the others
+        // keep theirs and the mix keeps its rest; without links, as it has nothing to modulate.
+        r.sources.add(new SilentSource(level));
+        continue;
+      }
       if (lfo && o.lfoDepth != 0) source->addInput(lfo, linkDepth(o.lfoDepth));
       if (o.envDepth != 0) source->addInput(oscEnv, linkDepth(o.envDepth));
       r.sources.add(source);
@@ -162,7 +185,6 @@ void Synth::buildGraph() {
 
 bool Synth::make() {
   WaitScope wait;
-  patch.requestSync();
 
   const uint32_t capacity = renderer.frameCapacity;
   renderer.clearStages();
@@ -181,6 +203,9 @@ bool Synth::make() {
 
   OutputFormat format = outputFormatFor(patch.outputRate);
   if (patch.lengthX2 && !at44100) format.halvings >>= 1;
+  if (levelling)
+    levelLoudness(renderer, format.rate, format.halvings, patch.stereo != 0, patch.sixteenBit == 1,
+                  *levelling);
   convertOutput(renderer, format.rate, format.halvings, patch.stereo != 0, patch.sixteenBit == 1);
 
   renderer.frameCapacity = capacity;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/byte_io.h"
+#include "patch/parameters.h"
 
 namespace quenor {
 
@@ -23,7 +24,7 @@ Patch::Patch() {
   oscillators[1].mute = 1;
   oscillators[2].mute = 1;
   oscillators[LFO].frequency = 12;
-  oscillators[LFO].waveform = 2;
+  oscillators[LFO].waveform = wave::TRI;
   envelopes[OSC_ENVELOPE].likeAmp = 1;
   envelopes[FILTER_ENVELOPE].likeAmp = 1;
 }
@@ -33,43 +34,37 @@ void Patch::markChanged() {
   changedSinceMake = 1;
 }
 
-void Patch::requestSync() {
-  if (observer_) observer_->syncRequested();
+void Patch::notifyChanged(bool whole, const Patch& before) {
+  if (observer_) observer_->changed(whole, before);
 }
 
-void Patch::notifyReplaced(bool whole) {
-  if (observer_) observer_->replaced(whole);
+// The record block: the four oscillator records, the three envelope records and the filter
+// record, each field as its row of PARAMETERS names it, 16 bits little-endian (the file path its
+// FILE_PATH_BYTES bytes).
+namespace {
+
+template <class Each>
+void forEachRecordField(Each&& each) {
+  for (ParamGroup group : {ParamGroup::Oscillator, ParamGroup::Envelope, ParamGroup::Filter})
+    for (int record = 0; record < recordsOf(group); ++record)
+      for (const Parameter& p : PARAMETERS)
+        if (p.group == group) each(p, record);
 }
+
+}  // namespace
 
 std::array<uint8_t, RECORD_BLOCK_BYTES> Patch::encodeRecordBlock() const {
   std::vector<uint8_t> out;
   out.reserve(RECORD_BLOCK_BYTES);
   ByteWriter w(out);
-  for (const OscillatorSettings& o : oscillators) {
-    w.s16(o.lfoDepth);
-    w.s16(o.pulseWidth);
-    w.s16(o.frequency);
-    w.u16(o.amplitude);
-    w.s16(o.envDepth);
-    w.s16(o.mute);
-    w.s16(o.octaveUp);
-    w.s16(o.twoOctavesUp);
-    w.s16(o.detune);
-    w.s16(o.waveform);
-    w.bytes(reinterpret_cast<const uint8_t*>(o.filePath.data()), FILE_PATH_BYTES);
-  }
-  for (const EnvelopeSettings& e : envelopes) {
-    for (int16_t t : e.time) w.s16(t);
-    for (int16_t l : e.level) w.s16(l);
-    w.s16(e.likeAmp);
-  }
-  w.s16(filter.cutoff);
-  w.s16(filter.envDepth);
-  w.s16(filter.emphasis);
-  w.s16(filter.lowHigh);
-  w.s16(filter.bandMix);
-  w.s16(filter.lfoDepth);
-  w.s16(filter.preGain);
+  forEachRecordField([&](const Parameter& p, int record) {
+    if (p.kind == ParamKind::Path) {
+      const auto& path = oscillators[static_cast<std::size_t>(record)].filePath;
+      w.bytes(reinterpret_cast<const uint8_t*>(path.data()), FILE_PATH_BYTES);
+    } else {
+      w.u16(static_cast<uint16_t>(p.get(*this, record)));
+    }
+  });
 
   std::array<uint8_t, RECORD_BLOCK_BYTES> block{};
   std::copy(out.begin(), out.end(), block.begin());
@@ -83,35 +78,17 @@ void Patch::decodeRecordBlock(std::span<const uint8_t> bytes) {
   std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), block.begin());
 
   ByteReader r(block);
-  for (OscillatorSettings& o : oscillators) {
-    o.lfoDepth = r.s16();
-    o.pulseWidth = r.s16();
-    o.frequency = r.s16();
-    o.amplitude = r.u16();
-    o.envDepth = r.s16();
-    o.mute = r.s16();
-    o.octaveUp = r.s16();
-    o.twoOctavesUp = r.s16();
-    o.detune = r.s16();
-    o.waveform = r.s16();
-    r.bytes(reinterpret_cast<uint8_t*>(o.filePath.data()), FILE_PATH_BYTES);
-    // A path without a NUL in its 200 bytes keeps 199 characters; otherwise the bytes after the
-    // NUL stay as they came.
-    if (std::find(o.filePath.begin(), o.filePath.end(), '\0') == o.filePath.end())
-      o.filePath[FILE_PATH_BYTES - 1] = '\0';
-  }
-  for (EnvelopeSettings& e : envelopes) {
-    for (int16_t& t : e.time) t = r.s16();
-    for (int16_t& l : e.level) l = r.s16();
-    e.likeAmp = r.s16();
-  }
-  filter.cutoff = r.s16();
-  filter.envDepth = r.s16();
-  filter.emphasis = r.s16();
-  filter.lowHigh = r.s16();
-  filter.bandMix = r.s16();
-  filter.lfoDepth = r.s16();
-  filter.preGain = r.s16();
+  forEachRecordField([&](const Parameter& p, int record) {
+    if (p.kind == ParamKind::Path) {
+      auto& path = oscillators[static_cast<std::size_t>(record)].filePath;
+      r.bytes(reinterpret_cast<uint8_t*>(path.data()), FILE_PATH_BYTES);
+      // A path without a NUL in its 200 bytes keeps 199 characters; otherwise the bytes after
+      // the NUL stay as they came.
+      if (std::find(path.begin(), path.end(), '\0') == path.end()) path[FILE_PATH_BYTES - 1] = '\0';
+    } else {
+      p.set(*this, record, r.s16());
+    }
+  });
 }
 
 uint16_t basePitch(const Patch& patch) {

@@ -24,17 +24,20 @@ constexpr int AMP_ENVELOPE = 0, OSC_ENVELOPE = 1, FILTER_ENVELOPE = 2;
 
 // Radio-button selections are stored as the dialog id of the selected button (base/ids.h).
 
+// The records as the engine reads them. What each field means to the user (its range, unit,
+// label and names) is its row of PARAMETERS (patch/parameters.h); the defaults are a fresh
+// Patch's.
 struct OscillatorSettings {
-  int16_t lfoDepth = 0;      // "Lfo:" -500 ... 500, depth of the LFO's pitch link
-  int16_t pulseWidth = 50;   // "Pw:" 1 ... 99, the waveform's shape
-  int16_t frequency = 0;     // "Frq:" -2400 ... 2400 cents on the base pitch; LFO: its rate
-  uint16_t amplitude = 255;  // "Amp:" 0 ... 255, share among the unmuted oscillators
-  int16_t envDepth = 0;      // "Env:" -500 ... 500, depth of the Osc envelope's pitch link
+  int16_t lfoDepth = 0;      // depth of the LFO's pitch link
+  int16_t pulseWidth = 50;   // the waveform's shape
+  int16_t frequency = 0;     // cents on the base pitch; LFO: its rate
+  uint16_t amplitude = 255;  // share among the unmuted oscillators
+  int16_t envDepth = 0;      // depth of the Osc envelope's pitch link
   int16_t mute = 0;
   int16_t octaveUp = 0;
   int16_t twoOctavesUp = 0;
   int16_t detune = 0;
-  int16_t waveform = 1;  // 0 Pulse, 1 Saw, 2 Tri, 3 Noise, 4 File
+  int16_t waveform = wave::SAW;  // wave::PULSE ... wave::FILE (base/ids.h)
   // The bytes after the NUL are kept as they came, so an unchanged record saves identically.
   std::array<char, FILE_PATH_BYTES> filePath = {'N', 'A'};
 
@@ -45,29 +48,31 @@ struct OscillatorSettings {
 };
 
 struct EnvelopeSettings {
-  std::array<int16_t, 5> time = {0, 400, 0, 0, 0};   // ms, 0 ... 2000
-  std::array<int16_t, 5> level = {255, 0, 0, 0, 0};  // 0 ... 255
+  std::array<int16_t, 5> time = {0, 400, 0, 0, 0};  // ms
+  std::array<int16_t, 5> level = {255, 0, 0, 0, 0};
   int16_t likeAmp = 0;  // Osc and Filters records: use the Amp envelope itself
 };
 
 struct FilterSettings {
-  int16_t cutoff = 64;     // 0 ... 255
-  int16_t envDepth = 64;   // -127 ... 127, unscaled link depth
-  int16_t emphasis = 0;    // 0 ... 256
-  int16_t lowHigh = -128;  // -128 (all low-pass) ... 128 (all high-pass)
-  int16_t bandMix = -128;  // -128 (no band-pass) ... 128
-  int16_t lfoDepth = 0;    // -127 ... 127, unscaled link depth
-  int16_t preGain = 0;     // 0 ... 255, 0 = no drive
+  int16_t cutoff = 64;
+  int16_t envDepth = 64;  // unscaled link depth
+  int16_t emphasis = 0;
+  int16_t lowHigh = -128;  // all low-pass ... all high-pass
+  int16_t bandMix = -128;  // no band-pass ... all band-pass
+  int16_t lfoDepth = 0;    // unscaled link depth
+  int16_t preGain = 0;     // 0 = no drive
 };
 
-// The one observer of the Patch (the synth panel), which keeps some edits in its controls.
+class Patch;
+
+// The one observer of the Patch (the synth panel), which shows its values. The panel writes
+// every user change into the Patch itself; the Patch tells it when its values changed otherwise.
 class PatchObserver {
  public:
   virtual ~PatchObserver() = default;
-  // Copy the edits still held in the controls into the Patch (sent before Make reads it).
-  virtual void syncRequested() = 0;
-  // A preset load replaced the Patch: whole after a complete load, false after a short read.
-  virtual void replaced(bool whole) = 0;
+  // The values changed from outside the panel: replaced whole (a complete preset load, a roll),
+  // or, by a preset file that ended early, only in part. before: the Patch as it was.
+  virtual void changed(bool whole, const Patch& before) = 0;
 };
 
 class Patch {
@@ -79,7 +84,7 @@ class Patch {
   FilterSettings filter;
 
   // The ten patch-level words, in the order a preset file stores them.
-  int16_t baseNote = 48;  // 0 ... 96; base pitch = baseNote * 100 + 2400
+  int16_t baseNote = 48;  // base pitch = baseNote * 100 + 2400
   int16_t outputRate = rate::HZ_22050;
   int16_t stereo = 1;
   int16_t sixteenBit = 0;
@@ -107,8 +112,7 @@ class Patch {
 
   void setObserver(PatchObserver* observer) { observer_ = observer; }
   PatchObserver* observer() const { return observer_; }
-  void requestSync();
-  void notifyReplaced(bool whole);
+  void notifyChanged(bool whole, const Patch& before);
 
  private:
   PatchObserver* observer_ = nullptr;

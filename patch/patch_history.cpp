@@ -1,30 +1,28 @@
 #include "patch/patch_history.h"
 
+#include <tuple>
 #include <utility>
 
+#include "patch/parameters.h"
+
 namespace quenor {
+
+static_assert(countOf(ParamGroup::Word) == std::tuple_size_v<decltype(PatchValues::words)>);
 
 PatchValues PatchValues::of(const Patch& patch) {
   PatchValues v;
   v.records = patch.encodeRecordBlock();
-  v.words = {patch.baseNote,       patch.outputRate, patch.stereo, patch.sixteenBit,
-             patch.filterPosition, patch.reserved,   patch.effect, patch.boostAmp,
-             patch.lengthX2,       patch.optimiseAmp};
+  std::size_t k = 0;
+  for (const Parameter& p : PARAMETERS)
+    if (p.group == ParamGroup::Word) v.words[k++] = static_cast<int16_t>(p.get(patch, 0));
   return v;
 }
 
 void PatchValues::applyTo(Patch& patch) const {
   patch.decodeRecordBlock(records);
-  patch.baseNote = words[0];
-  patch.outputRate = words[1];
-  patch.stereo = words[2];
-  patch.sixteenBit = words[3];
-  patch.filterPosition = words[4];
-  patch.reserved = words[5];
-  patch.effect = words[6];
-  patch.boostAmp = words[7];
-  patch.lengthX2 = words[8];
-  patch.optimiseAmp = words[9];
+  std::size_t k = 0;
+  for (const Parameter& p : PARAMETERS)
+    if (p.group == ParamGroup::Word) p.set(patch, 0, words[k++]);
 }
 
 void PatchHistory::record(std::string name, const PatchValues& before, const PatchValues& after) {

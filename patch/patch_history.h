@@ -48,6 +48,8 @@ class PatchHistory {
 
   void clear();
   std::size_t size() const { return steps_.size(); }
+  // How many steps are done: the step undo would take is position() - 1.
+  std::size_t position() const { return position_; }
 
  private:
   struct Step {

@@ -94,13 +94,17 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   return reading;
 }
 
-Synth::SaveResult Synth::savePresetReporting() {
+Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
   if (!soundMade) {
     errorBox("Can't save", "You must first generate a sound with the MAKE button");
     return SaveResult::Failed;
   }
-  auto choice = chooseFile(presetDialog(FileDialogRequest::Mode::Save, patch.presetPath));
-  if (!choice) return SaveResult::Cancelled;
+  std::string target = path;
+  if (target.empty()) {
+    auto choice = chooseFile(presetDialog(FileDialogRequest::Mode::Save, patch.presetPath));
+    if (!choice) return SaveResult::Cancelled;
+    target = choice->path;
+  }
 
   if (patch.changedSinceMake) {
     const int answer =
@@ -109,16 +113,16 @@ Synth::SaveResult Synth::savePresetReporting() {
     if (answer == box::ID_YES) make();
   }
 
-  patch.presetPath = choice->path;
-  showPresetCaption(patch.presetPath);
-
-  // Written beside the target and renamed over it: a failed save leaves the old preset intact.
+  // Written beside the target and renamed over it: a failed save leaves the old preset intact,
+  // and the Patch keeps the path (and the window its caption) it had.
   WaitScope wait;
   int error = 0;
-  if (!replaceFile(patch.presetPath, encodePreset(patch), error)) {
-    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), patch.presetPath.c_str());
+  if (!replaceFile(target, encodePreset(patch), error)) {
+    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), target.c_str());
     return SaveResult::Failed;
   }
+  patch.presetPath = target;
+  showPresetCaption(patch.presetPath);
   patch.unsavedChanges = 0;
   setStatus("Saved");
   return SaveResult::Saved;
@@ -150,6 +154,7 @@ bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>*
     errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), path.c_str());
     return false;
   }
+  const Patch before = patch;
   const PresetReading reading = readPreset(*file, patch);
   // A read error has already been shown above with the system's text; coming up short here
   // means the file ended early, which records no system error of its own.
@@ -169,11 +174,11 @@ bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>*
       return false;
     case PresetRead::ShortBody:
       errorBox("Error", "File %s is truncated.", path.c_str());
-      patch.notifyReplaced(false);
+      patch.notifyChanged(false, before);
       return false;
   }
 
-  patch.notifyReplaced(true);
+  patch.notifyChanged(true, before);
   // The preset's own path is set before its Make, so the sound files it names are looked for
   // next to it.
   patch.presetPath = path;

@@ -5,11 +5,11 @@
 #include <cctype>
 #include <initializer_list>
 #include <string>
-#include <type_traits>
 
 #include "engine/amplifier.h"
 #include "engine/renderer.h"
 #include "engine/table_oscillators.h"
+#include "patch/parameters.h"
 #include "patch/synth.h"
 
 namespace quenor {
@@ -61,250 +61,77 @@ std::optional<SoundKind> soundKindNamed(std::string_view name) {
 
 namespace {
 
-// Calls f with a reference to the field behind v (int16_t, or uint16_t for the amplitude).
-template <class P, class F>
-void visitField(P& p, Lockable v, F&& f) {
-  int i = v.index;
-  if (i < 4 * OSC_PARAMS) {
-    auto& o = p.oscillators[i / OSC_PARAMS];
-    switch (static_cast<OscParam>(i % OSC_PARAMS)) {
-      case OscParam::LfoDepth:
-        return f(o.lfoDepth);
-      case OscParam::PulseWidth:
-        return f(o.pulseWidth);
-      case OscParam::Frequency:
-        return f(o.frequency);
-      case OscParam::Amplitude:
-        return f(o.amplitude);
-      case OscParam::EnvDepth:
-        return f(o.envDepth);
-      case OscParam::Mute:
-        return f(o.mute);
-      case OscParam::OctaveUp:
-        return f(o.octaveUp);
-      case OscParam::TwoOctavesUp:
-        return f(o.twoOctavesUp);
-      case OscParam::Detune:
-        return f(o.detune);
-      case OscParam::Waveform:
-        return f(o.waveform);
-    }
-    return;
+constexpr int lockableBase(ParamGroup group) {
+  switch (group) {
+    case ParamGroup::Oscillator:
+      return 0;
+    case ParamGroup::Envelope:
+      return 4 * OSC_PARAMS;
+    case ParamGroup::Filter:
+      return 4 * OSC_PARAMS + 3 * ENV_PARAMS;
+    case ParamGroup::Word:
+      break;
   }
-  i -= 4 * OSC_PARAMS;
-  if (i < 3 * ENV_PARAMS) {
-    auto& e = p.envelopes[i / ENV_PARAMS];
-    const int k = i % ENV_PARAMS;
-    if (k < 5) return f(e.time[k]);
-    if (k < 10) return f(e.level[k - 5]);
-    return f(e.likeAmp);
-  }
-  i -= 3 * ENV_PARAMS;
-  if (i < FILTER_PARAMS) {
-    auto& flt = p.filter;
-    switch (static_cast<FilterParam>(i)) {
-      case FilterParam::Cutoff:
-        return f(flt.cutoff);
-      case FilterParam::EnvDepth:
-        return f(flt.envDepth);
-      case FilterParam::Emphasis:
-        return f(flt.emphasis);
-      case FilterParam::LowHigh:
-        return f(flt.lowHigh);
-      case FilterParam::BandMix:
-        return f(flt.bandMix);
-      case FilterParam::LfoDepth:
-        return f(flt.lfoDepth);
-      case FilterParam::PreGain:
-        return f(flt.preGain);
-    }
-    return;
-  }
-  i -= FILTER_PARAMS;
-  switch (static_cast<WordParam>(i)) {
-    case WordParam::BaseNote:
-      return f(p.baseNote);
-    case WordParam::FilterPosition:
-      return f(p.filterPosition);
-    case WordParam::Effect:
-      return f(p.effect);
-    case WordParam::BoostAmp:
-      return f(p.boostAmp);
-    case WordParam::LengthX2:
-      return f(p.lengthX2);
-    case WordParam::OptimiseAmp:
-      return f(p.optimiseAmp);
-  }
+  return 4 * OSC_PARAMS + 3 * ENV_PARAMS + FILTER_PARAMS;
 }
 
-bool isWaveform(Lockable v) {
-  return v.index < 4 * OSC_PARAMS && v.index % OSC_PARAMS == static_cast<int>(OscParam::Waveform);
+constexpr int lockSlotsOf(ParamGroup group) {
+  int n = 0;
+  for (const Parameter& p : PARAMETERS)
+    n += p.group == group && p.lockSlot >= 0 && p.kind != ParamKind::Path ? 1 : 0;
+  return n;
 }
+static_assert(lockSlotsOf(ParamGroup::Oscillator) == OSC_PARAMS);
+static_assert(lockSlotsOf(ParamGroup::Envelope) == ENV_PARAMS);
+static_assert(lockSlotsOf(ParamGroup::Filter) == FILTER_PARAMS);
+static_assert(lockSlotsOf(ParamGroup::Word) == WORD_PARAMS);
 
-// The slider range of a numeric value; switches and radio choices are no numbers.
-struct NumberRange {
-  bool number = false;
-  int32_t low = 0, high = 0;
+// The parameter and record behind each lockable value (the file path goes with the waveform).
+struct Locked {
+  const Parameter* parameter = nullptr;
+  int record = 0;
 };
 
-NumberRange rangeOf(Lockable v) {
-  int i = v.index;
-  if (i < 4 * OSC_PARAMS) {
-    switch (static_cast<OscParam>(i % OSC_PARAMS)) {
-      case OscParam::LfoDepth:
-      case OscParam::EnvDepth:
-        return {true, -500, 500};
-      case OscParam::PulseWidth:
-        return {true, 1, 99};
-      case OscParam::Frequency:
-        return {true, -2400, 2400};
-      case OscParam::Amplitude:
-        return {true, 0, 255};
-      default:
-        return {};
-    }
+constexpr std::array<Locked, LOCKABLE_COUNT> lockedValues() {
+  std::array<Locked, LOCKABLE_COUNT> values{};
+  for (const Parameter& p : PARAMETERS) {
+    if (p.lockSlot < 0 || p.kind == ParamKind::Path) continue;
+    const int slots = lockSlotsOf(p.group);
+    for (int record = 0; record < recordsOf(p.group); ++record)
+      values[static_cast<std::size_t>(lockableBase(p.group) + record * slots + p.lockSlot)] = {
+          &p, record};
   }
-  i -= 4 * OSC_PARAMS;
-  if (i < 3 * ENV_PARAMS) {
-    const int k = i % ENV_PARAMS;
-    if (k < 5) return {true, 0, 2000};
-    if (k < 10) return {true, 0, 255};
-    return {};
-  }
-  i -= 3 * ENV_PARAMS;
-  if (i < FILTER_PARAMS) {
-    switch (static_cast<FilterParam>(i)) {
-      case FilterParam::Cutoff:
-      case FilterParam::PreGain:
-        return {true, 0, 255};
-      case FilterParam::Emphasis:
-        return {true, 0, 256};
-      case FilterParam::LowHigh:
-      case FilterParam::BandMix:
-        return {true, -128, 128};
-      case FilterParam::EnvDepth:
-      case FilterParam::LfoDepth:
-        return {true, -127, 127};
-    }
-  }
-  i -= FILTER_PARAMS;
-  if (static_cast<WordParam>(i) == WordParam::BaseNote) return {true, 0, 96};
-  return {};
+  return values;
 }
+constexpr std::array<Locked, LOCKABLE_COUNT> LOCKED = lockedValues();
 
-bool isEnvelopeTime(Lockable v) {
-  const int i = v.index - 4 * OSC_PARAMS;
-  return i >= 0 && i < 3 * ENV_PARAMS && i % ENV_PARAMS < 5;
-}
+const Locked& lockedOf(Lockable v) { return LOCKED[static_cast<std::size_t>(v.index)]; }
 
 void setLockableValue(Patch& p, Lockable v, int32_t value) {
-  visitField(p, v, [value](auto& field) {
-    field = static_cast<std::remove_reference_t<decltype(field)>>(value);
-  });
+  const Locked& locked = lockedOf(v);
+  locked.parameter->set(p, locked.record, value);
 }
 
 }  // namespace
 
+std::optional<Lockable> lockableOf(Param key, int record) {
+  const Parameter& p = parameter(key);
+  if (p.lockSlot < 0 || record < 0 || record >= recordsOf(p.group)) return std::nullopt;
+  return Lockable{lockableBase(p.group) + record * lockSlotsOf(p.group) + p.lockSlot};
+}
+
 int32_t lockableValue(const Patch& patch, Lockable v) {
-  int32_t value = 0;
-  visitField(patch, v, [&value](const auto& field) { value = field; });
-  return value;
+  const Locked& locked = lockedOf(v);
+  return locked.parameter->get(patch, locked.record);
 }
 
 void copyLockable(Patch& to, const Patch& from, Lockable v) {
   setLockableValue(to, v, lockableValue(from, v));
-  if (isWaveform(v)) {
-    const int record = v.index / OSC_PARAMS;
+  const Locked& locked = lockedOf(v);
+  if (locked.parameter->key == Param::OscWaveform) {
+    const auto record = static_cast<std::size_t>(locked.record);
     to.oscillators[record].filePath = from.oscillators[record].filePath;
   }
-}
-
-std::optional<Lockable> lockableForControl(int dialogId, int shownOscPage, int shownEnvPage) {
-  const int osc = shownOscPage - 101;
-  const int env = shownEnvPage - 777;
-  auto oscParam = [&](OscParam p) -> std::optional<Lockable> {
-    if (osc < 0 || osc > 3) return std::nullopt;
-    return oscLockable(osc, p);
-  };
-  auto envParam = [&](EnvParam p) -> std::optional<Lockable> {
-    if (env < 0 || env > 2) return std::nullopt;
-    return envLockable(env, p);
-  };
-  auto byId = [&](int id) -> std::optional<Lockable> {
-    switch (id) {
-      case 166:
-        return oscParam(OscParam::LfoDepth);
-      case 222:
-        return oscParam(OscParam::PulseWidth);
-      case 110:
-        return oscParam(OscParam::Frequency);
-      case 111:
-        return oscParam(OscParam::Amplitude);
-      case 113:
-        return oscParam(OscParam::EnvDepth);
-      case 117:
-        return oscParam(OscParam::Mute);
-      case 114:
-        return oscParam(OscParam::OctaveUp);
-      case 115:
-        return oscParam(OscParam::TwoOctavesUp);
-      case 116:
-        return oscParam(OscParam::Detune);
-      case 69:
-      case 105:
-      case 106:
-      case 107:
-      case 108:
-      case 109:
-        return oscParam(OscParam::Waveform);
-      case 73:
-        return envParam(EnvParam::LikeAmp);
-      case 63:
-        return filterLockable(FilterParam::Cutoff);
-      case 64:
-        return filterLockable(FilterParam::EnvDepth);
-      case 65:
-        return filterLockable(FilterParam::Emphasis);
-      case 66:
-        return filterLockable(FilterParam::LowHigh);
-      case 67:
-        return filterLockable(FilterParam::BandMix);
-      case 68:
-        return filterLockable(FilterParam::LfoDepth);
-      case 486:
-        return filterLockable(FilterParam::PreGain);
-      case 75:
-        return wordLockable(WordParam::BaseNote);
-      case 8787:
-      case 8788:
-      case 8789:
-        return wordLockable(WordParam::FilterPosition);
-      case 3097:
-      case 3098:
-      case 3100:
-      case 3101:
-      case 3102:
-      case 3103:
-      case 3104:
-        return wordLockable(WordParam::Effect);
-      case 9051:
-        return wordLockable(WordParam::BoostAmp);
-      case 9052:
-        return wordLockable(WordParam::LengthX2);
-      case 9053:
-        return wordLockable(WordParam::OptimiseAmp);
-      default:
-        break;
-    }
-    if (id >= 54 && id <= 58) return envParam(static_cast<EnvParam>(id - 54));
-    if (id >= 1054 && id <= 1058)
-      return envParam(static_cast<EnvParam>(static_cast<int>(EnvParam::Level1) + id - 1054));
-    return std::nullopt;
-  };
-  if (auto direct = byId(dialogId)) return direct;
-  // A value text stands for its bar (bar id + 500). Only bars have one.
-  if (auto bar = byId(dialogId - 500); bar && rangeOf(*bar).number) return bar;
-  return std::nullopt;
 }
 
 // ---- Randomize ----
@@ -603,7 +430,7 @@ class KindDraw {
     p_.baseNote = n(12, 84);
     for (int k = 0; k < 3; ++k) {
       if (k > 0 && !chance(35)) continue;
-      const int16_t w = n(0, 3);
+      const int16_t w = n(wave::PULSE, wave::NOISE);  // any but File
       voice(k, w, n(1, 99), k == 0 ? 255 : n(40, 255));
       OscillatorSettings& o = osc(k);
       o.frequency = k == 0 ? n(-600, 600) : n(-2400, 2400);
@@ -619,7 +446,7 @@ class KindDraw {
     stages(ampEnv(), {n(0, 100), n(30, 600), n(0, 600), n(20, 800), 0},
            {n(128, 255), n(60, 255), n(30, 255), 0, 0});
     if (chance(40)) {
-      lfo(n(-600, 2300), n(0, 3));
+      lfo(n(-600, 2300), n(wave::PULSE, wave::NOISE));
       for (int k = 0; k < 3; ++k) {
         if (chance(50)) osc(k).lfoDepth = n(-60, 60);
       }
@@ -661,24 +488,21 @@ void randomizePatch(Patch& patch, SoundKind kind, Dice& dice, const PatchLocks& 
 void mutatePatch(Patch& patch, Dice& dice, const PatchLocks& locks) {
   for (int i = 0; i < LOCKABLE_COUNT; ++i) {
     const Lockable v{i};
-    const NumberRange range = rangeOf(v);
+    const Parameter& p = *lockedOf(v).parameter;
     // Every value takes its draws, locked or not, so a lock changes no other value's nudge.
     const bool moves = dice.chance(30);
     int32_t step = 0;
     const int32_t value = lockableValue(patch, v);
-    if (isEnvelopeTime(v)) {
+    if (p.nudge == Nudge::Time) {
       const int32_t most = value * 15 / 100 + 5;
       step = dice.between(-most, most);
-    } else if (range.number) {
-      // Pitches move by 2 % of their range (about a semitone either way), the rest by 4 %.
-      const bool pitch = v == wordLockable(WordParam::BaseNote) ||
-                         (v.index < 4 * OSC_PARAMS &&
-                          v.index % OSC_PARAMS == static_cast<int>(OscParam::Frequency));
-      const int32_t most = std::max<int32_t>(1, (range.high - range.low) * (pitch ? 2 : 4) / 100);
+    } else if (p.nudge != Nudge::None) {
+      const int32_t most =
+          std::max<int32_t>(1, (p.high - p.low) * (p.nudge == Nudge::Pitch ? 2 : 4) / 100);
       step = dice.between(-most, most);
     }
-    if (!range.number || !moves || locks.locked(v)) continue;
-    setLockableValue(patch, v, std::clamp(value + step, range.low, range.high));
+    if (p.nudge == Nudge::None || !moves || locks.locked(v)) continue;
+    setLockableValue(patch, v, std::clamp<int32_t>(value + step, p.low, p.high));
   }
 }
 
@@ -747,9 +571,6 @@ void copySound(Patch& to, const Patch& from) {
 template <class DrawOnce>
 RollResult roll(Synth& synth, DrawOnce drawOnce) {
   Patch& patch = synth.patch;
-  patch.requestSync();
-  PatchObserver* observer = patch.observer();
-  patch.setObserver(nullptr);
   const Patch before = patch;
   RollResult result;
   for (result.draws = 1;; ++result.draws) {
@@ -760,10 +581,9 @@ RollResult roll(Synth& synth, DrawOnce drawOnce) {
     result.dud = isDud(result.sound);
     if (!result.dud || result.draws == MAX_DRAWS) break;
   }
-  patch.setObserver(observer);
   // A user change, but the made sound is this patch's: only the unsaved mark goes up.
   patch.unsavedChanges = 1;
-  patch.notifyReplaced(true);
+  patch.notifyChanged(true, before);
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "patch/parameters.h"
 #include "patch/patch.h"
 
 namespace quenor {
@@ -47,21 +48,21 @@ std::optional<SoundKind> soundKindNamed(std::string_view name);
 // the three envelope records and the filter, and six patch-level words. The output format
 // (rate, stereo, 16 bit) is no sound parameter: rolls never change it, so it needs no lock.
 
-// The shown oscillator record's controls.
+// The lock slots of each group (a Parameter's lockSlot): the oscillator record's values, the
+// waveform with the file path.
 enum class OscParam : uint8_t {
-  LfoDepth,      // 166 "Lfo:"
-  PulseWidth,    // 222 "Pw:"
-  Frequency,     // 110 "Frq:"
-  Amplitude,     // 111 "Amp:"
-  EnvDepth,      // 113 "Env:"
-  Mute,          // 117 "MUTE"
-  OctaveUp,      // 114 "+1 oct"
-  TwoOctavesUp,  // 115 "+2 oct"
-  Detune,        // 116 "Detune"
-  Waveform,      // 105 ... 109 and 69 "Choose...": the waveform code with the file path
+  LfoDepth,
+  PulseWidth,
+  Frequency,
+  Amplitude,
+  EnvDepth,
+  Mute,
+  OctaveUp,
+  TwoOctavesUp,
+  Detune,
+  Waveform,
 };
-// The shown envelope record's controls: the time bars 54 ... 58, the level bars 1054 ... 1058
-// and 73 "Like Amp".
+// The envelope record's five times, five levels and Like Amp.
 enum class EnvParam : uint8_t {
   Time1,
   Time2,
@@ -75,7 +76,7 @@ enum class EnvParam : uint8_t {
   Level5,
   LikeAmp,
 };
-// 63 "Cut:", 64 "Env:", 65 "Emph:", 66, 67, 68 "Lfo:", 486 "Pre:".
+// The filter record's values.
 enum class FilterParam : uint8_t {
   Cutoff,
   EnvDepth,
@@ -85,7 +86,7 @@ enum class FilterParam : uint8_t {
   LfoDepth,
   PreGain
 };
-// 75 the base note, 8787 ... 8789, 3097 ... 3104, 9051 "Boost Amp", 9052 "x2", 9053 "Opt Amp".
+// The patch-level words that are sound parameters.
 enum class WordParam : uint8_t {
   BaseNote,
   FilterPosition,
@@ -129,12 +130,10 @@ class PatchLocks {
   std::bitset<LOCKABLE_COUNT> bits_;
 };
 
-// The value that a control of the synth panel shows, by its dialog id, with the oscillator page
-// (101 ... 104) and the envelope page (777 ... 779) shown: a slider's bar or its value text (bar
-// id + 500), a check box, any of the waveform buttons or "Choose..." (the waveform), any button
-// of the filter-position or effect group. None for the controls that show no sound parameter:
-// the page buttons, the output format, Make, Test, Help, Load..., Save..., labels and frames.
-std::optional<Lockable> lockableForControl(int dialogId, int shownOscPage, int shownEnvPage);
+// The lockable value of a parameter in a record (0 ... 3 oscillators, 0 ... 2 envelopes, 0 for
+// the filter and the words); none for the output format, the reserved word and a record out of
+// range. The file path's lock is its waveform's.
+std::optional<Lockable> lockableOf(Param key, int record);
 
 // The value of a lockable in a Patch, and setting it (the file path goes with the waveform).
 int32_t lockableValue(const Patch& patch, Lockable v);
@@ -178,11 +177,10 @@ struct RollResult {
   SoundMeasure sound;
 };
 
-// Randomize or Mutate as the user asks for it: the panel's pending edits are taken in first (the
-// Patch's sync request), then the patch is drawn and made until its sound is no dud. Make's own
-// sync requests do not reach the panel meanwhile; at the end the Patch is marked changed and the
-// panel is told that it was replaced (whole), so it shows the drawn values. The Synth holds the
-// made sound. A mutation is drawn from the patch as it was before the roll on every draw.
+// Randomize or Mutate as the user asks for it: the patch is drawn and made until its sound is
+// no dud; at the end the Patch is marked changed and its observer is told that it was replaced
+// (whole), so it shows the drawn values. The Synth holds the made sound. A mutation is drawn
+// from the patch as it was before the roll on every draw.
 RollResult rollRandom(Synth& synth, SoundKind kind, Dice& dice, const PatchLocks& locks);
 RollResult rollMutation(Synth& synth, Dice& dice, const PatchLocks& locks);
 

@@ -17,40 +17,66 @@ constexpr HarmonicLevels SINE_LEVELS = {1};
 
 }  // namespace
 
+namespace {
+
+// An open that failed because the name is not there, as opposed to a file that is there and
+// cannot be used.
+bool isAbsent(const WaveSamples& read) {
+  return read.problem == WaveProblem::CannotOpen &&
+         (read.errorNumber == ENOENT || read.errorNumber == ENOTDIR);
+}
+
+}  // namespace
+
 LoadedSamples loadSamples(const std::string& path, const std::string& presetPath) {
   LoadedSamples loaded;
-  PCMWAVEFORMAT format;
-  uint32_t bytes = 0;
-  SampleBlock data = loadWaveFile(path, format, bytes);
-  if (!data) data = loadWaveFile(nearPresetPath(path, presetPath), format, bytes);
-  uint32_t count = bytes;
-  if (data) data = toEngineSamples(std::move(data), format, count);
-  if (!data) {
+  WaveSamples read = readWaveSamples(path);
+  std::string tried = path;
+  if (!read.loaded() && !read.fileUnusable()) {
+    const std::string near = nearPresetPath(path, presetPath);
+    WaveSamples again = readWaveSamples(near);
+    if (again.loaded() || !isAbsent(again) || isAbsent(read)) {
+      read = std::move(again);
+      tried = near;
+    }
+  }
+  if (!read.loaded()) {
     errorBox("Error", "Unable to load .WAV %s", path.c_str());
+    loaded.failure = {tried, waveProblemText(read)};
     return loaded;
   }
-  loaded.samples = std::move(data);
-  loaded.count = count;
-  loaded.rate = format.nSamplesPerSec;
+  loaded.samples = std::move(read.samples);
+  loaded.count = read.count;
+  loaded.rate = read.format.nSamplesPerSec;
   return loaded;
 }
 
-HarmonicLevels loadHarmonicLevels(const std::string& path, const std::string& presetPath) {
+HarmonicLevels loadHarmonicLevels(const std::string& path, const std::string& presetPath,
+                                  SoundFileFailure* failure) {
   HarmonicLevels levels = SINE_LEVELS;
   int errorNumber = 0;
+  std::string tried = path;
   auto status = readOscillatorFile(path, levels, errorNumber);
   if (status == OscillatorFileStatus::CannotOpen) {
     // The fallback next to the preset usually just is not there: then the reason the named
     // file could not be opened (a folder, no permission) is the one worth showing.
     const int firstError = errorNumber;
-    status = readOscillatorFile(nearPresetPath(path, presetPath), levels, errorNumber);
+    const std::string near = nearPresetPath(path, presetPath);
+    status = readOscillatorFile(near, levels, errorNumber);
     if (status == OscillatorFileStatus::CannotOpen && firstError != ENOENT && firstError != ENOTDIR)
       errorNumber = firstError;
+    else
+      tried = near;
   }
-  if (status == OscillatorFileStatus::CannotOpen)
-    errorBox("Error", "%s: %s", path.c_str(), systemErrorText(errorNumber).c_str());
-  else if (status == OscillatorFileStatus::Invalid)
+  std::string reason;
+  if (status == OscillatorFileStatus::CannotOpen) {
+    reason = systemErrorText(errorNumber);
+    errorBox("Error", "%s: %s", path.c_str(), reason.c_str());
+  } else if (status == OscillatorFileStatus::Invalid) {
+    reason = "invalid .OSC file";
     errorBox("Error", "%s: invalid .OSC file", path.c_str());
+  }
+  if (failure && !reason.empty()) *failure = {tried, reason};
   return levels;
 }
 

@@ -11,20 +11,31 @@
 
 namespace quenor {
 
-// The samples of a .WAV file as engine samples, for a SampleOscillator.
-struct LoadedSamples {
-  SampleBlock samples;  // empty when the file could not be loaded or converted
-  uint32_t count = 0;   // engine samples in the block
-  uint32_t rate = 0;    // the file's nSamplesPerSec
+// Why a named sound file could not be used: the file as last tried and the reason.
+struct SoundFileFailure {
+  std::string path;
+  std::string reason;  // the system's error text, or what is wrong with the file
 };
 
-// Loads path, or nearPresetPath(path, presetPath) when path gives no block. A file that cannot
-// be loaded or converted is reported ("Unable to load .WAV <path>") and gives an empty block.
+// The samples of a .WAV file as engine samples, for a SampleOscillator.
+struct LoadedSamples {
+  SampleBlock samples;       // empty when the file could not be loaded or converted
+  uint32_t count = 0;        // engine samples in the block
+  uint32_t rate = 0;         // the file's nSamplesPerSec
+  SoundFileFailure failure;  // set when the block is empty
+};
+
+// Loads path, or nearPresetPath(path, presetPath) when path cannot be read (a file at path that
+// is read but holds an unknown layout or too many samples is not looked for elsewhere). A file
+// that cannot be loaded or converted is reported ("Unable to load .WAV <path>") and gives an
+// empty block; failure then names the path tried last, unless that one does not exist and the
+// one before it does (the existing file's problem is the one worth naming), and its reason.
 LoadedSamples loadSamples(const std::string& path, const std::string& presetPath);
 
 // The harmonic levels of the .OSC file at path, or at nearPresetPath(path, presetPath) when path
 // cannot be opened. An unreadable or invalid file is reported and gives the fundamental alone
-// (a sine).
-HarmonicLevels loadHarmonicLevels(const std::string& path, const std::string& presetPath);
+// (a sine); failure, when given, is then set as for loadSamples.
+HarmonicLevels loadHarmonicLevels(const std::string& path, const std::string& presetPath,
+                                  SoundFileFailure* failure = nullptr);
 
 }  // namespace quenor

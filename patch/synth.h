@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/renderer.h"
+#include "output/loudness.h"
 #include "patch/patch.h"
 
 namespace quenor {
@@ -30,9 +31,11 @@ class Synth {
   // question cancelled), or failed with its error box shown ("Can't save", a write error).
   enum class SaveResult { Saved, Cancelled, Failed };
 
-  // Asks for a file name and writes the Patch; true when the file was written.
+  // Writes the Patch to path, or, when path is empty, to the file the save dialog gives; true
+  // when the file was written. Either way the sound must have been made first, and a Patch
+  // changed since its Make asks "Make now?" before it is written.
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
-  SaveResult savePresetReporting();
+  SaveResult savePresetReporting(const std::string& path = {});
   // Loads the preset at path (the load dialog asks when path is empty); true when the Patch was
   // loaded, and the preset's sound was then made. read: the file's bytes when the caller has
   // read them from path already (at most PRESET_FILE_BYTES), so the file is not read twice.
@@ -40,6 +43,9 @@ class Synth {
 
   Patch patch;
   Renderer renderer;
+  // When set, Make scales the sound to its loudness target before the output conversion and
+  // leaves what came of it there (output/loudness.h). Not owned.
+  Levelling* levelling = nullptr;
   bool soundMade = false;
   const void* owner = nullptr;  // the window that asks the questions, if any
 

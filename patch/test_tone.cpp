@@ -9,7 +9,7 @@
 namespace quenor {
 
 bool makeTestSound(Renderer& renderer, const std::array<int16_t, 16>& levels, int16_t outputRate,
-                   bool stereo, bool sixteenBit) {
+                   bool stereo, bool sixteenBit, Levelling* levelling) {
   WaitScope wait;
   const uint32_t capacity = renderer.frameCapacity;
   int32_t sum = 0;
@@ -26,6 +26,8 @@ bool makeTestSound(Renderer& renderer, const std::array<int16_t, 16>& levels, in
   for (int channel = 0; channel < 2 && wavesShown(); ++channel)
     showWave(channel, scanWaveColumns(renderer.samples(), renderer.sampleCount, channel));
   const OutputFormat format = outputFormatFor(outputRate);
+  if (levelling)
+    levelLoudness(renderer, format.rate, format.halvings, stereo, sixteenBit, *levelling);
   convertOutput(renderer, format.rate, format.halvings, stereo, sixteenBit);
 
   renderer.frameCapacity = capacity;

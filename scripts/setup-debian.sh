@@ -14,6 +14,12 @@ PACKAGES=(
   libx11-dev
   # sound output through SDL2; the playback tests run a private PulseAudio server and parec
   libsdl2-dev pulseaudio pulseaudio-utils
+  # compressed export (Ogg Vorbis, Opus, FLAC, MP3), Opus's 48000 Hz, and loudness (EBU R128)
+  libsndfile1-dev libsamplerate0-dev libebur128-dev
+  # a device that grants another rate than the one asked for: ALSA's AC-3 encoder (48 kHz only)
+  libasound2-plugins
+  # the file writer's order of system calls (fsync before rename), traced in the tests
+  strace
 )
 
 missing=()

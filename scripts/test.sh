@@ -17,7 +17,10 @@ echo "== build (release)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$JOBS"
 echo "== tests (release)"
-ctest --test-dir build --output-on-failure -j "$JOBS" | tee build/ctest-summary.log
+# A stage whose tests fail does not stop the others: the closing line counts them all, and the
+# command then fails.
+status=0
+ctest --test-dir build --output-on-failure -j "$JOBS" | tee build/ctest-summary.log || status=1
 
 echo "== build (sanitizers: ASan, UBSan, LSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENOR_SANITIZE=ON
@@ -28,13 +31,11 @@ echo "== tests (sanitizers)"
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_allocation_size_mb=1024:allocator_may_return_null=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0 \
-  ctest --test-dir build-asan --output-on-failure -j "$JOBS" | tee build-asan/ctest-summary.log
+  ctest --test-dir build-asan --output-on-failure -j "$JOBS" | tee build-asan/ctest-summary.log ||
+  status=1
 
 echo "== fuzz (15 s a target)"
-bash scripts/fuzz.sh 15
+bash scripts/fuzz.sh 15 || status=1
 
-# One closing line for both test runs: "tests: N passed, N failed".
-count() { sed -n "s/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p" "$@"; }
-read -r failed total < <(count build/ctest-summary.log build-asan/ctest-summary.log |
-                         awk '{f += $1; t += $2} END {print f, t}')
-echo "tests: $((total - failed)) passed, $failed failed"
+bash scripts/test-summary.sh build/ctest-summary.log build-asan/ctest-summary.log
+exit "$status"

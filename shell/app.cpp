@@ -193,7 +193,8 @@ bool Program::start() {
   // 3. Where the documents and the start sound are.
   directory = findProgramDirectory(QCoreApplication::applicationDirPath());
   // 4. Not waited for; a missing file plays nothing.
-  if (sound) playSoundFileAsync(directory + QLatin1String(START_SOUND));
+  if (sound && readSettingInt(START_SOUND_KEY, 1) != 0)  // Sound > Start-up Sound
+    playSoundFileAsync(directory + QLatin1String(START_SOUND));
 
   // 5 to 7. The window with its icon, caption and panes.
   window_ = std::make_unique<MainWindow>();
@@ -216,16 +217,15 @@ bool Program::start() {
     return false;
   }
 
-  // 9. The panel at (8, 71); the window grows to show it whole.
+  // 9. The panel at (8, 86); the window grows to show it whole.
   panel_ = new SynthPanel(buffer_->bytes(), window_->client());
-  // The output format the panel took from the settings belongs to the Patch from now on; a
-  // preset load (which carries none) then shows it again instead of the Patch's defaults.
-  panel_->takeControlValues();
   window_->placePanel(panel_, controlsExtent(dialogSynth(), panel_->controls().units()));
   help_ = std::make_unique<HelpCommands>(window_.get(), directory);
   help_->customOscillator = [this]() { runCustomOscillatorDialog(*panel_); };
   wire();
   if (!sound) turnPlaybackOff();
+  window_->setSoundImage(buffer_->bytes(), SAMPLE_BUFFER_BYTES);
+  window_->restorePlace();  // the zoom, size and place of the last run
 
   // 10 to 12.
   loadStartupPreset();
@@ -274,6 +274,9 @@ void Program::loadStartupPreset() {
 void Program::wire() {
   QObject::connect(panel_, &SynthPanel::helpRequested, help_.get(), &HelpCommands::showHelpMenu);
   commands_ = std::make_unique<WindowCommands>(window_.get(), panel_, help_.get());
+  window_->installCommands([this](const QString& name) { return commands_->action(name); });
+  QObject::connect(window_.get(), &MainWindow::playRequested, panel_,
+                   [this]() { panel_->playOutput(true); });
   window_->setCloseRequest([this]() {
     if (!closeRequest()) return false;
     QCoreApplication::quit();  // the loop ends with the main window, whatever else is open
@@ -292,7 +295,6 @@ bool Program::closeRequest() {
       if (panel_->synth().savePresetReporting() == Synth::SaveResult::Failed) return false;
     }
   }
-  panel_->takeControlValues();
   std::string reason;
   bool saved = true;
   if (!patch.presetPath.empty()) {

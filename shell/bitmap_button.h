@@ -13,6 +13,10 @@ namespace quenor::ui {
 QIcon bitmapIcon(const QString& name);
 // The picture's size in device-independent pixels; empty when there is none.
 QSize bitmapSize(const QString& name);
+// The picture drawn at a size (device-independent pixels) for a device pixel ratio: from its
+// double-size twin when the size in device pixels is larger than the picture, scaled only where
+// neither matches. Null when there is no such picture.
+QPixmap bitmapPixmap(const QString& name, QSize size, qreal ratio);
 
 class BitmapButton : public QAbstractButton {
   Q_OBJECT
@@ -30,6 +34,7 @@ class BitmapButton : public QAbstractButton {
   QIcon up_;
   QIcon down_;
   QSize faceSize_;
+  int id_;
 };
 
 }  // namespace quenor::ui

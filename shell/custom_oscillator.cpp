@@ -1,8 +1,10 @@
 #include "shell/custom_oscillator.h"
 
 #include <QButtonGroup>
+#include <QFont>
 #include <QLabel>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "notify/notifications.h"
 #include "patch/test_tone.h"
@@ -42,15 +44,21 @@ bool renderTestTone(Renderer& renderer, const HarmonicLevels& levels, const Patc
 
 CustomOscillatorDialog::CustomOscillatorDialog(SynthPanel& panel, QWidget* owner)
     : ProgramDialog(dialogCustom(), owner), panel_(panel) {
-  panel_.takeControlValues();
   for (int i = 0; i < HARMONICS; ++i) {
     auto* bar = controls().find<QScrollBar>(HARMONIC_FIRST + i);
     if (!bar) continue;
     bar->setAccessibleName(QStringLiteral("Harmonic %1").arg(i + 1));
-    sliders_[i] = std::make_unique<LabeledSlider>(
-        LabeledSlider::Kind::Harmonic, bar,
-        controls().find<QLabel>(HARMONIC_FIRST + i + VALUE_TEXT_OFFSET), int16_t{0},
-        int16_t{LEVEL_MAX}, std::string(), nullptr);
+    auto* text = controls().find<QLabel>(HARMONIC_FIRST + i + VALUE_TEXT_OFFSET);
+    if (text) {
+      // "+00" is as wide as its room at the dialog's size: a pixel smaller, the values stand
+      // apart instead of running together.
+      QFont small = text->font();
+      small.setPixelSize(std::max(8, fontInfo().pixelSize() - 2));
+      text->setFont(small);
+    }
+    sliders_[i] =
+        std::make_unique<LabeledSlider>(LabeledSlider::Kind::Harmonic, bar, text, int16_t{0},
+                                        int16_t{LEVEL_MAX}, std::string(), nullptr);
     sliders_[i]->setValue(0);
   }
   connect(controls().commands(), &QButtonGroup::idClicked, this, &CustomOscillatorDialog::onButton);
@@ -90,7 +98,9 @@ void CustomOscillatorDialog::onButton(int id) {
 }
 
 void CustomOscillatorDialog::makeTestSound() {
-  renderTestTone(panel_.synth().renderer, levels(), panel_.patch());
+  // The test tone replaces the panel's sound in the block: saving or exporting asks for a Make.
+  if (renderTestTone(panel_.synth().renderer, levels(), panel_.patch()))
+    panel_.patch().changedSinceMake = 1;
 }
 
 void CustomOscillatorDialog::loadOscillator() {

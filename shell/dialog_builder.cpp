@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +40,14 @@ int mulDiv(int a, int b, int c) {
 // Check boxes and radio buttons with the small indicator and narrow gap of the dialogs they come
 // from, so that their texts fit the narrow rectangles of the tables.
 class DialogButtonStyle final : public QProxyStyle {
+  // The sizes go with the font: the dialogs' 11-pixel font gives them as they are, the larger
+  // font of a zoomed window larger ones.
+  static int scaled(int pixels, const QWidget* widget) {
+    if (!widget) return pixels;
+    const int font = QFontInfo(widget->font()).pixelSize();
+    return std::max(pixels, (pixels * font + 5) / 11);
+  }
+
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
@@ -44,10 +56,10 @@ class DialogButtonStyle final : public QProxyStyle {
       case PM_IndicatorHeight:
       case PM_ExclusiveIndicatorWidth:
       case PM_ExclusiveIndicatorHeight:
-        return 11;
+        return scaled(11, widget);
       case PM_CheckBoxLabelSpacing:
       case PM_RadioButtonLabelSpacing:
-        return 3;
+        return scaled(3, widget);
       default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -62,6 +74,91 @@ QStyle* dialogButtonStyle() {
     return s;
   }();
   return style;
+}
+
+// Check boxes, radio buttons and buttons take the focus from Tab, not from a click, so that
+// Space after a click still plays; one that has it (reached by Tab) takes Space itself, as
+// everywhere else: a check box toggles, a button is pressed.
+class SpaceForTheFocusedButton final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// A button that Tab stops at whatever Qt's group rules say.
+constexpr const char* TAB_STOP_PROPERTY = "quenorTabStop";
+
+void takeFocusFromTab(QWidget* button) {
+  if (!qobject_cast<QRadioButton*>(button)) button->setProperty(TAB_STOP_PROPERTY, true);
+  static SpaceForTheFocusedButton* filter = [] {
+    auto* f = new SpaceForTheFocusedButton;
+    f->setParent(qApp);
+    return f;
+  }();
+  button->setFocusPolicy(Qt::TabFocus);
+  button->installEventFilter(filter);
+}
+
+// A check box or radio button as a screen reader sees it, whose Toggle and Press actions click
+// it as the mouse does, so that the dialog's command (a change of the Patch) follows.
+constexpr const char* CHECKABLE_PROPERTY = "quenorCheckable";
+
+class CheckableAccessible final : public QAccessibleWidget {
+ public:
+  explicit CheckableAccessible(QAbstractButton* button)
+      : QAccessibleWidget(button, qobject_cast<QRadioButton*>(button) ? QAccessible::RadioButton
+                                                                      : QAccessible::CheckBox) {}
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+  QString text(QAccessible::Text t) const override {
+    QString text = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && text.isEmpty()) text = plainText(button()->text().toUtf8());
+    return text;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = button()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override { return {toggleAction(), pressAction()}; }
+  QString localizedActionDescription(const QString& name) const override {
+    return name == toggleAction() ? QStringLiteral("Toggles the switch")
+                                  : QStringLiteral("Clicks the button");
+  }
+  void doAction(const QString& name) override {
+    if (!button()->isEnabled()) return;
+    if (name == toggleAction() || name == pressAction()) button()->click();
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* checkableFactory(const QString&, QObject* object) {
+  auto* button = qobject_cast<QAbstractButton*>(object);
+  if (!button || !button->property(CHECKABLE_PROPERTY).toBool()) return nullptr;
+  return new CheckableAccessible(button);
+}
+
+void giveCheckableFace(QAbstractButton* button) {
+  static const bool installed = [] {
+    QAccessible::installFactory(checkableFactory);
+    return true;
+  }();
+  (void)installed;
+  button->setProperty(CHECKABLE_PROPERTY, true);
+  // A face made before (while the button was created, for a screen reader already listening)
+  // goes, so that the next question makes this one.
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+  if (face && !dynamic_cast<CheckableAccessible*>(face))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 
 const char* kindName(ControlKind kind) {
@@ -143,6 +240,8 @@ QLabel* makePicture(const ControlSpec& c, QWidget* form, QRect& geometry) {
   const QSize size = bitmapSize(name);
   if (!icon.isNull() && !size.isEmpty()) {
     label->setPixmap(icon.pixmap(size, form->devicePixelRatioF()));
+    // A zoomed window draws the picture again at its size from this name.
+    label->setProperty(PICTURE_PROPERTY, name);
     geometry.setSize(size);
   } else {
     label->setText(bitmapWord(c.bitmap));
@@ -180,30 +279,48 @@ QWidget* makeWidget(const ControlSpec& c, QWidget* form, QRect& geometry) {
       return makePicture(c, form, geometry);
     case ControlKind::BitmapButton: {
       auto* button = new BitmapButton(c.id, form);
+      takeFocusFromTab(button);
       button->setText(text);
       if (button->hasFaces()) geometry.setSize(button->sizeHint());
       return button;
     }
     case ControlKind::PushButton: {
       auto* button = new QPushButton(text, form);
+      takeFocusFromTab(button);
       button->setAutoDefault(c.defaultButton);
       button->setDefault(c.defaultButton);
+      // A text wider than its button ("Choose..." in 28 units) is set a pixel or two smaller
+      // rather than clipped to "Choose..".
+      const QString shown = plainText(c.text);
+      QFont font = button->font();
+      int pixels = font.pixelSize();
+      while (pixels > 8 && QFontMetrics(font).horizontalAdvance(shown) > geometry.width() - 6)
+        font.setPixelSize(--pixels);
+      if (pixels != button->font().pixelSize()) button->setFont(font);
       return button;
     }
     case ControlKind::CheckBox: {
       auto* box = new QCheckBox(text, form);
       box->setStyle(dialogButtonStyle());
+      takeFocusFromTab(box);
+      giveCheckableFace(box);
       return box;
     }
     case ControlKind::RadioButton: {
       auto* radio = new QRadioButton(text, form);
       radio->setStyle(dialogButtonStyle());
+      takeFocusFromTab(radio);
+      giveCheckableFace(radio);
       return radio;
     }
     case ControlKind::HScrollBar:
-      return new DialogScrollBar(Qt::Horizontal, form);
-    case ControlKind::VScrollBar:
-      return new DialogScrollBar(Qt::Vertical, form);
+    case ControlKind::VScrollBar: {
+      // A slider takes the focus from Tab and from a click: its keys then set it.
+      auto* bar = new DialogScrollBar(
+          c.kind == ControlKind::HScrollBar ? Qt::Horizontal : Qt::Vertical, form);
+      bar->setFocusPolicy(Qt::StrongFocus);
+      return bar;
+    }
   }
   return new QWidget(form);
 }
@@ -256,6 +373,8 @@ void growIntoFreeSpace(const DialogSpec& spec, const QVector<QWidget*>& widgets,
     const ControlKind kind = kindOf(i);
     const bool button = kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
     if (!isText(kind) && !button) continue;
+    // A sentence wraps inside its own rectangle; grown, it would run to the form's edge.
+    if (isText(kind) && spec.controls[static_cast<std::size_t>(i)].height >= 16) continue;
     const QRect r = table[i];
     int leftFree = form.left(), rightFree = form.right() + 1;
     bool leftShared = false, rightShared = false;  // the nearest neighbour runs into the gap too
@@ -420,6 +539,81 @@ QString plainText(const char* text) {
     out += in[i];
   }
   return out;
+}
+
+namespace {
+
+bool isTabStop(QWidget* w) {
+  if (auto* radio = qobject_cast<QRadioButton*>(w)) return radio->isChecked();
+  return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus ||
+         w->property(TAB_STOP_PROPERTY).toBool();
+}
+
+// Tab and Shift+Tab (and the arrows on a check box or button) along a list of controls, round in
+// a circle, past those that are hidden,
+// disabled or take no focus from Tab. Qt's own order would stop once at each button group (the
+// dialog's commands are one group), never at the check boxes after its first.
+class ReadingOrder final : public QObject {
+ public:
+  ReadingOrder(QVector<QPointer<QWidget>> order, QObject* parent)
+      : QObject(parent), order_(std::move(order)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // On a check box or a button the arrows go the same way: Qt would move to the nearest
+    // button of the group in that direction, wherever on the panel it stands.
+    const bool arrows = qobject_cast<QAbstractButton*>(watched) &&
+                        !qobject_cast<QRadioButton*>(watched) && key->modifiers() == Qt::NoModifier;
+    const bool arrowBack = arrows && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left);
+    const bool arrowOn = arrows && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right);
+    const bool back = arrowBack || key->key() == Qt::Key_Backtab ||
+                      (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if ((key->key() != Qt::Key_Tab && !back && !arrowOn) ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      return false;
+    const qsizetype at = order_.indexOf(qobject_cast<QWidget*>(watched));
+    if (at < 0) return false;
+    const qsizetype n = order_.size();
+    for (qsizetype step = 1; step < n; ++step) {
+      QWidget* next = order_[((at + (back ? -step : step)) % n + n) % n];
+      // Qt takes Tab focus from the other checkable buttons of a group whenever one of them
+      // has it (only the checked radio button of a group is a stop, as everywhere); a check box
+      // or button stays one.
+      // The arrows stay among the switches and buttons; Tab goes to every stop.
+      const bool button =
+          qobject_cast<QAbstractButton*>(next) && !qobject_cast<QRadioButton*>(next);
+      if (next && next->isVisible() && next->isEnabled() && isTabStop(next) &&
+          (!(arrowBack || arrowOn) || button)) {
+        next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  QVector<QPointer<QWidget>> order_;
+};
+
+}  // namespace
+
+void setReadingOrder(const BuiltDialog& built, std::span<const int> ids) {
+  QVector<QPointer<QWidget>> order;
+  QWidget* form = nullptr;
+  for (int id : ids)
+    if (QWidget* w = built.control(id)) {
+      order.push_back(w);
+      form = w->parentWidget();
+    }
+  if (!form) return;
+  auto* filter = new ReadingOrder(order, form);
+  QWidget* previous = nullptr;
+  for (QWidget* w : order) {
+    w->installEventFilter(filter);
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 QButtonGroup* BuiltDialog::groupOf(int buttonId) const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 #include <optional>
+#include <span>
 
 #include "shell/dialog_layout.h"
 
@@ -16,6 +17,9 @@ class QButtonGroup;
 class QWidget;
 
 namespace quenor::ui {
+
+// The property of a picture label that names its bitmap (":/bitmaps/<name>.png").
+constexpr const char* PICTURE_PROPERTY = "quenorPicture";
 
 // The dialog's light grey, RGB (192, 192, 192).
 constexpr int DIALOG_GREY = 192;
@@ -100,6 +104,10 @@ class BuiltDialog {
   QButtonGroup* commands_ = nullptr;
   QVector<QWidget*> widgets_;
 };
+
+// Tab and Shift+Tab go through the controls with these ids in this order (ids the dialog lacks
+// are skipped); the others follow in table order.
+void setReadingOrder(const BuiltDialog& built, std::span<const int> ids);
 
 // Builds the controls of spec as children of form, sets the form's font, grey background and
 // fixed size (the dialog's size in units), and names every control for accessibility: its

@@ -1,9 +1,14 @@
 // The program's dialogs as data: every control with its id, kind, text and rectangle in dialog
-// units, in the order the dialog creates them. One builder turns a DialogSpec into widgets; no
-// other code places a control by hand. Plain data, no Qt.
+// units, in the order the dialog creates them, and the Patch parameter it sets (the parameter
+// table, patch/parameters.h, gives its range, unit, label and names). One builder turns a
+// DialogSpec into widgets; no other code places a control by hand. Plain data, no Qt.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
+
+#include "patch/parameters.h"
 
 namespace quenor::ui {
 
@@ -35,6 +40,10 @@ struct ControlSpec {
   int bitmap = 0;              // BitmapLabel and Picture: the bitmap's number (":/bitmaps/<n>.png")
   bool disabled = false;       // disabled when the dialog is created
   bool defaultButton = false;  // PushButton: the button that Enter presses (a dialog's "OK")
+  // The panel's controls of the Patch: the parameter the control sets, in the shown record for
+  // the oscillator and envelope parameters; a radio button also the value it stands for.
+  std::optional<Param> param;
+  int16_t value = 0;
 };
 
 struct DialogSpec {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
 
@@ -17,6 +18,12 @@ QString documentViewerCommand() {
       QString::fromStdString(readSettingString(DOC_VIEWER_KEY, "")).trimmed();
   if (!fromSettings.isEmpty()) return fromSettings;
   return QStringLiteral("xdg-open");
+}
+
+bool desktopViewerMissing() {
+  const QString command = documentViewerCommand();
+  if (command != QLatin1String("xdg-open")) return false;  // a viewer the user named
+  return QStandardPaths::findExecutable(command).isEmpty();
 }
 
 bool processRunning(qint64 pid) {

@@ -14,6 +14,9 @@ constexpr const char* DOC_VIEWER_KEY = "DOC_VIEWER";
 
 // The viewer command in force: the environment variable, else the setting, else "xdg-open".
 QString documentViewerCommand();
+// True when no viewer was named and the desktop's own ("xdg-open") is not installed: the
+// program then shows its documents itself.
+bool desktopViewerMissing();
 
 // True while the process of that id (a viewer started earlier) is still running.
 bool processRunning(qint64 pid);

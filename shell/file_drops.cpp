@@ -49,7 +49,7 @@ bool WindowCommands::dropFile(const QString& path, const QPoint& pos) {
     return true;
   }
   if (!panel_->setShownFile(path.toStdString())) return false;
-  commitStep(stepName(CHOOSE, panel_->shownOscPage(), panel_->shownEnvPage()));
+  changeEnded(commitStep(stepName(CHOOSE, panel_->shownOscPage(), panel_->shownEnvPage())));
   return true;
 }
 

@@ -67,7 +67,18 @@ void HelpCommands::runHelpCommand(int id) {
 }
 
 void HelpCommands::showReference() {
+  const QString reference = directory_ + QLatin1String(REFERENCE_FILE);
+  if (!help_) help_ = new HelpWindow(reference);
+  if (help_->path() != reference)
+    help_->showDocument(reference, QStringLiteral("Quenor Parameter Reference"));
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
+
+void HelpCommands::showInHelpWindow(const QString& path, const QString& caption) {
   if (!help_) help_ = new HelpWindow(directory_ + QLatin1String(REFERENCE_FILE));
+  help_->showDocument(path, caption);
   help_->show();
   help_->raise();
   help_->activateWindow();
@@ -81,6 +92,13 @@ void HelpCommands::closeHelp() {
 }
 
 void HelpCommands::showDocument(const char* file, const char* question, qint64& lastStart) {
+  if (desktopViewerMissing()) {
+    const bool introduction = QLatin1String(file) == QLatin1String(INTRODUCTION_FILE);
+    showInHelpWindow(directory_ + QLatin1String(file), introduction
+                                                           ? QStringLiteral("Quenor Introduction")
+                                                           : QStringLiteral("Quenor How to"));
+    return;
+  }
   if (lastStart != 0 && processRunning(lastStart)) {
     if (!askYesNo("%s", question)) return;
   }

@@ -49,8 +49,9 @@ class HelpCommands : public QObject {
  private:
   void showReference();
   // The two documents: the question while the copy started last is still running, the start,
-  // the failure box.
+  // the failure box. Without a desktop viewer they show in the reference window.
   void showDocument(const char* file, const char* question, qint64& lastStart);
+  void showInHelpWindow(const QString& path, const QString& caption);
 
   QPointer<QWidget> owner_;
   QString directory_;

@@ -1,6 +1,8 @@
 #include "shell/help_window.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,7 +23,23 @@ HelpWindow::HelpWindow(const QString& path) : browser_(new QTextBrowser(this)), 
   } else {
     browser_->setPlainText(QStringLiteral("The reference file %1 was not found.").arg(path));
   }
+  // Ctrl+W (and Ctrl+F4) as every document window closes, and Escape as a help window does.
+  for (const QKeySequence& key : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape),
+                                  QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
   resize(640, 720);
+}
+
+void HelpWindow::showDocument(const QString& path, const QString& caption) {
+  setWindowTitle(caption);
+  path_ = path;
+  if (QFileInfo::exists(path))
+    browser_->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+  else
+    browser_->setPlainText(QStringLiteral("The file %1 was not found.").arg(path));
 }
 
 }  // namespace quenor::ui

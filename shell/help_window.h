@@ -1,5 +1,6 @@
 // The Parameter Reference in a window of the program: one text browser on the reference file,
-// raised (not opened twice) when asked for again, closed when the program ends.
+// raised (not opened twice) when asked for again, closed with Escape or Ctrl+W and when the
+// program ends. Without a desktop viewer, the Introduction and How to are shown in it too.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,10 @@ class HelpWindow : public QWidget {
  public:
   // path: the reference's HTML file; a missing file is said so in the window itself.
   explicit HelpWindow(const QString& path);
+
+  // Shows another document of the program (or the reference again) in the same window; the
+  // caption names it: "Quenor Introduction".
+  void showDocument(const QString& path, const QString& caption);
 
   QTextBrowser* browser() const { return browser_; }
   QString path() const { return path_; }

@@ -2,16 +2,25 @@
 // a note name and octave. The slider keeps the value itself, rewrites the text on every move of
 // the thumb (dragging included) and marks the Patch changed when the user moves it; a value the
 // program sets never counts as a change.
+//
+// For fine settings, Shift held while dragging or turning the wheel moves the value one unit a
+// pixel or a tick, Ctrl ten units; the thumb carries a mark at its middle so that its position
+// can be read. A screen reader hears the value the text shows (not the bar's position), the unit
+// in the description, and a value it sets counts as the user's own move.
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
+class QMouseEvent;
 class QScrollBar;
+class QWheelEvent;
 
 namespace quenor {
 class Patch;
@@ -59,6 +68,16 @@ class LabeledSlider : public QObject {
 
   // The note's name for a position: "C 0", "C#2", "B 7".
   static QString noteText(int position);
+  // What the description tells a screen reader: the unit and the range ("Unit khz, -2400 to
+  // +2400"; "Note, C 0 to C 8").
+  QString unitDescription() const;
+
+  // Units a pixel of a drag or a wheel tick moves with the modifiers held: 1 with Shift, 10 with
+  // Ctrl, 0 (the bar's own behaviour) without either.
+  static int fineUnits(Qt::KeyboardModifiers modifiers);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   // A user's scroll action moved (or tried to move) the thumb; the text is already rewritten.
@@ -74,6 +93,12 @@ class LabeledSlider : public QObject {
   void noteUpdate(int position);
   void show(const char* text);
   void userScrolled(int position);
+  // A wheel tick with Shift or Ctrl: the bar gets the tick as one of `units` units.
+  bool fineWheel(QWheelEvent* event, int units);
+  // A drag with Shift or Ctrl: the thumb follows the pointer by units a pixel from where the
+  // modifiers were first seen in this drag.
+  bool fineDrag(QMouseEvent* event, int units);
+  void markThumb();
 
   Kind kind_;
   QScrollBar* bar_;
@@ -84,6 +109,13 @@ class LabeledSlider : public QObject {
   Patch* patch_;
   int16_t stored_ = 0;
   QString text_;
+  // The fine drag in progress: pointer and thumb position when it began, and its units.
+  struct FineDrag {
+    QPoint pointer;
+    int position = 0;
+    int units = 0;
+  };
+  std::optional<FineDrag> fineDrag_;
 };
 
 }  // namespace quenor::ui

@@ -1,9 +1,12 @@
 #include "shell/lock_marks.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <set>
 
+#include "shell/panel_bindings.h"
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
 
@@ -44,12 +47,27 @@ void LockMarks::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(LOCK_COLOUR, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(box).adjusted(-1, -1, 1, 1), 2, 2);
-    if (padlocked.insert(value->index).second) drawPadlock(painter, box.topLeft());
+    if (padlocked.insert(value->index).second)
+      drawPadlock(painter, box, qobject_cast<QAbstractButton*>(control) != nullptr);
   }
 }
 
-void LockMarks::drawPadlock(QPainter& painter, QPoint corner) {
-  const QPointF at(corner.x() - 4, corner.y() - 6);
+void LockMarks::drawPadlock(QPainter& painter, QRect box, bool isSwitch) {
+  // Inside the control's own rectangle, on its first arrow or its indicator, so that it covers
+  // none of the texts around it; drawn in a 10-pixel cell, smaller on a lower control.
+  // A switch keeps its indicator readable: a smaller padlock at the indicator's lower right.
+  const bool vertical = box.height() > 2 * box.width();
+  const bool bar = !isSwitch;
+  const qreal scale = bar ? std::clamp(box.width() / 11.0, 0.6, 1.0) : 0.6;
+  painter.save();
+  if (vertical)
+    painter.translate(box.left() + (box.width() - 8 * scale) / 2, box.top() + 1);
+  else if (bar)
+    painter.translate(box.left() + 1, box.top() + std::max(0.0, (box.height() - 10 * scale) / 2));
+  else
+    painter.translate(box.left() + 7, box.top() + std::max(0.0, box.height() - 10 * scale));
+  painter.scale(scale, scale);
+  const QPointF at(0, 0);
   painter.setPen(QPen(LOCK_EDGE, 1.5));
   painter.setBrush(Qt::NoBrush);
   painter.drawArc(QRectF(at.x() + 1.5, at.y(), 5, 7), 0, 180 * 16);
@@ -58,6 +76,7 @@ void LockMarks::drawPadlock(QPainter& painter, QPoint corner) {
   painter.setPen(QPen(LOCK_EDGE, 1));
   painter.setBrush(LOCK_COLOUR);
   painter.drawRect(QRectF(at.x(), at.y() + 4.5, 8, 5.5));
+  painter.restore();
 }
 
 // ---- The lock commands ----

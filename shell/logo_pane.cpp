@@ -22,8 +22,12 @@ LogoPane::LogoPane(QWidget* parent) : QWidget(parent), banner_(QStringLiteral("B
 }
 
 void LogoPane::paintEvent(QPaintEvent*) {
+  // At a zoom of the window the pane is larger and the banner drawn to fill it.
   QPainter painter(this);
-  painter.drawPixmap(QPoint(0, 0), banner_.forRatio(devicePixelRatioF()));
+  const qreal zoom = width() / 160.0;
+  painter.scale(zoom, zoom);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawPixmap(QPoint(0, 0), banner_.forRatio(devicePixelRatioF() * zoom));
 }
 
 }  // namespace quenor::ui

@@ -1,11 +1,22 @@
 // The program's top-level window: light grey, caption "Quenor v1.2", with the two wave views, the
-// banner and the status pane along the top and the synth panel below them at (8, 71). Children
-// stand at fixed positions in device-independent pixels.
+// banner and the status pane along the top, the sound's length and peak under the views, and the
+// synth panel below them at (8, 86). Children stand at fixed positions in device-independent
+// pixels, multiplied by the zoom (100, 150 or 200 %); a window larger than its panel keeps them
+// together in its middle. A toolbar above them holds the rolls, Mutate, Make and Play.
 #pragma once
 
 #include <QMainWindow>
 #include <QSize>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QToolBar;
 
 namespace quenor::ui {
 
@@ -16,10 +27,25 @@ class WaveView;
 constexpr int PROGRAM_VERSION_MAJOR = 1;
 constexpr int PROGRAM_VERSION_MINOR = 2;
 // Where the synth panel stands in the client area, and its size in dialog units of "Arial" 8.
-constexpr QPoint PANEL_POSITION(8, 71);
+constexpr QPoint PANEL_POSITION(8, 86);
+// The line under the wave views with the sound's length and peak.
+constexpr QRect SOUND_FACTS_RECT(8, 69, 612, 15);
 constexpr QSize PANEL_DIALOG_UNITS(483, 292);
 // The smallest first size, 640 x 480; the first size grows to show the whole panel.
 constexpr QSize FIRST_SIZE_MINIMUM(640, 480);
+
+// The zooms of the View menu, in percent.
+constexpr int ZOOMS[] = {100, 150, 200};
+// Settings: the zoom in percent, whether the toolbar shows, where the window stood.
+constexpr const char* ZOOM_KEY = "ZOOM";
+constexpr const char* TOOLBAR_KEY = "TOOLBAR";
+constexpr const char* WINDOW_X_KEY = "WINDOW_X";
+constexpr const char* WINDOW_Y_KEY = "WINDOW_Y";
+constexpr const char* WINDOW_WIDTH_KEY = "WINDOW_WIDTH";
+constexpr const char* WINDOW_HEIGHT_KEY = "WINDOW_HEIGHT";
+// The zoom a first start picks: the one whose first window height comes nearest a third of the
+// screen's height (at least 100 %).
+int zoomForScreen(int screenHeight, int firstHeight);
 
 // "Quenor v1.2"
 QString programCaption();
@@ -55,10 +81,46 @@ class MainWindow : public QMainWindow {
   // Asked when the user closes the window; false keeps it open. Without one, it closes.
   void setCloseRequest(std::function<bool()> request) { closeRequest_ = std::move(request); }
 
+  // The toolbar and the View menu over the window's commands, found by their names (null for
+  // a name without one): "random.<kind>", "mutate", "make", "test". The View menu goes before
+  // the Help menu.
+  void installCommands(const std::function<QAction*(const QString&)>& action);
+  QToolBar* toolBar() const { return toolBar_; }
+  QAction* viewAction(const QString& name) const;  // "toolbar", "zoom.150", "zoomIn", "zoomOut"
+
+  // The zoom in percent (100, 150, 200): every child's place, size and font, the pictures and
+  // the toolbar's icons; the window is resized to show the panel whole. Remembered.
+  void setZoom(int percent);
+  int zoom() const { return zoom_; }
+  void zoomIn();
+  void zoomOut();
+  // At start-up, once the panel is placed: the zoom, size and place of the last run, or on a
+  // first start the zoom that fits the screen.
+  void restorePlace();
+  // The window's place and size go to the settings (when it closes).
+  void rememberPlace() const;
+
+  // The sound the views show, as a WAV image: its length and peak are shown under the views
+  // each time the views are drawn again.
+  void setSoundImage(const uint8_t* image, std::size_t capacity);
+  QLabel* soundFacts() const { return facts_; }
+  void showSoundFacts();
+
+ signals:
+  // A click on either wave view.
+  void playRequested();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The size of the client area's contents at the zoom.
+  QSize zoomedClientSize() const;
+  // The client's children at their zoomed places, the whole centred in the client area.
+  void placeChildren();
+  int barsHeight() const;
+
   QWidget* client_;
   WaveView* upper_;
   WaveView* lower_;
@@ -67,6 +129,14 @@ class MainWindow : public QMainWindow {
   QWidget* panel_ = nullptr;
   QSize panelShown_;
   std::function<bool()> closeRequest_;
+  QLabel* facts_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QActionGroup* zoomGroup_ = nullptr;
+  int zoom_ = 100;
+  bool zoomed_ = false;  // the children's own places are known (setZoom ran once)
+  const uint8_t* soundImage_ = nullptr;
+  std::size_t soundCapacity_ = 0;
 };
 
 }  // namespace quenor::ui

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "notify/notifications.h"
 #include "shell/recent_presets.h"
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
@@ -12,53 +11,6 @@
 namespace quenor::ui {
 
 using namespace synthid;
-
-namespace {
-
-// Passes every notification on, but answers the save dialog once with a name chosen beforehand:
-// Save writes the preset it came from through the Save.. button's own code.
-class NamedSaveSink : public NotificationSink {
- public:
-  explicit NamedSaveSink(std::string path) : path_(std::move(path)), next_(installSink(this)) {}
-  ~NamedSaveSink() override { installSink(next_); }
-  NamedSaveSink(const NamedSaveSink&) = delete;
-  NamedSaveSink& operator=(const NamedSaveSink&) = delete;
-
-  void statusShown(const std::string& text) override {
-    if (next_) next_->statusShown(text);
-  }
-  void progressShown(int percent, int blocks, bool restarted) override {
-    if (next_) next_->progressShown(percent, blocks, restarted);
-  }
-  int messageBox(const std::string& caption, const std::string& text, unsigned flags,
-                 const void* owner) override {
-    return next_ ? next_->messageBox(caption, text, flags, owner)
-                 : NotificationSink::messageBox(caption, text, flags, owner);
-  }
-  void waitCursorShown(bool on) override {
-    if (next_) next_->waitCursorShown(on);
-  }
-  std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request) override {
-    if (request.mode == FileDialogRequest::Mode::Save && !answered_) {
-      answered_ = true;
-      return FileDialogResult{path_, 0};
-    }
-    return next_ ? next_->chooseFile(request) : std::nullopt;
-  }
-  void captionShown(const std::string& caption) override {
-    if (next_) next_->captionShown(caption);
-  }
-  void waveDrawn(int channel, const std::vector<WaveColumn>& columns) override {
-    if (next_) next_->waveDrawn(channel, columns);
-  }
-
- private:
-  std::string path_;
-  NotificationSink* next_;
-  bool answered_ = false;
-};
-
-}  // namespace
 
 void WindowCommands::rememberCurrentPreset() {
   const Patch& patch = panel_->patch();
@@ -69,6 +21,9 @@ void WindowCommands::rememberCurrentPreset() {
     knownFile_ = patch.presetPath;
   }
   fillRecentMenu();
+  // A save names the file without a step of its own: the next step starts from it.
+  syncDocument();
+  showModified();
 }
 
 void WindowCommands::fillRecentMenu() {
@@ -97,11 +52,7 @@ void WindowCommands::savePreset() {
     return;
   }
   closeEditor(false);
-  panel_->takeControlValues();  // as the Save.. button does
-  {
-    NamedSaveSink answer(path);
-    panel_->synth().savePresetReporting();
-  }
+  panel_->synth().savePresetReporting(path);  // no dialog: the file it came from
   rememberCurrentPreset();
 }
 

@@ -10,6 +10,7 @@ namespace quenor::ui {
 
 namespace {
 constexpr int ID_VERSION_TEXT = 393;
+constexpr int ID_INTRO_HELP_PICTURE = 456;  // the welcome box's picture of the Help button
 }  // namespace
 
 ProgramDialog::ProgramDialog(const DialogSpec& spec, QWidget* owner)
@@ -42,6 +43,9 @@ void ProgramDialog::onCommand(int id) {
 void runIntroBox(QWidget* owner) {
   ProgramDialog intro(dialogIntro(), owner);
   intro.setControlText(ID_VERSION_TEXT, QStringLiteral("Version ") + versionText());
+  // The help button's picture only shows what to look for: it takes no focus, OK has it.
+  if (QWidget* help = intro.control(ID_INTRO_HELP_PICTURE)) help->setFocusPolicy(Qt::NoFocus);
+  if (QWidget* ok = intro.control(ID_OK_BUTTON)) ok->setFocus(Qt::OtherFocusReason);
   intro.exec();
 }
 

@@ -48,14 +48,19 @@ void StatusLine::showBlocks(int blocks, bool restarted) {
   if (blocks <= blocks_) return;
   const QRect added = blockRect(blocks_).united(blockRect(blocks - 1));
   blocks_ = blocks;
-  repaint(added);
+  const qreal zoom = width() / 160.0;
+  repaint(
+      QRectF(added.topLeft() * zoom, added.size() * zoom).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void StatusLine::paintEvent(QPaintEvent*) {
+  // Drawn in the pane's own 160 x 32 pixels, scaled to its size at a zoom of the window.
   QPainter painter(this);
-  const QPixmap& background = background_.forRatio(devicePixelRatioF());
+  const qreal zoom = width() / 160.0;
+  painter.scale(zoom, zoom);
+  const QPixmap& background = background_.forRatio(devicePixelRatioF() * zoom);
   if (background.isNull()) {
-    painter.fillRect(rect(), QColor(192, 192, 192));
+    painter.fillRect(QRect(0, 0, 160, 32), QColor(192, 192, 192));
   } else {
     painter.drawPixmap(QPoint(0, 0), background);
   }
@@ -63,9 +68,10 @@ void StatusLine::paintEvent(QPaintEvent*) {
   painter.setFont(font_);
   const auto drawAt = [&](int x, int y, const QColor& colour) {
     painter.setPen(colour);
-    // A text wider than the pane goes on to a second line (above the bar's place).
-    painter.drawText(QRect(x, y, width() - 6, height()),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
+    // A text wider than the pane goes on to a second line (above the bar's place); drawn in
+    // the pane's own 160 x 32 pixels, which the painter scales.
+    painter.drawText(QRect(x, y, 160 - 6, 32), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     text_);
   };
   drawAt(3, 1, BLUE);
   drawAt(5, 3, BLUE);

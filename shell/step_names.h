@@ -11,14 +11,10 @@ namespace quenor::ui {
 
 // The name of the step a change of a panel control makes, for the Edit menu ("Cut-off",
 // "Osc 2 Frequency", "Amp Env Stage 3 Time"): by dialog id, with the pages shown (101 ... 104,
-// 777 ... 779). Empty for controls that change no value.
+// 777 ... 779): the parameter's step name after its record's name. Empty for controls that
+// change no value.
 std::string stepName(int controlId, int shownOscPage, int shownEnvPage);
 // "Coin", "Laser", "Explosion", "Jump", "Power-up", "Hit", "Blip", "Anything".
 QString soundKindTitle(SoundKind kind);
-
-// Whether the id is one of the panel's slider bars (their value texts have the bar's id + 500).
-bool isSliderBar(int id);
-// A value text's id becomes its bar's; any other id stays.
-int barOf(int id);
 
 }  // namespace quenor::ui

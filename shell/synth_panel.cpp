@@ -10,8 +10,11 @@
 
 #include "notify/notifications.h"
 #include "output/conversion.h"
+#include "patch/parameters.h"
 #include "shell/labeled_slider.h"
+#include "shell/panel_bindings.h"
 #include "shell/settings.h"
+#include "shell/sound_export.h"
 
 #if __has_include("output/playback.h")
 #include "output/playback.h"
@@ -24,40 +27,23 @@ using namespace synthid;
 
 namespace {
 
-struct SliderRange {
-  int id;
-  int16_t start;
-  int16_t end;
-  const char* unit;
-};
-
-// Every scroll bar of the panel but the base note, with its range and unit.
-constexpr SliderRange SLIDERS[] = {
-    {OSC_LFO_DEPTH, -500, 500, ""},
-    {OSC_PULSE_WIDTH, 1, 99, "%"},
-    {OSC_FREQUENCY, -2400, 2400, "khz"},
-    {OSC_AMPLITUDE, 0, 255, ""},
-    {OSC_ENV_DEPTH, -500, 500, ""},
-    {FILTER_CUTOFF, 0, 255, ""},
-    {FILTER_PRE, 0, 255, ""},
-    {FILTER_ENV_DEPTH, -127, 127, ""},
-    {FILTER_EMPHASIS, 0, 256, ""},
-    {FILTER_LOW_HIGH, -128, 128, ""},
-    {FILTER_BAND_MIX, -128, 128, ""},
-    {FILTER_LFO_DEPTH, -127, 127, ""},
-    {STAGE_TIME_FIRST + 0, 0, 2000, ""},
-    {STAGE_TIME_FIRST + 1, 0, 2000, ""},
-    {STAGE_TIME_FIRST + 2, 0, 2000, ""},
-    {STAGE_TIME_FIRST + 3, 0, 2000, ""},
-    {STAGE_TIME_FIRST + 4, 0, 2000, ""},
-    {STAGE_LEVEL_FIRST + 0, 0, 255, ""},
-    {STAGE_LEVEL_FIRST + 1, 0, 255, ""},
-    {STAGE_LEVEL_FIRST + 2, 0, 255, ""},
-    {STAGE_LEVEL_FIRST + 3, 0, 255, ""},
-    {STAGE_LEVEL_FIRST + 4, 0, 255, ""},
-};
-
 constexpr int STAGES = 5;
+
+// The order Tab goes through the panel: the areas as they are read (oscillator, filter, GEN,
+// then envelopes, effects, output), each row by row.
+constexpr int READING_ORDER[] = {
+    // Oscillator: pages, waveforms, then each slider row with the switch beside it.
+    101, 102, 103, 104, 105, 106, 107, 108, 109, 222, 69, 110, 111, 117, 166, 114, 113, 115, 116,
+    // Filter.
+    8787, 8788, 8789, 486, 63, 65, 64, 68, 66, 67,
+    // GEN: Make and Help, the preset buttons, the base note and the three switches.
+    234, 456, 10074, 74, 75, 9052, 9051, 9053,
+    // Envelopes: pages, Like Amp, then each stage's time and level.
+    777, 778, 779, 73, 54, 1054, 55, 1055, 56, 1056, 57, 1057, 58, 1058,
+    // Effects, row by row.
+    3097, 3100, 3102, 3101, 3098, 3103, 3104,
+    // Output.
+    235, 301, 302, 303, 79, 85, 84};
 
 // Commands that change no Patch value and so leave the change marks alone.
 bool changesNothing(int id) {
@@ -66,40 +52,12 @@ bool changesNothing(int id) {
          id == PRESET_LOAD;
 }
 
-// The stored waveform code of a waveform button, and back (the orders differ).
+// The stored waveform code of a waveform button.
 int16_t waveformCode(int buttonId) {
-  switch (buttonId) {
-    case WAVE_TRI:
-      return 2;
-    case WAVE_SAW:
-      return 1;
-    case WAVE_PULSE:
-      return 0;
-    case WAVE_NOISE:
-      return 3;
-    case WAVE_FILE:
-      return 4;
-    default:
-      return 1;
-  }
+  for (const ControlSpec& c : dialogSynth().controls)
+    if (c.id == buttonId && c.param == Param::OscWaveform) return c.value;
+  return wave::SAW;
 }
-int waveformButton(int16_t code, int unchanged) {
-  switch (code) {
-    case 0:
-      return WAVE_PULSE;
-    case 1:
-      return WAVE_SAW;
-    case 2:
-      return WAVE_TRI;
-    case 3:
-      return WAVE_NOISE;
-    case 4:
-      return WAVE_FILE;
-    default:
-      return unchanged;
-  }
-}
-
 // The extension of a file name without its dot ("WAV" for "*.WAV"); empty when it has none.
 std::string extensionOf(const std::string& name) {
   const auto dot = name.find_last_of('.');
@@ -116,29 +74,14 @@ SynthPanel::SynthPanel(uint8_t* buffer, QWidget* parent)
   synth_.patch.setObserver(this);
   createSliders();
   wire();
+  setReadingOrder(ui_, READING_ORDER);
 
-  effect_ = EFFECT_OFF;
-  filterPosition_ = FILTER_NORMAL;
-  shownOscPage_ = OSC_PAGE_FIRST;
-  shownEnvPage_ = ENV_PAGE_FIRST;
-  setChecked(STEREO, true);
-  setChecked(SIXTEEN_BIT, true);
-  setChecked(OPT_AMP, true);
-  patch().reserved = 1;
-
-  showOscillatorPage(0);
-  showFilter();
-  showEnvelopePage(AMP_ENVELOPE);
-  setSlider(BASE_NOTE, 48);
-
-  outputRate_ = readSettingInt("OUTPUT_RATE", RATE_22050);
-  setChecked(STEREO, readSettingInt("STEREO", 1) != 0);
-  setChecked(SIXTEEN_BIT, readSettingInt("NUMBITS", 0) != 0);
-
-  pushRadioValues();
-  applyOscillatorRules();
-  applyEnvelopeRules();
-  nameSliders();
+  // The output format is the settings' (a preset carries none); the rest a fresh Patch's.
+  Patch& p = patch();
+  p.outputRate = static_cast<int16_t>(readSettingInt("OUTPUT_RATE", RATE_22050));
+  p.stereo = readSettingInt("STEREO", 1) != 0;
+  p.sixteenBit = readSettingInt("NUMBITS", 0) != 0;
+  showAll();
 }
 
 SynthPanel::~SynthPanel() {
@@ -146,16 +89,20 @@ SynthPanel::~SynthPanel() {
 }
 
 void SynthPanel::createSliders() {
-  for (const SliderRange& s : SLIDERS) {
-    auto* bar = ui_.find<QScrollBar>(s.id);
+  for (const ControlSpec& c : dialogSynth().controls) {
+    if (!isSliderBar(c.id) || sliders_.count(c.id)) continue;
+    auto* bar = ui_.find<QScrollBar>(c.id);
     if (!bar) continue;
-    sliders_[s.id] = std::make_unique<LabeledSlider>(LabeledSlider::Kind::Parameter, bar,
-                                                     ui_.find<QLabel>(s.id + VALUE_TEXT_OFFSET),
-                                                     s.start, s.end, s.unit, &synth_.patch);
+    auto* text = ui_.find<QLabel>(c.id + VALUE_TEXT_OFFSET);
+    const Parameter& p = parameter(*c.param);
+    sliders_[c.id] = p.key == Param::BaseNote ? LabeledSlider::noteSlider(bar, text, &synth_.patch)
+                                              : std::make_unique<LabeledSlider>(
+                                                    LabeledSlider::Kind::Parameter, bar, text,
+                                                    p.low, p.high, p.unit, &synth_.patch);
+    // A user's move goes into the Patch at once (the slider marks the change itself).
+    connect(sliders_[c.id].get(), &LabeledSlider::userMoved, this,
+            [this, &p](int value) { p.set(patch(), recordOf(p), value); });
   }
-  if (auto* bar = ui_.find<QScrollBar>(BASE_NOTE))
-    sliders_[BASE_NOTE] = LabeledSlider::noteSlider(
-        bar, ui_.find<QLabel>(BASE_NOTE + VALUE_TEXT_OFFSET), &synth_.patch);
 }
 
 // Every path from a click to the Patch and the core starts here: the radio groups and the
@@ -165,6 +112,17 @@ void SynthPanel::wire() {
   for (QButtonGroup* group : ui_.radioGroups())
     connect(group, &QButtonGroup::idClicked, this, &SynthPanel::onClicked);
   connect(ui_.commands(), &QButtonGroup::idClicked, this, &SynthPanel::onClicked);
+  // A check box or radio button that sets a parameter writes it into the Patch as it toggles,
+  // before its click reaches the dispatcher; the panel's own settings are made with the
+  // signals blocked.
+  for (const ControlSpec& c : dialogSynth().controls) {
+    if (!c.param || (c.kind != ControlKind::CheckBox && c.kind != ControlKind::RadioButton))
+      continue;
+    if (auto* button = ui_.find<QAbstractButton>(c.id))
+      connect(button, &QAbstractButton::toggled, this, [this, id = c.id](bool on) {
+        if (on || !ui_.groupOf(id)) writeControl(id);
+      });
+  }
 }
 
 void SynthPanel::onClicked(int id) { onCommand(id, 0); }
@@ -182,13 +140,20 @@ std::vector<int> SynthPanel::sliderIds() const {
 
 bool SynthPanel::setShownFile(const std::string& path) {
   if (path.empty() || path.size() >= FILE_PATH_BYTES) return false;
-  takeControlValues();  // the radio groups' values, before they are pushed back below
   patch().markChanged();
-  fileName_ = path;
-  shownWaveform_ = WAVE_FILE;
-  pushRadioValues();
+  OscillatorSettings& r = shownOscillator();
+  if (r.path() != path) r.setPath(path);
+  r.waveform = wave::FILE;
+  select(WAVE_TRI, WAVE_FILE);
   applyOscillatorRules();
   return true;
+}
+
+int SynthPanel::shownWaveform() const { return selectedId(WAVE_TRI, WAVE_SAW); }
+
+std::string SynthPanel::fileName() const {
+  return synth_.patch.oscillators.at(static_cast<std::size_t>(shownOscPage_ - OSC_PAGE_FIRST))
+      .path();
 }
 
 void SynthPanel::setChecked(int id, bool on) {
@@ -218,135 +183,143 @@ int SynthPanel::selectedId(int anyButtonOfGroup, int fallback) const {
   return group->checkedId();
 }
 
-void SynthPanel::pushRadioValues() {
-  const std::array<std::pair<int, int>, 6> values = {{{OSC_PAGE_FIRST, shownOscPage_},
-                                                      {WAVE_TRI, shownWaveform_},
-                                                      {ENV_PAGE_FIRST, shownEnvPage_},
-                                                      {FILTER_OFF, filterPosition_},
-                                                      {EFFECT_OFF, effect_},
-                                                      {RATE_11025, outputRate_}}};
-  for (const auto& [member, value] : values) {
-    QButtonGroup* group = ui_.groupOf(member);
-    if (!group) continue;
-    QAbstractButton* selected = group->button(value);
-    for (QAbstractButton* button : group->buttons()) {
-      const QSignalBlocker blocker(button);
-      if (!selected) {
-        // A value no button stands for (a preset's unknown effect id) selects none of them.
-        group->setExclusive(false);
-        button->setChecked(false);
-        group->setExclusive(true);
-      } else if (button == selected) {
-        button->setChecked(true);
-      }
+void SynthPanel::select(int anyButtonOfGroup, int id) {
+  QButtonGroup* group = ui_.groupOf(anyButtonOfGroup);
+  if (!group) return;
+  QAbstractButton* selected = group->button(id);
+  for (QAbstractButton* button : group->buttons()) {
+    const QSignalBlocker blocker(button);
+    if (!selected) {
+      // A value no button stands for (a preset's unknown effect id) selects none of them.
+      group->setExclusive(false);
+      button->setChecked(false);
+      group->setExclusive(true);
+    } else if (button == selected) {
+      button->setChecked(true);
     }
   }
 }
 
-void SynthPanel::takeControlValues() {
-  shownOscPage_ = selectedId(OSC_PAGE_FIRST, shownOscPage_);
-  shownWaveform_ = selectedId(WAVE_TRI, shownWaveform_);
-  shownEnvPage_ = selectedId(ENV_PAGE_FIRST, shownEnvPage_);
-  filterPosition_ = selectedId(FILTER_OFF, filterPosition_);
-  effect_ = selectedId(EFFECT_OFF, effect_);
-  outputRate_ = selectedId(RATE_11025, outputRate_);
-
-  Patch& p = patch();
-  p.baseNote = static_cast<int16_t>(sliderValue(BASE_NOTE));
-  p.outputRate = static_cast<int16_t>(outputRate_);
-  p.filterPosition = static_cast<int16_t>(filterPosition_);
-  p.effect = static_cast<int16_t>(effect_);
-  p.stereo = isChecked(STEREO);
-  p.sixteenBit = isChecked(SIXTEEN_BIT);
-  p.boostAmp = isChecked(BOOST_AMP);
-  p.lengthX2 = isChecked(LENGTH_X2);
-  p.optimiseAmp = isChecked(OPT_AMP);
+int SynthPanel::recordOf(const Parameter& p) const {
+  return shownRecord(p.group, shownOscPage_, shownEnvPage_);
 }
 
-void SynthPanel::storeOscillatorPage(int i) {
-  takeControlValues();
-  OscillatorSettings& r = patch().oscillators.at(static_cast<std::size_t>(i));
-  r.lfoDepth = static_cast<int16_t>(sliderValue(OSC_LFO_DEPTH));
-  r.pulseWidth = static_cast<int16_t>(sliderValue(OSC_PULSE_WIDTH));
-  r.frequency = static_cast<int16_t>(sliderValue(OSC_FREQUENCY));
-  r.amplitude = static_cast<uint16_t>(sliderValue(OSC_AMPLITUDE));
-  r.envDepth = static_cast<int16_t>(sliderValue(OSC_ENV_DEPTH));
-  r.mute = isChecked(MUTE);
-  r.octaveUp = isChecked(OCTAVE_UP);
-  r.twoOctavesUp = isChecked(TWO_OCTAVES_UP);
-  r.detune = isChecked(DETUNE);
-  // An unchanged name keeps the record's bytes after its terminator, so it saves identically.
-  if (r.path() != fileName_) r.setPath(fileName_);
-  r.waveform = waveformCode(shownWaveform_);
+OscillatorSettings& SynthPanel::shownOscillator() {
+  return patch().oscillators.at(static_cast<std::size_t>(shownOscPage_ - OSC_PAGE_FIRST));
 }
 
-void SynthPanel::showOscillatorPage(int i) {
-  const OscillatorSettings& r = patch().oscillators.at(static_cast<std::size_t>(i));
-  setSlider(OSC_LFO_DEPTH, r.lfoDepth);
-  setSlider(OSC_PULSE_WIDTH, r.pulseWidth);
-  setSlider(OSC_FREQUENCY, r.frequency);
-  setSlider(OSC_AMPLITUDE, r.amplitude);
-  setSlider(OSC_ENV_DEPTH, r.envDepth);
-  fileName_ = r.path();
-  shownWaveform_ = waveformButton(r.waveform, shownWaveform_);
-  pushRadioValues();
-  setChecked(MUTE, r.mute != 0);
-  setChecked(OCTAVE_UP, r.octaveUp != 0);
-  setChecked(TWO_OCTAVES_UP, r.twoOctavesUp != 0);
-  setChecked(DETUNE, r.detune != 0);
-  nameSliders();
-}
-
-void SynthPanel::storeEnvelopePage(int j) {
-  takeControlValues();
-  EnvelopeSettings& r = patch().envelopes.at(static_cast<std::size_t>(j));
-  for (int s = 0; s < STAGES; ++s) {
-    r.time[s] = static_cast<int16_t>(sliderValue(STAGE_TIME_FIRST + s));
-    r.level[s] = static_cast<int16_t>(sliderValue(STAGE_LEVEL_FIRST + s));
+void SynthPanel::showGroup(ParamGroup group) {
+  const Patch& p = patch();
+  std::array<bool, PARAM_COUNT> shownChoice{};
+  for (const ControlSpec& c : dialogSynth().controls) {
+    if (!c.param || parameter(*c.param).group != group) continue;
+    const Parameter& row = parameter(*c.param);
+    const int32_t value = row.get(p, recordOf(row));
+    switch (row.kind) {
+      case ParamKind::Number:
+        setSlider(c.id, value);
+        break;
+      case ParamKind::Switch:
+        setChecked(c.id, value != 0);
+        break;
+      case ParamKind::Choice: {
+        // Once per group. A waveform code no button stands for keeps the button shown; any
+        // other value without a button selects none.
+        if (shownChoice[static_cast<std::size_t>(row.key)]) break;
+        shownChoice[static_cast<std::size_t>(row.key)] = true;
+        const int button = buttonFor(row.key, value);
+        if (button || row.key != Param::OscWaveform) select(c.id, button);
+        break;
+      }
+      case ParamKind::Path:
+      case ParamKind::Hidden:
+        break;
+    }
   }
-  r.likeAmp = isChecked(LIKE_AMP);
 }
 
-void SynthPanel::showEnvelopePage(int j) {
-  const EnvelopeSettings& r = patch().envelopes.at(static_cast<std::size_t>(j));
-  for (int s = 0; s < STAGES; ++s) {
+void SynthPanel::keepShown(ParamGroup group) {
+  Patch& p = patch();
+  for (const ControlSpec& c : dialogSynth().controls) {
+    if (!c.param || parameter(*c.param).group != group) continue;
+    const Parameter& row = parameter(*c.param);
+    if (row.kind == ParamKind::Number) row.set(p, recordOf(row), sliderValue(c.id));
+    if (row.kind == ParamKind::Switch) row.set(p, recordOf(row), isChecked(c.id));
+  }
+  if (group == ParamGroup::Oscillator) shownOscillator().waveform = waveformCode(shownWaveform());
+}
+
+void SynthPanel::showOscillatorPage() {
+  showGroup(ParamGroup::Oscillator);
+  keepShown(ParamGroup::Oscillator);
+  nameSliders();
+  applyOscillatorRules();
+}
+
+void SynthPanel::showEnvelopePage() {
+  for (int s = 0; s < STAGES; ++s)
     for (int id : {STAGE_TIME_FIRST + s, STAGE_LEVEL_FIRST + s})
       if (QWidget* bar = control(id)) bar->setEnabled(true);
-    setSlider(STAGE_TIME_FIRST + s, r.time[s]);
-    setSlider(STAGE_LEVEL_FIRST + s, r.level[s]);
-  }
-  setChecked(LIKE_AMP, r.likeAmp != 0);
-  pushRadioValues();
+  showGroup(ParamGroup::Envelope);
+  keepShown(ParamGroup::Envelope);
   nameSliders();
+  applyEnvelopeRules();
 }
 
-void SynthPanel::storeFilter() {
-  FilterSettings& f = patch().filter;
-  f.cutoff = static_cast<int16_t>(sliderValue(FILTER_CUTOFF));
-  f.envDepth = static_cast<int16_t>(sliderValue(FILTER_ENV_DEPTH));
-  f.emphasis = static_cast<int16_t>(sliderValue(FILTER_EMPHASIS));
-  f.lowHigh = static_cast<int16_t>(sliderValue(FILTER_LOW_HIGH));
-  f.bandMix = static_cast<int16_t>(sliderValue(FILTER_BAND_MIX));
-  f.lfoDepth = static_cast<int16_t>(sliderValue(FILTER_LFO_DEPTH));
-  f.preGain = static_cast<int16_t>(sliderValue(FILTER_PRE));
+void SynthPanel::showAll() {
+  select(OSC_PAGE_FIRST, shownOscPage_);
+  select(ENV_PAGE_FIRST, shownEnvPage_);
+  showOscillatorPage();
+  showGroup(ParamGroup::Filter);
+  keepShown(ParamGroup::Filter);
+  showEnvelopePage();
+  showGroup(ParamGroup::Word);
+  keepShown(ParamGroup::Word);
 }
 
-void SynthPanel::showFilter() {
-  const FilterSettings& f = patch().filter;
-  setSlider(FILTER_CUTOFF, f.cutoff);
-  setSlider(FILTER_ENV_DEPTH, f.envDepth);
-  setSlider(FILTER_EMPHASIS, f.emphasis);
-  setSlider(FILTER_LOW_HIGH, f.lowHigh);
-  setSlider(FILTER_BAND_MIX, f.bandMix);
-  setSlider(FILTER_LFO_DEPTH, f.lfoDepth);
-  setSlider(FILTER_PRE, f.preGain);
+void SynthPanel::writeControl(int id) {
+  const ControlSpec* c = boundControl(id);
+  if (!c || c->id != id) return;
+  const Parameter& row = parameter(*c->param);
+  if (row.kind == ParamKind::Switch) row.set(patch(), recordOf(row), isChecked(id));
+  if (row.kind == ParamKind::Choice) row.set(patch(), recordOf(row), c->value);
+}
+
+void SynthPanel::keepShownOver(const Patch& before) {
+  Patch& p = patch();
+  for (const Parameter& row : PARAMETERS) {
+    const int record = recordOf(row);
+    if (row.kind == ParamKind::Path) {
+      // An unchanged name keeps the bytes after its terminator, so it saves identically.
+      const std::string shown = before.oscillators[static_cast<std::size_t>(record)].path();
+      if (shownOscillator().path() != shown) shownOscillator().setPath(shown);
+      continue;
+    }
+    const bool fromFile = row.key == Param::BaseNote || row.key == Param::BoostAmp ||
+                          row.key == Param::LengthX2 || row.key == Param::OptimiseAmp ||
+                          row.key == Param::Reserved;
+    if (!fromFile) row.set(p, record, row.get(before, record));
+  }
+  for (Param key : {Param::BaseNote, Param::BoostAmp, Param::LengthX2, Param::OptimiseAmp}) {
+    for (const ControlSpec& c : dialogSynth().controls) {
+      if (c.param != key) continue;
+      const Parameter& row = parameter(key);
+      if (row.kind == ParamKind::Number) {
+        setSlider(c.id, row.get(p, 0));
+        row.set(p, 0, sliderValue(c.id));
+      } else {
+        setChecked(c.id, row.get(p, 0) != 0);
+        row.set(p, 0, isChecked(c.id));
+      }
+    }
+  }
 }
 
 void SynthPanel::applyOscillatorRules() {
   const bool lfoPage = shownOscPage_ == OSC_PAGE_LFO;
   for (int id : {OSC_LFO_DEPTH, OSC_AMPLITUDE})
     if (QWidget* bar = control(id)) bar->setEnabled(!lfoPage);
-  if (QWidget* choose = control(CHOOSE)) choose->setEnabled(shownWaveform_ == WAVE_FILE);
+  if (QWidget* choose = control(CHOOSE)) choose->setEnabled(shownWaveform() == WAVE_FILE);
 }
 
 void SynthPanel::applyEnvelopeRules() {
@@ -359,45 +332,28 @@ void SynthPanel::applyEnvelopeRules() {
 
 // Screen readers and automation tools find a slider by its label and the page it edits.
 void SynthPanel::nameSliders() {
-  static constexpr const char* OSC_PAGES[] = {"Osc 1", "Osc 2", "Osc 3", "LFO"};
-  static constexpr const char* ENV_PAGES[] = {"Amp Env", "Osc Env", "Filters Env"};
-  const int osc = std::clamp(shownOscPage_ - OSC_PAGE_FIRST, 0, 3);
-  const int env = std::clamp(shownEnvPage_ - ENV_PAGE_FIRST, 0, 2);
-  auto name = [this](int id, const QString& text) {
-    if (QWidget* bar = control(id)) bar->setAccessibleName(text);
-  };
-  const QString page = QString::fromLatin1(OSC_PAGES[osc]);
-  name(OSC_LFO_DEPTH, page + QStringLiteral(" Lfo"));
-  name(OSC_PULSE_WIDTH, page + QStringLiteral(" Pw"));
-  name(OSC_FREQUENCY, page + QStringLiteral(" Frq"));
-  name(OSC_AMPLITUDE, page + QStringLiteral(" Amp"));
-  name(OSC_ENV_DEPTH, page + QStringLiteral(" Env"));
-  const QString envelope = QString::fromLatin1(ENV_PAGES[env]);
-  for (int s = 0; s < STAGES; ++s) {
-    name(STAGE_TIME_FIRST + s, QStringLiteral("%1 Stage %2 Time").arg(envelope).arg(s + 1));
-    name(STAGE_LEVEL_FIRST + s, QStringLiteral("%1 Stage %2 Level").arg(envelope).arg(s + 1));
+  for (const auto& [id, slider] : sliders_) {
+    const Param param = *boundControl(id)->param;
+    const int record = shownRecord(parameter(param).group, shownOscPage_, shownEnvPage_);
+    slider->bar()->setAccessibleName(QString::fromStdString(accessibleNameOf(param, record)));
   }
-  name(FILTER_PRE, QStringLiteral("Filter Pre"));
-  name(FILTER_CUTOFF, QStringLiteral("Filter Cut"));
-  name(FILTER_EMPHASIS, QStringLiteral("Filter Emph"));
-  name(FILTER_ENV_DEPTH, QStringLiteral("Filter Env"));
-  name(FILTER_LFO_DEPTH, QStringLiteral("Filter Lfo"));
-  name(FILTER_LOW_HIGH, QStringLiteral("Filter L-H"));
-  name(FILTER_BAND_MIX, QStringLiteral("Filter L/H-B"));
-  name(BASE_NOTE, QStringLiteral("Base Frq"));
 }
 
 void SynthPanel::chooseFile() {
-  if (fileName_ == "NA") fileName_ = "*.WAV";
+  OscillatorSettings& r = shownOscillator();
+  std::string name = r.path();
+  if (name == "NA") name = "*.WAV";
   FileDialogRequest request;
   request.mode = FileDialogRequest::Mode::Open;
   request.caption = "Specify .WAV";
   // The upper-case patterns of the old file system, and the lower-case names of this one.
   request.filters = {{"Oscillator (*.OSC)", "*.OSC *.osc"}, {"Windows .WAV file", "*.WAV *.wav"}};
-  request.initialName = fileName_;
-  request.defaultExtension = extensionOf(fileName_);
+  request.initialName = name;
+  request.defaultExtension = extensionOf(name);
   const auto chosen = quenor::chooseFile(request);
-  if (chosen) fileName_ = chosen->path.substr(0, FILE_PATH_BYTES - 1);
+  if (chosen) name = chosen->path.substr(0, FILE_PATH_BYTES - 1);
+  // An unchanged name keeps the record's bytes after its terminator, so it saves identically.
+  if (r.path() != name) r.setPath(name);
 }
 
 void SynthPanel::setPlaybackOn(bool on) {
@@ -423,15 +379,16 @@ bool SynthPanel::onCommand(int id, int code) {
   if (!changesNothing(id)) patch().markChanged();
 
   if (id >= OSC_PAGE_FIRST && id <= OSC_PAGE_LFO) {
-    // The group still holds the page being left; takeControlValues inside the store moves it on.
-    storeOscillatorPage(shownOscPage_ - OSC_PAGE_FIRST);
-    showOscillatorPage(shownOscPage_ - OSC_PAGE_FIRST);
-    applyOscillatorRules();
+    shownOscPage_ = selectedId(OSC_PAGE_FIRST, shownOscPage_);
+    showOscillatorPage();
     return true;
   }
-  if ((id >= ENV_PAGE_FIRST && id <= ENV_PAGE_LAST) || id == LIKE_AMP) {
-    storeEnvelopePage(shownEnvPage_ - ENV_PAGE_FIRST);
-    showEnvelopePage(shownEnvPage_ - ENV_PAGE_FIRST);
+  if (id >= ENV_PAGE_FIRST && id <= ENV_PAGE_LAST) {
+    shownEnvPage_ = selectedId(ENV_PAGE_FIRST, shownEnvPage_);
+    showEnvelopePage();
+    return true;
+  }
+  if (id == LIKE_AMP) {
     applyEnvelopeRules();
     return true;
   }
@@ -456,15 +413,13 @@ bool SynthPanel::onCommand(int id, int code) {
       playOutput(true);
       return true;
     case PRESET_SAVE:
-      takeControlValues();
       synth_.savePreset();
       return true;
     case PRESET_LOAD:
-      takeControlValues();
       loadPresetFromPanel();
       return true;
     case OUTPUT_SAVE:
-      saveOutput(synth_.renderer, synth_.soundMade);
+      exportSoundFromWindow(synth_);
       return true;
     case HELP:
       emit helpRequested(id);
@@ -480,32 +435,11 @@ bool SynthPanel::onCommand(int id, int code) {
   }
 }
 
-void SynthPanel::syncRequested() {
-  takeControlValues();
-  storeOscillatorPage(shownOscPage_ - OSC_PAGE_FIRST);
-  storeEnvelopePage(shownEnvPage_ - ENV_PAGE_FIRST);
-  storeFilter();
-}
-
-void SynthPanel::replaced(bool whole) {
-  const Patch& p = patch();
-  if (whole) {
-    showOscillatorPage(shownOscPage_ - OSC_PAGE_FIRST);
-    applyOscillatorRules();
-    showFilter();
-    showEnvelopePage(shownEnvPage_ - ENV_PAGE_FIRST);
-    applyEnvelopeRules();
-    outputRate_ = p.outputRate;
-    filterPosition_ = p.filterPosition;
-    effect_ = p.effect;
-    pushRadioValues();
-    setChecked(STEREO, p.stereo != 0);
-    setChecked(SIXTEEN_BIT, p.sixteenBit != 0);
-  }
-  setSlider(BASE_NOTE, p.baseNote);
-  setChecked(BOOST_AMP, p.boostAmp != 0);
-  setChecked(LENGTH_X2, p.lengthX2 != 0);
-  setChecked(OPT_AMP, p.optimiseAmp != 0);
+void SynthPanel::changed(bool whole, const Patch& before) {
+  if (whole)
+    showAll();
+  else
+    keepShownOver(before);
 }
 
 }  // namespace quenor::ui

@@ -1,7 +1,8 @@
 // The main panel: every control of the Patch, the Make, Test and Save buttons, the preset
-// buttons and the Help button. It owns the Synth (the Patch and its Renderer) and copies between
-// its controls and the Patch at page changes, at Make and after a preset load; between those
-// moments its controls alone hold the edits of the shown pages.
+// buttons and the Help button. It owns the Synth (the Patch and its Renderer). The Patch is the
+// only state: each control is bound to a parameter by the panel's dialog table, a user's change
+// of a control is written into the Patch at once, and the controls show the Patch's values of
+// the shown pages (after a page change, an undo step, a load or a roll).
 #pragma once
 
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "patch/parameters.h"
 #include "patch/synth.h"
 #include "shell/dialog_builder.h"
 
@@ -64,22 +66,12 @@ class SynthPanel : public QWidget, public PatchObserver {
   // The bar ids of every slider of the panel, the base note included.
   std::vector<int> sliderIds() const;
 
-  // Every radio group's value becomes its selected button's id; the patch-level words take the
-  // note slider, the rate, filter-position and effect groups and the five switches.
-  void takeControlValues();
-  // Copies between the controls and record i (oscillators 0 ... 3, envelopes 0 ... 2).
-  void storeOscillatorPage(int i);
-  void showOscillatorPage(int i);
-  void storeEnvelopePage(int j);
-  void showEnvelopePage(int j);
-  void storeFilter();
-  void showFilter();
   // The File waveform's open dialog; "NA" is offered as "*.WAV".
   void chooseFile();
 
   // Shows every value of the Patch in the controls of the shown pages, as after a whole preset
   // load (undo and redo put values back this way). Marks nothing.
-  void showPatch() { replaced(true); }
+  void showPatch() { changed(true, patch()); }
   // A sound file dropped on the oscillator area: the shown page's waveform becomes File with
   // that path, as a user change. False (nothing changes) for a path longer than a record holds.
   bool setShownFile(const std::string& path);
@@ -97,12 +89,13 @@ class SynthPanel : public QWidget, public PatchObserver {
 
   int shownOscPage() const { return shownOscPage_; }
   int shownEnvPage() const { return shownEnvPage_; }
-  int shownWaveform() const { return shownWaveform_; }
-  const std::string& fileName() const { return fileName_; }
+  // The waveform button checked on the shown oscillator page.
+  int shownWaveform() const;
+  // The shown oscillator's sound file.
+  std::string fileName() const;
 
   // PatchObserver.
-  void syncRequested() override;
-  void replaced(bool whole) override;
+  void changed(bool whole, const Patch& before) override;
 
  signals:
   // The Help button: the main window shows the Help menu under it.
@@ -116,9 +109,25 @@ class SynthPanel : public QWidget, public PatchObserver {
   bool isChecked(int id) const;
   void setSlider(int id, int value);
   int sliderValue(int id) const;
-  // Selects the buttons of the radio groups from their values.
-  void pushRadioValues();
   int selectedId(int anyButtonOfGroup, int fallback) const;
+  // Checks the radio button id of its group; 0 (no button) checks none.
+  void select(int anyButtonOfGroup, int id);
+  // The record a parameter is shown from, and the shown oscillator's record.
+  int recordOf(const Parameter& p) const;
+  OscillatorSettings& shownOscillator();
+  // The controls of the group show the Patch's values of the shown record; then the Patch takes
+  // what they show (a value beyond a slider's range is clamped, a switch is 0 or 1, a waveform
+  // code no button stands for becomes the shown button's).
+  void showGroup(ParamGroup group);
+  void keepShown(ParamGroup group);
+  void showAll();
+  // A user's toggle of a check box or radio button that sets a parameter: into the Patch.
+  void writeControl(int id);
+  // After a preset file that ended early: the shown pages, the filter and the radio words keep
+  // what they showed; the base note and the three switches show what the file gave.
+  void keepShownOver(const Patch& before);
+  void showOscillatorPage();
+  void showEnvelopePage();
   void applyOscillatorRules();
   void applyEnvelopeRules();
   void nameSliders();
@@ -128,14 +137,9 @@ class SynthPanel : public QWidget, public PatchObserver {
   BuiltDialog ui_;
   std::map<int, std::unique_ptr<LabeledSlider>> sliders_;
 
-  // Radio group values: each keeps its value until takeControlValues.
+  // The pages shown: which records the controls show.
   int shownOscPage_ = synthid::OSC_PAGE_FIRST;
   int shownEnvPage_ = synthid::ENV_PAGE_FIRST;
-  int shownWaveform_ = synthid::WAVE_SAW;
-  int filterPosition_ = synthid::FILTER_NORMAL;
-  int effect_ = synthid::EFFECT_OFF;
-  int outputRate_ = synthid::RATE_22050;
-  std::string fileName_ = "NA";
   bool playbackOn_ = true;
 };
 

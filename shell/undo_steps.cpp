@@ -24,27 +24,59 @@ constexpr quint64 TICK_BURST_MS = 500;
 
 }  // namespace
 
-PatchValues WindowCommands::snapshot() {
-  panel_->syncRequested();
-  return PatchValues::of(panel_->patch());
-}
+PatchValues WindowCommands::snapshot() { return PatchValues::of(panel_->patch()); }
 
 void WindowCommands::resetHistory() {
   history_.clear();
+  documents_.clear();
   burst_.reset();
   current_ = snapshot();
+  syncDocument();
   updateEditMenu();
+  showModified();
+}
+
+void WindowCommands::syncDocument() {
+  stepPath_ = panel_->patch().presetPath;
+  stepKnown_ = knownFile_;
+  stepCaption_ = window_ ? window_->windowTitle() : QString();
+}
+
+void WindowCommands::showModified() {
+  if (window_ && window_->windowTitle().contains(QLatin1String("[*]")))
+    window_->setWindowModified(panel_->patch().unsavedChanges != 0);
 }
 
 bool WindowCommands::commitStep(const std::string& name) {
   const PatchValues after = snapshot();
   const bool changed = after != current_;
+  const std::size_t done = history_.position();
   history_.record(name.empty() ? std::string("Change") : name, current_, after);
+  documents_.resize(history_.size());
+  if (history_.position() > done) {
+    // A step that loaded a preset takes its file along: undone, Save writes the old file again.
+    const std::string& path = panel_->patch().presetPath;
+    if (path != stepPath_)
+      documents_.back() =
+          DocumentStep{stepPath_, path,         stepKnown_,
+                       path,      stepCaption_, window_ ? window_->windowTitle() : QString()};
+  }
+  syncDocument();
   burst_.reset();
   current_ = after;
   updateEditMenu();
   marks_->update();
+  showModified();
   return changed;
+}
+
+void WindowCommands::applyDocument(std::size_t index, bool undone) {
+  if (index >= documents_.size() || !documents_[index]) return;
+  const DocumentStep& d = *documents_[index];
+  panel_->patch().presetPath = undone ? d.pathBefore : d.pathAfter;
+  knownFile_ = undone ? d.knownBefore : d.knownAfter;
+  if (window_) window_->setWindowTitle(undone ? d.captionBefore : d.captionAfter);
+  syncDocument();
 }
 
 void WindowCommands::extendBurst(quint64 tickTime) {
@@ -57,6 +89,7 @@ void WindowCommands::extendBurst(quint64 tickTime) {
   current_ = after;
   updateEditMenu();
   marks_->update();
+  showModified();
 }
 
 void WindowCommands::restore(const PatchValues& values) {
@@ -72,11 +105,21 @@ void WindowCommands::restore(const PatchValues& values) {
 }
 
 void WindowCommands::undo() {
-  if (history_.canUndo()) restore(history_.undo());
+  if (!history_.canUndo()) return;
+  const std::size_t index = history_.position() - 1;
+  restore(history_.undo());
+  applyDocument(index, true);
+  showModified();
+  changeEnded(true);
 }
 
 void WindowCommands::redo() {
-  if (history_.canRedo()) restore(history_.redo());
+  if (!history_.canRedo()) return;
+  const std::size_t index = history_.position();
+  restore(history_.redo());
+  applyDocument(index, false);
+  showModified();
+  changeEnded(true);
 }
 
 void WindowCommands::updateEditMenu() {
@@ -92,9 +135,16 @@ void WindowCommands::updateEditMenu() {
   redoAction->setEnabled(history_.canRedo());
 }
 
+void WindowCommands::changeEnded(bool changed) {
+  if (!changed || !action(QStringLiteral("makeOnChange"))->isChecked()) return;
+  panel_->onCommand(MAKE);
+  if (panel_->synth().soundMade) panel_->playOutput(true);
+}
+
 void WindowCommands::afterCommand(int id) {
-  commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
+  const bool changed = commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
   if (id == PRESET_LOAD || id == PRESET_SAVE) rememberCurrentPreset();
+  if (id != PRESET_LOAD) changeEnded(changed);  // a load has made its sound already
   if (id == MAKE && panel_->synth().soundMade &&
       action(QStringLiteral("playAfterMake"))->isChecked())
     panel_->playOutput(true);
@@ -112,10 +162,12 @@ void WindowCommands::sliderMoved(int barId) {
   if (tick && burst_ && burst_->barId == barId && *tick >= burst_->lastTick &&
       *tick - burst_->lastTick < TICK_BURST_MS) {
     extendBurst(*tick);
+    changeEnded(true);
     return;
   }
-  if (commitStep(stepName(barId, panel_->shownOscPage(), panel_->shownEnvPage())) && tick)
-    burst_ = TickBurst{barId, *tick};
+  const bool changed = commitStep(stepName(barId, panel_->shownOscPage(), panel_->shownEnvPage()));
+  if (changed && tick) burst_ = TickBurst{barId, *tick};
+  changeEnded(changed);
 }
 
 }  // namespace quenor::ui

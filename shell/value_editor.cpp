@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "shell/labeled_slider.h"
+#include "shell/panel_bindings.h"
 #include "shell/step_names.h"
 #include "shell/synth_panel.h"
 

@@ -39,6 +39,11 @@ class SynthPanel;
 // play each random roll (on unless turned off).
 constexpr const char* PLAY_AFTER_MAKE_KEY = "PLAY_AFTER_MAKE";
 constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
+// Make on Change (on unless turned off): when a user change of the sound ends (a slider let go,
+// a typed value, a click, an undo or redo, a dropped sound file), the sound is made and played.
+constexpr const char* MAKE_ON_CHANGE_KEY = "MAKE_ON_CHANGE";
+// Whether the start-up sound plays (on unless turned off: Sound > Start-up Sound).
+constexpr const char* START_SOUND_KEY = "START_SOUND";
 
 class WindowCommands : public QObject {
   Q_OBJECT
@@ -52,7 +57,8 @@ class WindowCommands : public QObject {
 
   // The menu commands by name: "open", "save" (the file loaded or saved last, else as
   // "saveAs"), "saveAs", "export", "quit", "undo", "redo",
-  // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "random.<kind>"
+  // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "makeOnChange",
+  // "startSound", "random.<kind>"
   // (soundKindName), "help.<id>"; null for an unknown name.
   QAction* action(const QString& name) const;
   QMenu* recentMenu() const { return recent_; }
@@ -107,7 +113,22 @@ class WindowCommands : public QObject {
   bool commitStep(const std::string& name);
   PatchValues snapshot();
   void restore(const PatchValues& values);
+  // The preset file of a step that changed it (a load): its path, the file Save writes and the
+  // caption, before and after.
+  struct DocumentStep {
+    std::string pathBefore, pathAfter, knownBefore, knownAfter;
+    QString captionBefore, captionAfter;
+  };
+  // The file and caption as they are now become those at the end of the last step.
+  void syncDocument();
+  // Puts step index's file and caption back (undone) or forward; nothing for a step that
+  // changed no file.
+  void applyDocument(std::size_t index, bool undone);
+  // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
+  void showModified();
   void afterCommand(int id);
+  // The end of a user change that changed the sound: with Make on Change, Make and play.
+  void changeEnded(bool changed);
   void sliderMoved(int barId);
   // A wheel tick or key press on the slider of the burst step: that step now ends here.
   void extendBurst(quint64 tickTime);
@@ -143,7 +164,10 @@ class WindowCommands : public QObject {
   QMenu* recent_ = nullptr;
   LockMarks* marks_ = nullptr;
   ValueEditor values_;
-  std::string knownFile_;  // the preset last loaded or saved here
+  std::string knownFile_;                               // the preset last loaded or saved here
+  std::vector<std::optional<DocumentStep>> documents_;  // one for each step of history_
+  std::string stepPath_, stepKnown_;                    // at the end of the last step
+  QString stepCaption_;
 };
 
 }  // namespace quenor::ui

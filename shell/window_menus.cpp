@@ -2,6 +2,7 @@
 // button on the panel clicks that button.
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include "shell/lock_marks.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "shell/sound_export.h"
 #include "shell/step_names.h"
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
@@ -113,6 +115,34 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   playRolls->setChecked(readSettingInt(PLAY_ROLLS_KEY, 1) != 0);
   connect(playRolls, &QAction::toggled, this,
           [](bool on) { writeSettingInt(PLAY_ROLLS_KEY, on ? 1 : 0); });
+  // The loudness Export Sound levels to (Off, or an integrated loudness in LUFS), one of five.
+  QMenu* loudness = sound->addMenu(QStringLiteral("&Loudness"));
+  loudness->setObjectName(QStringLiteral("loudnessMenu"));
+  auto* targets = new QActionGroup(loudness);
+  const int chosen = loudnessSetting();
+  const auto target = [&](const QString& name, const QString& text, int lufs) {
+    QAction* a = addAction(loudness, name, text, {});
+    a->setCheckable(true);
+    a->setChecked(lufs == chosen);
+    targets->addAction(a);
+    connect(a, &QAction::triggered, this, [lufs]() { setLoudnessSetting(lufs); });
+  };
+  target(QStringLiteral("loudness.off"), QStringLiteral("&Off"), 0);
+  for (int lufs : LOUDNESS_TARGETS)
+    target(QStringLiteral("loudness.%1").arg(lufs), QStringLiteral("\u2212%1 LUFS").arg(-lufs),
+           lufs);
+  QAction* makeOnChange =
+      addAction(sound, QStringLiteral("makeOnChange"), QStringLiteral("Make on &Change"), {});
+  makeOnChange->setCheckable(true);
+  makeOnChange->setChecked(readSettingInt(MAKE_ON_CHANGE_KEY, 1) != 0);
+  connect(makeOnChange, &QAction::toggled, this,
+          [](bool on) { writeSettingInt(MAKE_ON_CHANGE_KEY, on ? 1 : 0); });
+  QAction* startSound =
+      addAction(sound, QStringLiteral("startSound"), QStringLiteral("Start-up &Sound"), {});
+  startSound->setCheckable(true);
+  startSound->setChecked(readSettingInt(START_SOUND_KEY, 1) != 0);
+  connect(startSound, &QAction::toggled, this,
+          [](bool on) { writeSettingInt(START_SOUND_KEY, on ? 1 : 0); });
 
   if (help) {
     QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));

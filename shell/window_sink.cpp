@@ -67,15 +67,17 @@ std::vector<ButtonId> buttonsFor(unsigned flags, QMessageBox::StandardButton& es
 QStringList nameFilters(const FileDialogRequest& request) {
   QStringList filters;
   for (const FileFilter& filter : request.filters) {
-    const QString given = QString::fromStdString(filter.pattern);
-    QStringList patterns{given};
-    for (const QString& variant : {given.toLower(), given.toUpper()})
-      if (!patterns.contains(variant)) patterns << variant;
+    // Each pattern of the list once, with its lower- and upper-case forms.
+    QStringList patterns;
+    const QString given =
+        QString::fromStdString(filter.pattern).replace(QLatin1Char(';'), QLatin1Char(' '));
+    for (const QString& one : given.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      for (const QString& variant : {one, one.toLower(), one.toUpper()})
+        if (!patterns.contains(variant)) patterns << variant;
     // The description names the pattern already ("Synth Preset (*.syn)"); Qt reads the
     // patterns from the last parentheses, so they are given once more in full.
-    filters << QStringLiteral("%1 (%2)").arg(
-        QString::fromStdString(filter.description),
-        patterns.join(QLatin1Char(' ')).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.description),
+                                             patterns.join(QLatin1Char(' ')));
   }
   return filters;
 }
@@ -138,8 +140,9 @@ std::optional<FileDialogResult> WindowSink::chooseFile(const FileDialogRequest& 
   const bool save = request.mode == FileDialogRequest::Mode::Save;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  // Saving replaces a file of the same name without asking, as the program always has.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // Saving over a file of the same name asks first ("... already exists. Do you want to replace
+  // it?"); a save without a dialog (Save of the window's own file) asks nothing.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   const QStringList filters = nameFilters(request);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   // A name typed without an extension gets the one of the filter in force (the request's
@@ -153,7 +156,11 @@ std::optional<FileDialogResult> WindowSink::chooseFile(const FileDialogRequest& 
     }
     return suffix.toLower();
   };
-  dialog.setDefaultSuffix(suffixFor(0));
+  const int inForce = request.initialFilter > 0 && request.initialFilter < filters.size()
+                          ? request.initialFilter
+                          : 0;
+  if (inForce > 0) dialog.selectNameFilter(filters[inForce]);
+  dialog.setDefaultSuffix(suffixFor(inForce));
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&dialog, &filters, &suffixFor](const QString& filter) {
                      dialog.setDefaultSuffix(suffixFor(filters.indexOf(filter)));
@@ -174,7 +181,8 @@ std::optional<FileDialogResult> WindowSink::chooseFile(const FileDialogRequest& 
 }
 
 void WindowSink::captionShown(const std::string& caption) {
-  if (window_) window_->setWindowTitle(QString::fromStdString(caption));
+  // "[*]" is where the window shows its unsaved-changes mark (setWindowModified).
+  if (window_) window_->setWindowTitle(QString::fromStdString(caption) + QStringLiteral("[*]"));
 }
 
 void WindowSink::waveDrawn(int channel, const std::vector<WaveColumn>& columns) {

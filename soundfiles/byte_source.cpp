@@ -11,12 +11,13 @@ namespace quenor {
 namespace {
 
 // Reads up to n bytes, going on after a signal or a short read; the count read (short only at the
-// end of the file or on an error).
-std::size_t readUpTo(int fd, uint8_t* out, std::size_t n) {
+// end of the file or on an error, whose errno goes to error).
+std::size_t readUpTo(int fd, uint8_t* out, std::size_t n, int& error) {
   std::size_t done = 0;
   while (done < n) {
     const ssize_t got = ::read(fd, out + done, n - done);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -35,7 +36,7 @@ ByteSource::ByteSource(int fd, uint64_t size) : fd_(fd), left_(size), block_(FIL
 bool ByteSource::refill() {
   if (fd_ < 0 || left_ == 0) return false;
   const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(left_, block_.size()));
-  const std::size_t got = readUpTo(fd_, block_.data(), want);
+  const std::size_t got = readUpTo(fd_, block_.data(), want, error_);
   if (got == 0) {
     left_ = 0;  // the file ended early or cannot be read: nothing more comes
     return false;
@@ -54,7 +55,7 @@ bool ByteSource::read(uint8_t* out, std::size_t n) {
   if (done == n) return true;
   // A large rest goes straight from the file to out, without the block in between.
   if (fd_ < 0 || n - done > left_) return false;
-  const std::size_t got = readUpTo(fd_, out + done, n - done);
+  const std::size_t got = readUpTo(fd_, out + done, n - done, error_);
   left_ -= got;
   return got == n - done;
 }

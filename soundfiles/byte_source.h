@@ -31,10 +31,13 @@ class ByteSource {
   bool read(uint8_t* out, std::size_t n);
   // Bytes not yet consumed.
   uint64_t left() const { return left_ + static_cast<uint64_t>(end_ - next_); }
+  // The errno of a failed file read; 0 when none failed (a span, or the file ended early).
+  int error() const { return error_; }
 
  private:
   int fd_ = -1;
   uint64_t left_ = 0;  // bytes of the file not yet read into the block
+  int error_ = 0;
   std::vector<uint8_t> block_;
   const uint8_t* next_ = nullptr;
   const uint8_t* end_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 namespace quenor {
 
@@ -198,6 +200,82 @@ bool syncFolder(const std::string& folder, int& errorNumber) {
   return ok;
 }
 
+bool unnamedTemporaries = true;  // false: as on a file system without O_TMPFILE (tests)
+
+// Writes the bytes to fd with the file's permission bits, synced; in a batch its write-back is
+// only started.
+bool fillTemp(int fd, std::span<const uint8_t> bytes, mode_t mode, BatchSync* batch,
+              int& errorNumber) {
+  bool ok = writeAllBytes(fd, bytes, errorNumber);
+  if (ok && (::fchmod(fd, mode) != 0 || (!batch && ::fsync(fd) != 0))) {
+    errorNumber = errno;
+    ok = false;
+  }
+  if (ok && batch) batch->written(fd);
+  return ok;
+}
+
+// Six letters or digits for a temporary name; from the kernel's random bytes, or the clock.
+std::string randomSuffix() {
+  static constexpr char LETTERS[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  uint8_t random[6];
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t v =
+        static_cast<uint64_t>(now.tv_nsec) * 2654435761u ^ static_cast<uint64_t>(::getpid());
+    for (uint8_t& b : random) b = static_cast<uint8_t>(v >>= 7);
+  }
+  std::string suffix;
+  for (uint8_t b : random) suffix += LETTERS[b % (sizeof LETTERS - 1)];
+  return suffix;
+}
+
+enum class Unnamed { Replaced, Failed, Unsupported };
+
+// The bytes go to a file without a name in the target's folder (O_TMPFILE): a write that is
+// killed, however, leaves nothing, since the file goes with its last descriptor. Once the file
+// is complete it is linked in under a temporary name and renamed over the target, with the
+// guarded signals blocked from the link to the rename. Unsupported when the file system has no
+// unnamed files or the finished file cannot be linked in (no /proc and no right to link by
+// descriptor): nothing was changed, and the named temporary file serves instead.
+Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder, mode_t mode,
+                              std::span<const uint8_t> bytes, int& errorNumber, BatchSync* batch) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return Unnamed::Unsupported;  // the named way reports a real error itself
+  bool ok = fillTemp(fd, bytes, mode, batch, errorNumber);
+  Unnamed result = ok ? Unnamed::Replaced : Unnamed::Failed;
+  if (ok) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    SignalBlock block;
+    std::string temp;
+    int linked = -1;
+    for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
+      temp = folder + "/.quenor-" + randomSuffix();
+      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+      if (linked != 0 && errno == ENOENT)  // no /proc: by descriptor, which needs the right
+        linked = ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
+      if (linked != 0 && errno != EEXIST) break;
+    }
+    if (linked != 0) {
+      errorNumber = errno;
+      result = errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EOPNOTSUPP
+                   ? Unnamed::Unsupported
+                   : Unnamed::Failed;
+    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+      errorNumber = errno;
+      ::unlink(temp.c_str());
+      result = Unnamed::Failed;
+    }
+  }
+  if (::close(fd) != 0 && result == Unnamed::Replaced) {
+    errorNumber = errno;
+    result = Unnamed::Failed;  // the rename is done; a close error is an error of the data
+  }
+  return result;
+}
+
 bool replaceRegular(const std::string& path, const struct stat* existing,
                     std::span<const uint8_t> bytes, int& errorNumber, BatchSync* batch) {
   if (existing) {
@@ -218,41 +296,47 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     mode = batch ? batch->newFileMode() : maskedNewFileMode();
 
   const std::string folder = folderOf(path);
-  std::string temp = folder + "/.quenor-XXXXXX";
-  int fd;
-  {
-    SignalBlock block;
-    fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-      errorNumber = errno;
-      return false;
+  const Unnamed unnamed = unnamedTemporaries
+                              ? replaceThroughUnnamed(path, folder, mode, bytes, errorNumber, batch)
+                              : Unnamed::Unsupported;
+  bool ok = unnamed == Unnamed::Replaced;
+  if (unnamed == Unnamed::Unsupported) {
+    // A named temporary file, removed on failure and on the guarded signals; only a kill that
+    // cannot be caught leaves it behind.
+    errorNumber = 0;
+    std::string temp = folder + "/.quenor-XXXXXX";
+    int fd;
+    {
+      SignalBlock block;
+      fd = ::mkstemp(temp.data());
+      if (fd < 0) {
+        errorNumber = errno;
+        return false;
+      }
+      guardTemp(temp);
     }
-    guardTemp(temp);
-  }
-  bool ok = writeAllBytes(fd, bytes, errorNumber);
-  if (ok && (::fchmod(fd, mode) != 0 || (!batch && ::fsync(fd) != 0))) {
-    errorNumber = errno;
-    ok = false;
-  }
-  if (ok && batch) batch->written(fd);
-  if (::close(fd) != 0 && ok) {
-    errorNumber = errno;
-    ok = false;
-  }
-  {
-    SignalBlock block;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = fillTemp(fd, bytes, mode, batch, errorNumber);
+    if (::close(fd) != 0 && ok) {
       errorNumber = errno;
       ok = false;
     }
-    if (!ok) ::unlink(temp.c_str());
-    releaseTemp();
+    {
+      SignalBlock block;
+      if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        errorNumber = errno;
+        ok = false;
+      }
+      if (!ok) ::unlink(temp.c_str());
+      releaseTemp();
+    }
   }
   if (ok && batch) batch->add(folder);
   return ok && (batch || syncFolder(folder, errorNumber));
 }
 
 }  // namespace
+
+void useUnnamedTemporaryFiles(bool use) { unnamedTemporaries = use; }
 
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
   std::size_t done = 0;

@@ -15,11 +15,15 @@ std::string systemErrorText(int errorNumber);
 
 // Writes bytes to path. On failure returns false with errorNumber set (errno of the failing
 // call).
-// - A regular file (or a new name) is written to a temporary ".quenor-XXXXXX" file in the
-//   target's folder, synced, and renamed over the target; the folder is synced after the rename.
+// - A regular file (or a new name) is written to a temporary file in the target's folder,
+//   synced, and renamed over the target; the folder is synced after the rename. Where the file
+//   system allows it the temporary file has no name while it is written (O_TMPFILE) and is
+//   linked in as ".quenor-XXXXXX" only to be renamed, so even a kill that cannot be caught
+//   leaves nothing; elsewhere it is a named ".quenor-XXXXXX" file from the start.
 //   A failed write (full disk, file-size limit) never destroys the file that was there and
 //   leaves no temporary file behind, nor does SIGINT, SIGTERM or SIGHUP arriving meanwhile. The
-//   replaced file's permission bits are kept; a new file gets the usual 0666 & ~umask.
+//   replaced file's permission bits are kept; a new file gets the usual 0666 & ~umask. The
+//   replacement is a new file: it belongs to the user who wrote it.
 // - A symbolic link is followed to its final target, which is replaced as above: the link stays
 //   a link. A dangling link creates its target.
 // - An existing regular file that the user may not write, or that has no write permission bit
@@ -68,6 +72,10 @@ class BatchSync {
   std::vector<FileSystem> fileSystems_;
   unsigned newFileMode_;
 };
+
+// For tests: false writes through the named temporary file, as on a file system without
+// unnamed files; true (the default) uses unnamed files where the file system has them.
+void useUnnamedTemporaryFiles(bool use);
 
 // Writes all bytes to an open descriptor, retrying after interrupts and short writes.
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber);

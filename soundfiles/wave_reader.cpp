@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "base/byte_io.h"
 #include "notify/notifications.h"
@@ -70,7 +72,179 @@ bool resizeBlock(SampleBlock& block, std::size_t size) {
 // conversion. -32768 wraps to 65535.
 inline uint16_t fromSigned16(uint16_t v) { return static_cast<uint16_t>(v + 32767u); }
 
+// The four layouts the reader converts, by (block align, channels).
+enum class Layout { Mono16, Mono8, Stereo16, Stereo8, Unknown };
+
+Layout layoutOf(const PCMWAVEFORMAT& format) {
+  const uint16_t align = format.nBlockAlign, channels = format.nChannels;
+  if (align == 2 && channels == 1) return Layout::Mono16;
+  if (align == 1 && channels == 1) return Layout::Mono8;
+  if (align == 4 && channels == 2) return Layout::Stereo16;
+  if (align == 2 && channels == 2) return Layout::Stereo8;
+  return Layout::Unknown;
+}
+
+// Engine samples that `bytes` of data give: whole frames; 8-bit mono drops an odd last byte.
+uint32_t samplesIn(Layout layout, uint32_t bytes) {
+  switch (layout) {
+    case Layout::Mono16:
+    case Layout::Stereo8:
+      return bytes / 2;
+    case Layout::Mono8:
+      return bytes & ~1u;
+    case Layout::Stereo16:
+      return bytes / 4;
+    case Layout::Unknown:
+      break;
+  }
+  return 0;
+}
+
+uint32_t frameBytes(Layout layout) {
+  return layout == Layout::Mono8 ? 1 : (layout == Layout::Stereo16 ? 4 : 2);
+}
+
+// n engine samples from the frames at in into out (2 n bytes), as toEngineSamples converts them.
+void convertFrames(Layout layout, const uint8_t* in, uint32_t n, uint8_t* out) {
+  switch (layout) {
+    case Layout::Mono16:
+      for (uint32_t k = 0; k < n; ++k) putU16(out + 2 * k, fromSigned16(getU16(in + 2 * k)));
+      break;
+    case Layout::Mono8:
+      for (uint32_t k = 0; k < n; ++k) putU16(out + 2 * k, static_cast<uint16_t>(in[k] << 8));
+      break;
+    case Layout::Stereo16:
+      for (uint32_t k = 0; k < n; ++k) {
+        const uint16_t left = fromSigned16(getU16(in + 4 * k));
+        const uint16_t right = fromSigned16(getU16(in + 4 * k + 2));
+        putU16(out + 2 * k, static_cast<uint16_t>((left >> 1) + (right >> 1)));
+      }
+      break;
+    case Layout::Stereo8:
+      for (uint32_t k = 0; k < n; ++k) {
+        const unsigned left = in[2 * k] & 0xFEu;
+        const unsigned right = in[2 * k + 1];
+        putU16(out + 2 * k, static_cast<uint16_t>((left + right) * 128u));
+      }
+      break;
+    case Layout::Unknown:
+      break;
+  }
+}
+
+// The walk, then the data converted block by block into one block of the converted size.
+WaveSamples readSamples(ByteSource& in) {
+  WaveSamples result;
+  const auto walk = walkWave(in);
+  if (!walk) {
+    result.problem = WaveProblem::NotWave;
+    return result;
+  }
+  result.format = walk->format;
+  const uint32_t declared = walk->length;
+  if (declared > in.left()) {
+    result.problem = WaveProblem::DataPastEnd;
+    return result;
+  }
+  const Layout layout = layoutOf(walk->format);
+  if (layout == Layout::Unknown) {
+    result.problem = WaveProblem::UnsupportedLayout;
+    return result;
+  }
+  const uint32_t count = samplesIn(layout, declared);
+  if (count > MAX_SOURCE_SAMPLES) {
+    result.problem = WaveProblem::TooLong;
+    result.wantedSamples = count;
+    return result;
+  }
+  const std::size_t size = 2 * static_cast<std::size_t>(count) + SAMPLE_BLOCK_SLACK;
+  SampleBlock block(static_cast<uint8_t*>(std::malloc(size)));
+  if (!block) {
+    result.problem = WaveProblem::NoMemory;
+    return result;
+  }
+  std::memset(block.get() + 2 * static_cast<std::size_t>(count), 0, SAMPLE_BLOCK_SLACK);
+
+  // Whole frames a pass (a multiple of every frame size); the bytes after the last whole sample
+  // are read all the same, so a file that cannot give its whole data chunk is refused.
+  constexpr uint32_t STAGE_BYTES = 65536;
+  uint8_t stage[STAGE_BYTES];
+  WaitScope wait;
+  uint32_t done = 0;  // samples converted
+  for (uint32_t left = declared; left > 0;) {
+    const uint32_t chunk = std::min(left, STAGE_BYTES);
+    if (!in.read(stage, chunk)) {
+      result.problem = WaveProblem::ReadFailed;
+      result.errorNumber = in.error();
+      return result;
+    }
+    left -= chunk;
+    const uint32_t n = std::min(count - done, chunk / frameBytes(layout));
+    convertFrames(layout, stage, n, block.get() + 2 * static_cast<std::size_t>(done));
+    done += n;
+  }
+  result.samples = std::move(block);
+  result.count = count;
+  return result;
+}
+
 }  // namespace
+
+WaveSamples readWaveSamples(const std::string& path) {
+  WaveSamples result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    result.problem = WaveProblem::CannotOpen;
+    result.errorNumber = errno;
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    result.problem = WaveProblem::ReadFailed;
+    result.errorNumber = errno;
+  } else if (!S_ISREG(info.st_mode) || info.st_size < 0) {
+    result.problem = WaveProblem::NotRegularFile;
+  } else {
+    ByteSource in(fd, static_cast<uint64_t>(info.st_size));
+    result = readSamples(in);
+  }
+  ::close(fd);
+  return result;
+}
+
+WaveSamples readWaveSamples(std::span<const uint8_t> bytes) {
+  ByteSource in(bytes);
+  return readSamples(in);
+}
+
+std::string waveProblemText(const WaveSamples& read) {
+  const PCMWAVEFORMAT& f = read.format;
+  switch (read.problem) {
+    case WaveProblem::None:
+      return "";
+    case WaveProblem::CannotOpen:
+      return std::strerror(read.errorNumber);
+    case WaveProblem::NotRegularFile:
+      return "not a regular file";
+    case WaveProblem::NotWave:
+      return "not a WAV file (it ends before its format record or its data)";
+    case WaveProblem::DataPastEnd:
+      return "its data chunk is longer than the file";
+    case WaveProblem::ReadFailed:
+      return read.errorNumber ? std::strerror(read.errorNumber)
+                              : "the file ended while it was read";
+    case WaveProblem::UnsupportedLayout:
+      return "block align " + std::to_string(f.nBlockAlign) + " with " +
+             std::to_string(f.nChannels) + (f.nChannels == 1 ? " channel" : " channels") +
+             " is none of 8 or 16 bits, mono or stereo";
+    case WaveProblem::TooLong:
+      return std::to_string(read.wantedSamples) + " samples are more than the " +
+             std::to_string(MAX_SOURCE_SAMPLES) + " a source may hold";
+    case WaveProblem::NoMemory:
+      return std::strerror(ENOMEM);
+  }
+  return "";
+}
 
 bool findTag(ByteSource& in, std::string_view tag) {
   if (tag.size() != 4) return false;

@@ -106,7 +106,9 @@ TEST_F(RenderPlay, PlaysTheSoundItWritesOrOnlyPlaysWithoutOutput) {
     else
       EXPECT_FALSE(fs::exists(dir / "bell.wav"));
     const std::vector<uint8_t> samples(expected.begin() + 44, expected.end());
-    EXPECT_TRUE(recording.waitFor(samples, 10)) << server.log();
+    const std::size_t secondOfSound =
+        std::size_t{c.recorded.rate} * c.recorded.channels * (c.recorded.format == "u8" ? 1 : 2);
+    EXPECT_TRUE(recording.waitForRecorded(samples, 5 * secondOfSound)) << server.log();
     fs::remove(dir / "out.wav");
   }
 }
@@ -122,6 +124,37 @@ TEST_F(RenderPlay, WithoutASoundOutputItSaysSoAndFails) {
   EXPECT_EQ(slurp(dir / "named.wav"), image(rate::HZ_22050, true, false));
   ::unsetenv("PULSE_SERVER");
   ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// quenor-play itself, on input that holds no WAV image: nothing is played, and the run fails
+// with the reason. A server is running, so a fault that played on would succeed.
+TEST(QuenorPlay, InputHoldingNoWaveImageFailsWithItsMessage) {
+  testing::TempDir dir;
+  dir.write("text.wav", {'h', 'e', 'l', 'l', 'o'});
+  dir.write("empty.wav", {});
+  dir.write("rifx.wav", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+  PulseServer server;
+  if (server.running()) server.useInThisProcess();
+  struct Case {
+    const char* args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"text.wav", "Can't play: text.wav holds no WAV image\n"},
+      {"empty.wav", "Can't play: empty.wav holds no WAV image\n"},
+      {"rifx.wav", "Can't play: rifx.wav holds no WAV image\n"},
+      {"- <text.wav", "Can't play: - holds no WAV image\n"},
+      {"- </dev/null", "Can't play: - holds no WAV image\n"},
+      {"missing.wav", "Can't play: No such file or directory: missing.wav\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" + QUENOR_BINARY_DIR +
+                            "/quenor-play' " + c.args + " >out.txt 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << c.args;
+    EXPECT_EQ(slurp(dir / "err.txt"), c.err) << c.args;
+    EXPECT_EQ(slurp(dir / "out.txt"), "") << c.args;
+  }
 }
 
 }  // namespace

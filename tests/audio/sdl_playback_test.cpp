@@ -11,9 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/sdl_sound_output.h"
@@ -43,6 +46,23 @@ std::vector<uint8_t> noiseBytes(std::size_t n) {
     v = static_cast<uint8_t>(state >> 24);
   }
   return b;
+}
+
+// 16-bit PCM samples under the extensible format tag (0xFFFE) with PCM as its sub-format: SDL
+// reads them as plain 16-bit samples, but the tag is not PCM's own.
+std::vector<uint8_t> extensiblePcm16(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> image =
+      testing::waveBytes({.formatTag = 0xFFFE, .rate = 44100, .data = data, .fmtExtra = 24});
+  const uint8_t extension[24] = {22,   0, 16, 0,    4, 0,    0,    0,  // size, valid bits, mask
+                                 1,    0, 0,  0,    0, 0,    0x10, 0,  // the PCM sub-format's GUID
+                                 0x80, 0, 0,  0xAA, 0, 0x38, 0x9B, 0x71};
+  std::copy_n(extension, sizeof extension, image.begin() + 36);
+  return image;
+}
+
+// Bytes of sound in the recording's format: one second of it.
+std::size_t bytesPerSecond(const SinkFormat& f) {
+  return std::size_t{f.rate} * f.channels * (f.format == "u8" ? 1 : 2);
 }
 
 // A server on a null sink, used by this process as its sound output.
@@ -110,7 +130,23 @@ TEST(SdlPlayback, TheImagesSamplesReachTheSinkUnchanged) {
       installSoundOutput(previous);
       EXPECT_EQ(sink.boxLines(), std::vector<std::string>{}) << output.lastError();
       EXPECT_GT(idleCalls, 0);
-      EXPECT_TRUE(recording.waitFor(sound.samples(), 10))
+      // The call returns once the sound has played: another sound played at once follows it on
+      // the sink and neither overlaps its tail nor finds it cut off.
+      const std::vector<uint8_t> next = noiseBytes(bytesPerSecond(c.recorded) / 2);
+      const uint16_t frameBytes =
+          static_cast<uint16_t>((c.stereo ? 2 : 1) * (c.sixteenBit ? 2 : 1));
+      EXPECT_TRUE(
+          output.playImage(testing::waveBytes({.channels = static_cast<uint16_t>(c.stereo ? 2 : 1),
+                                               .rate = c.recorded.rate,
+                                               .blockAlign = frameBytes,
+                                               .bits = static_cast<uint16_t>(c.sixteenBit ? 16 : 8),
+                                               .data = next})))
+          << output.lastError();
+      const std::span<const uint8_t> nextMiddle =
+          std::span<const uint8_t>(next).subspan(next.size() / 4, next.size() / 4);
+      EXPECT_TRUE(recording.waitForRecorded(nextMiddle, 5 * bytesPerSecond(c.recorded)))
+          << server.log();
+      EXPECT_TRUE(recording.holds(sound.samples()))
           << "recorded " << recording.bytes().size() << " bytes\n"
           << server.log();
     }
@@ -122,26 +158,48 @@ TEST(SdlPlayback, TheImagesSamplesReachTheSinkUnchanged) {
 TEST_F(OnNullSink, ImagesTheOutputCannotPlayAsTheyAreAreRefused) {
   struct Case {
     const char* what;
-    WaveSpec file;
+    std::vector<uint8_t> image;
   };
+  std::vector<uint8_t> notRiff = testing::waveBytes({.data = noiseBytes(100)});
+  std::copy_n("RIFX", 4, notRiff.begin());
   const Case cases[] = {
       // The server takes no rate above 384 kHz; the device is not opened at another one.
-      {"500 kHz", {.rate = 500000, .data = noiseBytes(2000)}},
+      {"500 kHz", testing::waveBytes({.rate = 500000, .data = noiseBytes(2000)})},
       // Formats SDL would decode into others before they reach the device.
-      {"float samples", {.formatTag = 3, .blockAlign = 4, .bits = 32, .data = noiseBytes(2000)}},
-      {"24-bit", {.blockAlign = 3, .bits = 24, .data = noiseBytes(2001)}},
-      {"not a WAV image", {.data = noiseBytes(100)}},
+      {"float samples",
+       testing::waveBytes({.formatTag = 3, .blockAlign = 4, .bits = 32, .data = noiseBytes(2000)})},
+      {"24-bit", testing::waveBytes({.blockAlign = 3, .bits = 24, .data = noiseBytes(2001)})},
+      // Only PCM's own tag is played, whatever the width: these samples are not PCM, or not
+      // under PCM's tag.
+      {"float tag, 16 bits",
+       testing::waveBytes({.formatTag = 3, .blockAlign = 2, .bits = 16, .data = noiseBytes(2000)})},
+      {"A-law tag, 8 bits",
+       testing::waveBytes({.formatTag = 6, .blockAlign = 1, .bits = 8, .data = noiseBytes(2000)})},
+      {"extensible tag, 16 bits", extensiblePcm16(noiseBytes(2000))},
+      {"not a WAV image", notRiff},
   };
   SdlSoundOutput output;
   ASSERT_TRUE(output.ready()) << output.lastError();
-  for (const Case& c : cases) {
-    std::vector<uint8_t> image = testing::waveBytes(c.file);
-    if (std::string(c.what) == "not a WAV image") std::copy_n("RIFX", 4, image.begin());
-    EXPECT_FALSE(output.playImage(image)) << c.what;
+  for (const Case& c : cases) EXPECT_FALSE(output.playImage(c.image)) << c.what;
+
+  // The same data in a format the device takes plays, and reaches the sink unchanged.
+  const std::vector<uint8_t> data = noiseBytes(20000);
+  const struct {
+    const char* what;
+    WaveSpec file;
+  } playable[] = {
+      {"44100 Hz mono 16-bit", {.rate = 44100, .data = data}},
+      {"an odd-sized chunk ahead of the data, padded to even",
+       {.rate = 44100, .data = data, .junk = {'a', 'b', 'c'}}},
+  };
+  const SinkFormat recorded{"s16le", 44100, 1};
+  for (const auto& p : playable) {
+    MonitorRecording recording(server, recorded);
+    if (!recording.running()) GTEST_SKIP() << recording.whyNot();
+    EXPECT_TRUE(output.playImage(testing::waveBytes(p.file)))
+        << p.what << ": " << output.lastError();
+    EXPECT_TRUE(recording.waitForRecorded(data, 5 * bytesPerSecond(recorded))) << p.what;
   }
-  // The same data in a format the device takes plays.
-  EXPECT_TRUE(output.playImage(testing::waveBytes({.rate = 44100, .data = noiseBytes(2000)})))
-      << output.lastError();
 }
 
 TEST_F(OnNullSink, TheStartUpSoundPlaysWhileTheCallerGoesOn) {
@@ -156,7 +214,7 @@ TEST_F(OnNullSink, TheStartUpSoundPlaysWhileTheCallerGoesOn) {
   ASSERT_TRUE(output.ready()) << output.lastError();
   output.playFileAsync(path);
   const std::span<const uint8_t> all(data);
-  EXPECT_TRUE(recording.waitFor(all.first(4000), 10));
+  EXPECT_TRUE(recording.waitForRecorded(all.first(4000), 5 * 11025));
   EXPECT_EQ(testing::findBlock(recording.bytes(), all.last(4000)), std::string::npos);
 }
 
@@ -205,6 +263,57 @@ TEST_F(OnNullSink, AStartUpSoundThatIsAPipeIsNeverOpened) {
   errno = 0;
   EXPECT_LT(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK), 0);
   EXPECT_EQ(errno, ENXIO);
+}
+
+// Environment variables set for one test and put back as they were after it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, std::string>> set) {
+    for (const auto& [name, value] : set) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name, value.c_str(), 1);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// An ALSA device that takes 48 kHz only: the input of ALSA's AC-3 encoder, in front of ALSA's
+// null output, behind format and access conversion. Asked for any other rate with every change
+// allowed, it grants 48 kHz, with the image's own width and channels.
+constexpr const char* FORTY_EIGHT_KHZ_ONLY =
+    R"(pcm.!default { type linear slave { pcm "ac3copy" format S32_LE } }
+pcm.ac3copy { type copy slave.pcm "ac3" }
+pcm.ac3 { type a52 slavepcm "null" rate 48000 channels 2 }
+pcm.null { type null }
+)";
+
+TEST(SdlPlaybackOnAFixedRateDevice, ADeviceGrantingAnotherRateIsRefused) {
+  testing::TempDir dir;
+  const std::string text = FORTY_EIGHT_KHZ_ONLY;
+  const std::string config = dir.write("asound.conf", {text.begin(), text.end()});
+  ScopedEnvironment alsa{{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", config}};
+  const auto stereo16 = [](uint32_t rate) {
+    return testing::waveBytes(
+        {.channels = 2, .rate = rate, .blockAlign = 4, .bits = 16, .data = noiseBytes(19200)});
+  };
+  SdlSoundOutput output;
+  if (!output.ready()) GTEST_SKIP() << output.lastError();
+  if (!output.playImage(stereo16(48000)))
+    GTEST_SKIP() << "ALSA's AC-3 encoder cannot run here (Debian package libasound2-plugins): "
+                 << output.lastError();
+  EXPECT_FALSE(output.playImage(stereo16(44100)));
+  EXPECT_EQ(output.lastError(), "the device would play the image converted");
 }
 
 TEST(SdlPlaybackWithoutServer, NoDeviceCountsNoneAndEveryPlayFails) {

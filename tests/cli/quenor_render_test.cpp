@@ -18,6 +18,7 @@
 #include "base/ids.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
+#include "soundfiles/oscillator_file.h"
 #include "tests/support/fifo_reader.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -190,7 +191,12 @@ TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
        false},
       {"--rate 11025 --pcm bell.syn", "bell.pcm", rate::HZ_11025, 1, 0, true},
       {"bell.syn RAW.PCM", "RAW.PCM", rate::HZ_22050, 1, 0, true},
+      // No extension and a dot in the folder's name: the output goes beside the preset.
+      {"a.b/BELL", "a.b/BELL.wav", rate::HZ_22050, 1, 0, false},
+      {"--pcm a.b/BELL", "a.b/BELL.pcm", rate::HZ_22050, 1, 0, true},
   };
+  fs::create_directory(dir / "a.b");
+  fs::copy_file(dir / "bell.syn", dir / "a.b" / "BELL");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
     Outcome r = run(row.args);
@@ -280,6 +286,14 @@ TEST_F(RenderCli, DashWritesTheSoundToStandardOutputAndMessagesToStandardError) 
 // makes it.
 TEST_F(RenderCli, SoundFilesThatCannotBeUsedFailTheRun) {
   dir.write("tone.wav", testing::waveBytes({.data = testing::pcm16({0, 9000, -9000, 300})}));
+  dir.write("deep.wav", testing::waveBytes({.blockAlign = 3, .bits = 24, .data = {1, 2, 3}}));
+  dir.write("zero.osc", encodeOscillatorFile({}));
+  {
+    // A sparse 8-bit mono file of 2^26 + 2 samples: the header holds, the limit refuses it.
+    const std::string huge = dir.write(
+        "huge.wav", testing::waveBytes({.blockAlign = 1, .bits = 8, .declaredLength = 67108866}));
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(fs::file_size(huge) + 67108866)), 0);
+  }
   struct Row {
     const char* what;
     int oscillator;  // set to File, unmuted
@@ -290,15 +304,30 @@ TEST_F(RenderCli, SoundFilesThatCannotBeUsedFailTheRun) {
   };
   const Row rows[] = {
       {"a WAV file that loads", 0, "tone.wav", false, 0, ""},
-      {"a missing WAV file", 0, "gone.wav", false, 1, "Error: Unable to load .WAV gone.wav\n"},
+      {"a missing WAV file", 0, "gone.wav", false, 1,
+       "Error: Unable to load .WAV gone.wav\n"
+       "Warning: oscillator 1: gone.wav: No such file or directory; it plays silence\n"},
+      // The box keeps the preset's name; the warning names the file tried last, beside the
+      // preset, and what is wrong with it.
+      {"an unusable WAV file beside the preset", 0, "C:\\S\\DEEP.WAV", false, 1,
+       "Error: Unable to load .WAV C:\\S\\DEEP.WAV\n"
+       "Warning: oscillator 1: deep.wav: block align 3 with 1 channel is none of 8 or 16 bits, "
+       "mono or stereo; it plays silence\n"},
+      {"a WAV file past the limit", 0, "huge.wav", false, 1,
+       "Error: Unable to load .WAV huge.wav\n"
+       "Warning: oscillator 1: huge.wav: 67108866 samples are more than the 67108864 a source "
+       "may hold; it plays silence\n"},
       {"a missing OSC file", 1, "gone.OSC", false, 1,
-       "Error: gone.OSC: No such file or directory\n"},
+       "Error: gone.OSC: No such file or directory\n"
+       "Warning: oscillator 2: gone.OSC: No such file or directory; it plays a sine\n"},
       {"a WAV file as OSC", 0, "tone.wav.osc", false, 1,
-       "Error: tone.wav.osc: No such file or directory\n"},
+       "Error: tone.wav.osc: No such file or directory\n"
+       "Warning: oscillator 1: tone.wav.osc: No such file or directory; it plays a sine\n"},
       {"neither kind", 2, "notes.txt", false, 1,
-       "Warning: oscillator 3: notes.txt is neither a .WAV nor an .OSC file and makes no sound\n"},
+       "Warning: oscillator 3: notes.txt is neither a .WAV nor an .OSC file; it plays silence\n"},
       {"no file chosen", 1, "NA", false, 1,
-       "Warning: oscillator 2: no file chosen; it makes no sound\n"},
+       "Warning: oscillator 2: no sound file chosen; it plays silence\n"},
+      {"sixteen 0 levels: a cycle of silence", 0, "zero.osc", false, 0, ""},
       {"muted", 0, "notes.txt", true, 0, ""},
       {"the LFO", LFO, "notes.txt", false, 0, ""},
   };
@@ -315,6 +344,98 @@ TEST_F(RenderCli, SoundFilesThatCannotBeUsedFailTheRun) {
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(slurp(dir / "f.wav"), inProcess("f.syn", rate::HZ_22050, 1, 0, false));
   }
+}
+
+// Every way of having nothing to play renders silence: the file is to the byte that of the same
+// preset with an oscillator playing an empty WAV file in its place (an effect id without a
+// routine: that of "Off"), and only a File name that is no sound file, or a waveform code
+// outside 0 ... 4, is told (and fails the run: the preset names something it cannot play).
+TEST_F(RenderCli, EveryNoSoundRendersSilence) {
+  dir.write("empty.wav", testing::waveBytes({}));
+  dir.write("zero.osc", encodeOscillatorFile({}));
+  struct Row {
+    const char* what;
+    void (*setUp)(Patch&);
+    void (*reference)(Patch&);
+    int status;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"all muted", [](Patch& p) { p.oscillators[0].mute = 1; },
+       [](Patch& p) {
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("empty.wav");
+       },
+       0, ""},
+      {"amplitude 0", [](Patch& p) { p.oscillators[0].amplitude = 0; },
+       [](Patch& p) {
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("empty.wav");
+       },
+       0, ""},
+      {"X.SYN beside a saw",
+       [](Patch& p) {
+         p.oscillators[1].mute = 0;
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("X.SYN");
+       },
+       [](Patch& p) {
+         p.oscillators[1].mute = 0;
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("empty.wav");
+       },
+       1, "Warning: oscillator 1: X.SYN is neither a .WAV nor an .OSC file; it plays silence\n"},
+      {"waveform code 9 beside a saw",
+       [](Patch& p) {
+         p.oscillators[2].mute = 0;
+         p.oscillators[2].waveform = 9;
+       },
+       [](Patch& p) {
+         p.oscillators[2].mute = 0;
+         p.oscillators[2].waveform = wave::FILE;
+         p.oscillators[2].setPath("empty.wav");
+       },
+       1,
+       "Warning: oscillator 3: waveform code 9 is none of Pulse, Saw, Tri, Noise and File; it "
+       "plays silence\n"},
+      {"an .OSC design of sixteen 0 levels",
+       [](Patch& p) {
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("zero.osc");
+       },
+       [](Patch& p) {
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("empty.wav");
+       },
+       0, ""},
+      {"effect 3099", [](Patch& p) { p.effect = 3099; }, [](Patch& p) { p.effect = effect::OFF; },
+       0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Patch p, ref;
+    row.setUp(p);
+    row.reference(ref);
+    writePreset("n.syn", p);
+    writePreset("ref.syn", ref);
+    for (const char* bits : {"8", "16"}) {
+      Outcome r = run(std::string("-q --bits ") + bits + " --rate 44100 n.syn");
+      EXPECT_EQ(r.status, row.status);
+      EXPECT_EQ(r.err, row.err);
+      Outcome reference = run(std::string("-q --bits ") + bits + " --rate 44100 ref.syn");
+      EXPECT_EQ(reference.status, 0);
+      EXPECT_EQ(slurp(dir / "n.wav"), slurp(dir / "ref.wav")) << bits << " bits";
+    }
+  }
+}
+
+// A message is never cut: a long path keeps its file name.
+TEST_F(RenderCli, AMessageWithALongPathKeepsItsFileName) {
+  writePreset("x.syn", Patch());
+  const std::string out = dir.file(std::string(180, 'd') + "/" + std::string(60, 'n') + ".wav");
+  Outcome r = run("-q x.syn '" + out + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Can't save: No such file or directory: " + out + "\n");
 }
 
 TEST_F(RenderCli, OutputNeverOverwritesAnInput) {

@@ -1,11 +1,14 @@
 // Helper of the end-to-end script (tests/e2e/window_e2e.sh):
 //   e2e_tool position ID...            where the panel's controls stand: "x y" of each one's
-//                                      centre in the main window (offscreen)
+//                                      centre in the main window (offscreen); tool:NAME for
+//                                      the toolbar's button of a command
 //   e2e_tool contains EXPECTED RECORDED  whether the recording holds the expected samples
 //                                      exactly, starting on a frame boundary; prints the frame
 //   e2e_tool close WINDOW              asks an X window to close, as a window manager does
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
+#include "shell/window_commands.h"
 
 // Last: Xlib's macros (Status, Bool, ...) would break the Qt headers.
 #include <X11/Xlib.h>
@@ -43,6 +47,20 @@ int positions(int argc, char** argv) {
   if (!program.start()) return 1;
   QCoreApplication::processEvents();  // the window's layout settles (menu bar above the panel)
   for (int i = 2; i < argc; ++i) {
+    // "tool:NAME": the toolbar's button of the command NAME ("tool:random.coin").
+    if (std::strncmp(argv[i], "tool:", 5) == 0) {
+      QAction* action = program.commands()->action(QString::fromLatin1(argv[i] + 5));
+      QWidget* button = action && program.window()->toolBar()
+                            ? program.window()->toolBar()->widgetForAction(action)
+                            : nullptr;
+      if (!button) {
+        std::fprintf(stderr, "no toolbar button %s\n", argv[i] + 5);
+        return 1;
+      }
+      const QPoint centre = button->mapTo(program.window(), button->rect().center());
+      std::printf("%d %d\n", centre.x(), centre.y());
+      continue;
+    }
     QWidget* control = program.panel()->control(std::atoi(argv[i]));
     if (!control) {
       std::fprintf(stderr, "no control %s\n", argv[i]);

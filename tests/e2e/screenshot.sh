@@ -23,6 +23,10 @@ Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2
 PIDS+=($!)
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
 export DISPLAY=":$DISPLAY_NUMBER" XDG_CONFIG_HOME="$WORK/config"
+# The window goes to this display whatever platform the caller chose: with QT_QPA_PLATFORM=offscreen
+# (as the widget tests export it) or a Wayland display it would never appear here.
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy  # nothing is played; the window only needs an output to start
 mkdir -p "$XDG_CONFIG_HOME"
 printf '[Quenor]\nFIRST_TIME=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"

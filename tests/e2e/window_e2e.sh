@@ -77,20 +77,25 @@ Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2
 PIDS+=($!)
 waitFor 10 test -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" || skip "Xvfb did not start"
 export DISPLAY=":$DISPLAY_NUMBER"
+# The window goes to this display whatever platform the caller chose: with QT_QPA_PLATFORM=offscreen
+# (as the widget tests export it) or a Wayland display it would never appear here.
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
 
 # ---- Settings: no welcome box, the output format left at its default (22050 Hz, 8 bits,
 # stereo), which the sink takes as it is.
 export XDG_CONFIG_HOME="$WORK/config"
 mkdir -p "$XDG_CONFIG_HOME"
-printf '[Quenor]\nFIRST_TIME=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
+# Make on Change off, so that a change waits for Make and Export asks about it.
+printf '[Quenor]\nFIRST_TIME=1\nMAKE_ON_CHANGE=0\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
 
 "$BUILD/quenor-render" -q --rate 22050 --bits 8 --channels 2 --pcm "$PRESET" "$WORK/expected.pcm"
 EXPECTED_BYTES=$(stat -c %s "$WORK/expected.pcm")
 SOUND_SECONDS=$((EXPECTED_BYTES / 44100 + 1))
 
-POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 2>"$WORK/positions.log" | tr '\n' ' ') || true
-read -r MAKE_X MAKE_Y TEST_X TEST_Y <<<"$POSITIONS"
-[ -n "$TEST_Y" ] || fail "the Make and Test buttons were not found: $(tail -5 "$WORK/positions.log")"
+POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 9052 tool:random.coin 2>"$WORK/positions.log" | tr '\n' ' ') || true
+read -r MAKE_X MAKE_Y TEST_X TEST_Y X2_X X2_Y COIN_X COIN_Y <<<"$POSITIONS"
+[ -n "$COIN_Y" ] || fail "the Make, Test, x2 and Coin buttons were not found: $(tail -5 "$WORK/positions.log")"
 
 record() {  # record FILE: the sink's monitor, raw, in the sink's format, logged to FILE.log
   parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=u8 --rate=22050 \
@@ -133,13 +138,55 @@ kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
 "$BUILD/quenor_e2e_tool" contains "$WORK/expected.pcm" "$WORK/recorded.raw" ||
   fail "the sound played is not the one quenor-render makes"
 
-# ---- Closing: nothing was changed, so no question; the settings are written back.
+# ---- A roll from the toolbar is made and heard.
+record "$WORK/roll.raw"
+sleep 0.5
+xdotool mousemove --window "$WINDOW" "$COIN_X" "$COIN_Y" click 1
+sleep 3
+kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
+[ "$(tr -d '\200' <"$WORK/roll.raw" | wc -c)" -gt 0 ] || fail "the toolbar's Coin roll was not heard"
+
+# ---- Export after a change asks for a Make first; Yes makes the sound again and writes it.
+questionShown() { QUESTION=$(xdotool search --onlyvisible --pid "$QUENOR" --name '^Question$' 2>/dev/null | head -1); [ -n "$QUESTION" ]; }
+dialogShown() { DIALOG=$(xdotool search --onlyvisible --pid "$QUENOR" --name '^Save Output As$' 2>/dev/null | head -1); [ -n "$DIALOG" ]; }
+xdotool mousemove --window "$WINDOW" "$X2_X" "$X2_Y" click 1  # x2: the sound is twice as long
+sleep 0.5
+xdotool key --window "$WINDOW" ctrl+e
+waitFor 10 dialogShown || fail "Export opened no file dialog"
+sleep 0.5
+xdotool key --window "$DIALOG" ctrl+a
+xdotool type --window "$DIALOG" "$WORK/exported.wav"
+xdotool key --window "$DIALOG" Return
+waitFor 10 questionShown || fail "Export after a change did not ask to Make"
+sleep 0.3
+xdotool key --window "$QUESTION" y
+waitFor 10 test -s "$WORK/exported.wav" || fail "Export wrote no file"
+EXPORTED_BYTES=$(stat -c %s "$WORK/exported.wav")
+[ "$(head -c 4 "$WORK/exported.wav")" = RIFF ] || fail "the exported file is no WAV"
+
+# ---- Zoom 200 %: the window doubles and paints its panel. (A click on the panel's empty
+# corner gives the window the keyboard again: there is no window manager to do it.)
+xdotool mousemove --window "$WINDOW" 630 520 click 1
+sleep 0.3
+xdotool key --window "$WINDOW" ctrl+equal
+sleep 0.5
+xdotool key --window "$WINDOW" ctrl+equal
+sleep 1.5
+read -r ZOOM_W ZOOM_H < <(xdotool getwindowgeometry "$WINDOW" | awk '/Geometry/ { split($2, g, "x"); print g[1], g[2] }')
+[ "${ZOOM_W:-0}" -ge 1200 ] || fail "at 200 % the window is ${ZOOM_W}x${ZOOM_H}"
+import -window "$WINDOW" "$WORK/zoom200.png"
+COLOURS=$(convert "$WORK/zoom200.png" -crop 100%x40%+0+300 +repage -format %k info:)
+[ "$COLOURS" -gt 40 ] || fail "at 200 % the panel shows $COLOURS colours"
+
+# ---- Closing: the changes are not saved (No), and the settings are written back.
+closeAnswered() { questionShown && xdotool key --window "$QUESTION" n; }
 "$BUILD/quenor_e2e_tool" close "$WINDOW"
+waitFor 10 closeAnswered || fail "closing after changes did not ask about them"
 waitFor 10 bash -c "! kill -0 $QUENOR 2>/dev/null" || fail "the program did not end after its window closed"
 wait "$QUENOR" || fail "the program ended with code $?"
 INI=$(cat "$XDG_CONFIG_HOME/MORVADEL.INI")
-for line in "PATCH=$PRESET" "OUTPUT_RATE=302" "STEREO=1" "NUMBITS=0" "FIRST_TIME=1"; do
+for line in "PATCH=$PRESET" "OUTPUT_RATE=302" "STEREO=1" "NUMBITS=0" "FIRST_TIME=1" "ZOOM=200"; do
   grep -qxF "$line" <<<"$INI" || fail "the settings file lacks '$line':
 $INI"
 done
-echo "e2e: passed ($EXPECTED_BYTES bytes played as rendered; settings written)"
+echo "e2e: passed ($EXPECTED_BYTES bytes played as rendered; a toolbar roll heard; Export asked and wrote $EXPORTED_BYTES bytes; 200 % painted; settings written)"

@@ -43,8 +43,9 @@ TEST(HarmonicOscillator, TablesFromLevels) {
     std::vector<std::pair<int, uint16_t>> entries;  // index, value
   };
   const Case cases[] = {
-      // A sum below 1 counts as 1; nothing is added and the table stays at the bottom.
-      {"all zero", {}, false, false, {{0, 0}, {1024, 0}, {3072, 0}}},
+      // Sixteen 0 levels add nothing: the table is silence, with the octave overlays too.
+      {"all zero", {}, false, false, {{0, 32768}, {1024, 32768}, {3072, 32768}}},
+      {"all zero, +1 and +2 oct", {}, true, true, {{0, 32768}, {700, 32768}}},
       // Each harmonic at a = 0.5, truncated after each one is added.
       {"50, 50",
        {50, 50},
@@ -68,8 +69,8 @@ TEST(HarmonicOscillator, TablesFromLevels) {
     HarmonicOscillator osc(6000, FULL_GAIN, c.levels, c.octaveUp, c.twoOctavesUp, false);
     const auto table = tableOf(osc);
     for (auto [i, v] : c.entries) EXPECT_EQ(table[i], v) << c.name << " [" << i << "]";
-    if (std::string(c.name) == "all zero") {
-      EXPECT_EQ(table, std::vector<uint16_t>(WAVE_TABLE_SIZE, 0));
+    if (std::string(c.name).starts_with("all zero")) {
+      EXPECT_EQ(table, std::vector<uint16_t>(WAVE_TABLE_SIZE, 32768)) << c.name;
     }
   }
 }

@@ -261,8 +261,9 @@ TEST_F(RendererTest, LinksReadOutputsAsTheyStandWhenTheTargetIsStepped) {
   EXPECT_EQ(late->amounts, (std::vector<int16_t>{32766, 32766, 32766}));
 }
 
-TEST_F(RendererTest, EffectOffCopiesLeftAndAnUnknownIdLeavesTheRightSamples) {
-  for (int16_t id : {effect::OFF, int16_t{3099}}) {
+TEST_F(RendererTest, EffectOffAndAnyIdWithoutARoutineCopyLeftToRight) {
+  // A damaged file's word applies "Off": the right channel never keeps the buffer's old samples.
+  for (int16_t id : {effect::OFF, int16_t{3099}, int16_t{0}, int16_t{-1}, int16_t{3105}}) {
     renderer.clearStages();
     fillData(0xABCD);
     renderer.sources.add(new Fixed(12346));  // output 12345
@@ -270,7 +271,7 @@ TEST_F(RendererTest, EffectOffCopiesLeftAndAnUnknownIdLeavesTheRightSamples) {
     renderer.render(id);
     for (uint32_t f = 0; f < 100; ++f) {
       EXPECT_EQ(left(f), 12345);
-      EXPECT_EQ(right(f), id == effect::OFF ? 12345 : 0xABCD) << "effect " << id;
+      EXPECT_EQ(right(f), 12345) << "effect " << id;
     }
   }
 }
@@ -475,13 +476,18 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       buildMixedGraph(renderer, g);
       renderer.frameCapacity = frames;
       renderer.render(effect::OFF);
-      std::vector<uint16_t> rendered;
+      std::vector<uint16_t> rendered, rightSide;
       for (uint32_t f = 0; f < frames; ++f) rendered.push_back(left(f));
+      for (uint32_t f = 0; f < frames; ++f) rightSide.push_back(right(f));
       EXPECT_EQ(rendered, expected)
           << "second noise " << g.secondNoise << ", backward link " << g.backwardLink << ", pre "
           << g.pre << ", smoothing link " << g.smoothingLink << ", noise LFO " << g.noiseLfo
           << ", between " << g.lfoBetween << ", noise processor " << g.noiseProcessor
           << ", between reads envelope " << g.betweenReadsEnvelope << ", " << frames;
+      // "Off": the right half of every frame is its left, on either path.
+      EXPECT_EQ(rightSide, rendered) << "second noise " << g.secondNoise << ", noise LFO "
+                                     << g.noiseLfo << ", noise processor " << g.noiseProcessor
+                                     << ", backward link " << g.backwardLink << ", " << frames;
       EXPECT_EQ(renderer.processors[0]->output, lastOutput);
       EXPECT_EQ(renderer.processors[1]->control, smoothingControl);
       EXPECT_EQ(renderer.processors[1]->output, smoothingOutput);

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets from valid files and a few odd ones:
 //   quenor_seed_corpus DIR
-// fills DIR/preset_fuzz, DIR/oscillator_file_fuzz, DIR/wave_fuzz and DIR/make_fuzz (created when
+// fills DIR/preset_fuzz, DIR/oscillator_file_fuzz, DIR/wave_fuzz, DIR/wave_file_fuzz and
+// DIR/make_fuzz (created when
 // missing; files of the same name are replaced, anything else in them is kept). Presets and
 // oscillator files come from the program's own writers, so a seed is exactly what Quenor saves.
 #include <cstdint>
@@ -145,6 +146,29 @@ int main(int argc, char** argv) {
   longPath.oscillators[0].filePath.fill('W');
   put(makes, "path-without-nul", makeInput(longPath, 0));
 
+  // Make inputs whose File oscillators name the sound files make_fuzz keeps beside its presets,
+  // as a preset from the old platform names them, and the names Make plays nothing for.
+  const char* const soundNames[][3] = {
+      {"C:\\SOUNDS\\BELL.WAV", "ORGAN.OSC", "mono8.wav"},
+      {"stereo16.wav", "STEREO8.WAV", "zero.osc"},
+      {"single.wav", "empty.wav", "wild.osc"},
+      {"deep.wav", "past.wav", "bad.osc"},
+      {"junk.wav", "folder.wav", "fifo.wav"},
+      {"NA", "X.SYN", "missing.osc"},
+  };
+  int set = 0;
+  for (const auto& three : soundNames) {
+    Patch files;
+    for (int k = 0; k < 3; ++k) {
+      files.oscillators[k].mute = 0;
+      files.oscillators[k].waveform = wave::FILE;
+      files.oscillators[k].setPath(three[k]);
+      files.oscillators[k].frequency = static_cast<int16_t>(k * 700 - 600);
+      files.oscillators[k].lfoDepth = static_cast<int16_t>(k * 40);
+    }
+    put(makes, "sound-files-" + std::to_string(set++), makeInput(files, 0));
+  }
+
   Bytes image = encodePreset(testing::everythingOn());
   auto versioned = [&](int16_t major, int16_t minor, std::size_t size) {
     Bytes b = image;
@@ -221,6 +245,17 @@ int main(int argc, char** argv) {
   Bytes cut = waveBytes(layout(1, 22050, 2, 16, ramp(16, 9)));
   cut.resize(30);
   put(waves, "cut-in-format.wav", cut);
+
+  // The file-backed reader starts from the same files.
+  const fs::path waveFiles = root / "wave_file_fuzz";
+  fs::create_directories(waveFiles, ec);
+  for (const auto& e : fs::directory_iterator(waves, ec))
+    if (e.path().extension() == ".wav" &&
+        !fs::copy_file(e.path(), waveFiles / e.path().filename(),
+                       fs::copy_options::overwrite_existing, ec)) {
+      std::fprintf(stderr, "cannot write %s\n", (waveFiles / e.path().filename()).c_str());
+      failed = true;
+    }
 
   return failed ? 1 : 0;
 }

@@ -83,16 +83,33 @@ TEST(MessageBoxes, ErrorBoxFormatsAndShowsAnExclamationBox) {
   EXPECT_EQ(sink.boxes[0].flags, 0x2030u);
 }
 
-TEST(MessageBoxes, TextsAreCutTo127Characters) {
+TEST(MessageBoxes, TextsAreNeverCut) {
   testing::RecordingSink sink;
-  const std::string longName(300, 'x');
-  errorBox("Error", "File %s not found", longName.c_str());
-  askYesNo("%s?", longName.c_str());
-  errorBox("Error", "%s", std::string(127, 'y').c_str());  // fits exactly
-  ASSERT_EQ(sink.boxes.size(), 3u);
-  EXPECT_EQ(sink.boxes[0].text, "File " + std::string(122, 'x'));
-  EXPECT_EQ(sink.boxes[1].text, std::string(127, 'x'));
-  EXPECT_EQ(sink.boxes[2].text, std::string(127, 'y'));
+  // The lengths around the old 127-character cut, and a path as long as the system allows.
+  for (std::size_t n : {std::size_t{122}, std::size_t{123}, std::size_t{300}, std::size_t{4096}}) {
+    const std::string name(n, 'x');
+    sink.boxes.clear();
+    errorBox("Error", "File %s not found", name.c_str());
+    askYesNo("%s?", name.c_str());
+    errorBox("Can't save", "%s: %s", "No such file or directory", ("/d/" + name + "/end").c_str());
+    ASSERT_EQ(sink.boxes.size(), 3u);
+    EXPECT_EQ(sink.boxes[0].text, "File " + name + " not found");
+    EXPECT_EQ(sink.boxes[1].text, name + "?");
+    EXPECT_EQ(sink.boxes[2].text, "No such file or directory: /d/" + name + "/end");
+  }
+  errorBox("Error", "%s", "");
+  EXPECT_EQ(sink.boxes.back().text, "");
+}
+
+TEST(MessageBoxes, AFallbackReachesTheSinkAndReadsAsOneLine) {
+  testing::RecordingSink sink;
+  reportFallback({2, "silence", "/p/bell.wav", "No such file or directory"});
+  ASSERT_EQ(sink.fallbacks.size(), 1u);
+  EXPECT_EQ(sink.fallbacks[0].oscillator, 2);
+  EXPECT_EQ(describeFallback(sink.fallbacks[0]),
+            "/p/bell.wav: No such file or directory; it plays silence");
+  EXPECT_EQ(describeFallback({1, "silence", "", "no sound file chosen"}),
+            "no sound file chosen; it plays silence");
 }
 
 TEST(MessageBoxes, AskYesNoIsTrueOnlyForYes) {

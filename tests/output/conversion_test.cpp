@@ -24,9 +24,11 @@ TEST_F(Conversion, SixteenBitStereoAt44100) {
     uint16_t internal;
     int16_t output;
   };
-  // 32767, not 32768, is taken off: silence becomes +1 and 65535 wraps to -32768.
-  const Case cases[] = {{32768, 1},     {32767, 0},      {0, -32767},   {1, -32766},
-                        {65534, 32767}, {65535, -32768}, {40000, 7233}, {256, -32511}};
+  // 32767, not 32768, is taken off: silence becomes +1. 65535 (a full-positive sample) is held
+  // to 32767, never wrapped to -32768 (a full-scale click).
+  const Case cases[] = {{32768, 1},     {32767, 0},     {0, -32767},   {1, -32766},
+                        {65534, 32767}, {65535, 32767}, {40000, 7233}, {256, -32511},
+                        {65533, 32766}, {65535, 32767}};
   const uint32_t frames = std::size(cases) / 2;
   sound.start(frames);
   for (uint32_t i = 0; i < std::size(cases); ++i) sound.sample(i) = cases[i].internal;
@@ -121,13 +123,14 @@ TEST_F(Conversion, HalvingAnOddFrameCountCountsWholeFramesOnly) {
 
   convertOutput(sound.r, 22050, 1, true, true);
 
-  // 5 frames halve to 2 whole frames: (11, 65535) and (150, 0), then minus 32767.
+  // 5 frames halve to 2 whole frames: (11, 65535) and (150, 0), then minus 32767, 65535 held to
+  // 32767.
   EXPECT_EQ(sound.r.sampleCount, 5u);
   EXPECT_EQ(sound.dataBytes(), 8u);
   EXPECT_EQ(sound.r.imageSize(), 52u);
   EXPECT_EQ(sound.rate(), 22050u);
   EXPECT_EQ(sound.bytesPerSecond(), 88200u);
-  const int16_t expected[4] = {11 - 32767, -32768, 150 - 32767, -32767};
+  const int16_t expected[4] = {11 - 32767, 32767, 150 - 32767, -32767};
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(static_cast<int16_t>(sound.sample(i)), expected[i]);
 }
 

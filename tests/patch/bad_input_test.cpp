@@ -95,8 +95,7 @@ Bytes presetImage(int16_t major, int16_t minor, std::size_t size = PRESET_FILE_B
 
 struct ReplacedLog : PatchObserver {
   std::vector<bool> seen;
-  void syncRequested() override {}
-  void replaced(bool whole) override { seen.push_back(whole); }
+  void changed(bool whole, const Patch&) override { seen.push_back(whole); }
 };
 
 // A file-size limit for the whole process, as a full disk: writes beyond `bytes` fail with EFBIG
@@ -290,7 +289,7 @@ TEST_F(PresetBadInput, FilePathWithoutATerminatorKeeps199Characters) {
   EXPECT_EQ(patch.oscillators[0].path(), kept);
   EXPECT_EQ(patch.oscillators[0].filePath[199], '\0');
   const std::string box = "Unable to load .WAV " + kept;
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error|" + box.substr(0, MESSAGE_TEXT_SIZE - 1)});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error|" + box});
 
   // Saved again, the file differs from the one loaded only in that last path byte.
   const Bytes again = encodePreset(patch);
@@ -364,6 +363,7 @@ TEST_F(PresetBadInput, FullDiskKeepsThePreviousPreset) {
   patch.unsavedChanges = 1;
   sink.boxes.clear();
   sink.fileAnswers.push_back(FileDialogResult{target.string(), 0});
+  const std::string pathBefore = patch.presetPath;
 
   bool saved = true;
   {
@@ -381,7 +381,7 @@ TEST_F(PresetBadInput, FullDiskKeepsThePreviousPreset) {
   EXPECT_EQ(entries, std::vector<std::string>{"kept.syn"}) << "no temporary file is left";
   EXPECT_EQ(patch.unsavedChanges, 1);
   EXPECT_NE(statusText(), "Saved");
-  EXPECT_EQ(patch.presetPath, target.string()) << "the chosen name is kept";
+  EXPECT_EQ(patch.presetPath, pathBefore) << "the path changes only once the file is written";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +11,14 @@
 #include "engine/envelope.h"
 #include "engine/filters.h"
 #include "engine/noise_source.h"
+#include "engine/silent_source.h"
 #include "engine/table_oscillators.h"
 #include "output/end_fade.h"
 #include "patch/synth.h"
+#include "soundfiles/oscillator_file.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wave_bytes.h"
 #include "tests/support/wave_columns.h"
 
 namespace quenor {
@@ -87,20 +93,6 @@ TEST_F(MakeTest, DefaultPatchGraphLengthAndState) {
   EXPECT_EQ(statusText(), "");
 }
 
-TEST_F(MakeTest, NoSoundingOscillatorGivesThePlaceholderOnly) {
-  for (auto setup : {+[](Patch& p) { p.oscillators[0].mute = 1; },
-                     +[](Patch& p) { p.oscillators[0].amplitude = 0; }}) {
-    setup(patch);
-    make();
-    ASSERT_EQ(r.sources.count(), 1);
-    auto* placeholder = dynamic_cast<Amplifier*>(r.sources[0]);
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->gain, 0);
-    EXPECT_TRUE(placeholder->inputs.empty());
-    patch = Patch();
-  }
-}
-
 TEST_F(MakeTest, LevelsAreSharesOf65535AndAZeroAmplitudeSourceIsStillBuilt) {
   for (int k = 0; k < 3; ++k) patch.oscillators[k].mute = 0;
   patch.oscillators[2].amplitude = 0;
@@ -166,17 +158,208 @@ TEST_F(MakeTest, NoiseLfoTakesTheRateUndoubled) {
   EXPECT_EQ(noise->base, 2400);
 }
 
-TEST_F(MakeTest, FileWaveformWithoutAUsableNameBuildsNoSource) {
-  patch.oscillators[1].mute = 0;
-  for (const char* name : {"NA", "SOUND.SYN", "AV", "SOUND.WAVE"}) {
-    SCOPED_TRACE(name);
-    patch.oscillators[0].waveform = wave::FILE;
-    patch.oscillators[0].setPath(name);
-    make();
-    ASSERT_EQ(r.sources.count(), 1) << "only oscillator 2";
-    EXPECT_EQ(r.sources[0]->gain, 32767) << "oscillator 1's amplitude still counts";
+// Every way of having nothing to play is silence: the source is a SilentSource (or a table of
+// silence), and the sound is to the byte that of the same patch with an oscillator playing an
+// empty WAV file in its place, the engine's plain silent source.
+class NoSoundTest : public MakeTest {
+ protected:
+  testing::TempDir folder;
+  const std::string emptyWave = folder.write("empty.wav", testing::waveBytes(testing::WaveSpec{}));
+
+  std::vector<uint8_t> image() const {
+    return std::vector<uint8_t>(r.imageBase, r.imageBase + r.imageSize());
+  }
+  void playEmptyWave(int k) {
+    patch.oscillators[k].mute = 0;
+    patch.oscillators[k].waveform = wave::FILE;
+    patch.oscillators[k].setPath(emptyWave);
+  }
+};
+
+TEST_F(NoSoundTest, EveryNoSoundIsSilence) {
+  HarmonicLevels zero{};
+  const std::string zeroOsc = folder.write("zero.osc", encodeOscillatorFile(zero));
+  struct Case {
+    const char* what;
+    std::function<void(Patch&)> setUp;
+    int silent;                   // the oscillator (0 ... 2) that has nothing to play
+    std::vector<uint16_t> gains;  // of the sources, in order
+    bool silentSourceClass;       // the silent one is a SilentSource (else a silent table)
+    std::string fallback;         // the reported reason, empty for none
+  };
+  const auto withSaw2 = [](Patch& p) { p.oscillators[1].mute = 0; };
+  const Case cases[] = {
+      {"all muted", [](Patch& p) { p.oscillators[0].mute = 1; }, 0, {65535}, true, ""},
+      {"unmuted at amplitude 0",
+       [](Patch& p) { p.oscillators[0].amplitude = 0; },
+       0,
+       {65535},
+       true,
+       ""},
+      {"File NA",
+       [&](Patch& p) {
+         withSaw2(p);
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].lfoDepth = 200;
+       },
+       0,
+       {32767, 32767},
+       true,
+       "no sound file chosen"},
+      {"File X.SYN",
+       [&](Patch& p) {
+         withSaw2(p);
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("X.SYN");
+         p.oscillators[0].envDepth = 100;
+       },
+       0,
+       {32767, 32767},
+       true,
+       "X.SYN is neither a .WAV nor an .OSC file"},
+      {"File AV (two letters)",
+       [&](Patch& p) {
+         withSaw2(p);
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("AV");
+       },
+       0,
+       {32767, 32767},
+       true,
+       "AV is neither a .WAV nor an .OSC file"},
+      {"waveform code 7 beside two others",
+       [&](Patch& p) {
+         for (OscillatorSettings& o : p.oscillators) o.mute = 0;
+         p.oscillators[LFO].mute = 0;
+         p.oscillators[1].waveform = 7;
+         p.oscillators[1].lfoDepth = 300;
+       },
+       1,
+       {21845, 21845, 21845},
+       true,
+       "waveform code 7 is none of Pulse, Saw, Tri, Noise and File"},
+      {"waveform code -1",
+       [&](Patch& p) {
+         withSaw2(p);
+         p.oscillators[0].waveform = -1;
+       },
+       0,
+       {32767, 32767},
+       true,
+       "waveform code -1 is none of Pulse, Saw, Tri, Noise and File"},
+      {"an .OSC design of sixteen 0 levels",
+       [&](Patch& p) {
+         withSaw2(p);
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath(zeroOsc);
+         p.oscillators[0].octaveUp = 1;
+       },
+       0,
+       {32767, 32767},
+       false,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int16_t bits : {int16_t{0}, int16_t{1}}) {
+      patch = Patch();
+      patch.sixteenBit = bits;
+      c.setUp(patch);
+      sink.fallbacks.clear();
+      make();
+      ASSERT_EQ(r.sources.count(), static_cast<int16_t>(c.gains.size()));
+      const int at = c.gains.size() == 1 ? 0 : c.silent;
+      for (int16_t j = 0; j < r.sources.count(); ++j) EXPECT_EQ(r.sources[j]->gain, c.gains[j]);
+      if (c.silentSourceClass) {
+        EXPECT_NE(dynamic_cast<SilentSource*>(r.sources[at]), nullptr);
+        EXPECT_TRUE(r.sources[at]->inputs.empty());
+      }
+      if (c.fallback.empty()) {
+        EXPECT_TRUE(sink.fallbacks.empty());
+      } else {
+        ASSERT_EQ(sink.fallbacks.size(), 1u);
+        EXPECT_EQ(sink.fallbacks[0].oscillator, c.silent + 1);
+        EXPECT_EQ(sink.fallbacks[0].plays, "silence");
+        EXPECT_EQ(sink.fallbacks[0].reason, c.fallback);
+        EXPECT_EQ(sink.fallbacks[0].path, "");
+      }
+      const std::vector<uint8_t> made = image();
+
+      // The reference: the same patch with an empty WAV file played in the silent one's place.
+      patch = Patch();
+      patch.sixteenBit = bits;
+      c.setUp(patch);
+      if (c.gains.size() == 1) patch.oscillators[c.silent].amplitude = 255;
+      playEmptyWave(c.silent);
+      make();
+      EXPECT_EQ(made, image()) << "16 bit: " << bits;
+    }
   }
   EXPECT_TRUE(sink.boxes.empty());
+}
+
+TEST_F(NoSoundTest, AllMutedIsFlatWhereItWasAFullScalePulse) {
+  // The Amp envelope shaped the placeholder's most negative value into a one-sided pulse; the
+  // silent source gives the rest of any sound: every 16-bit mono sample 255 or 256 under zero
+  // after the final amplifier's gain, and +1 at the faded end.
+  patch.sixteenBit = 1;
+  patch.stereo = 0;
+  patch.optimiseAmp = 0;
+  for (int k = 0; k < 3; ++k) patch.oscillators[k].mute = 1;
+  make();
+  const auto* s = reinterpret_cast<const int16_t*>(r.sampleData);
+  const uint32_t n = r.dataBytes() / 2;
+  ASSERT_GT(n, 1000u);
+  for (uint32_t i = 0; i + 40 < n; ++i) ASSERT_LE(std::abs(s[i]), 256) << i;
+}
+
+TEST_F(NoSoundTest, AnUnusableWaveFileIsReportedWithThePathTriedLastAndTheReason) {
+  patch.oscillators[0].waveform = wave::FILE;
+  patch.oscillators[0].setPath("C:\\SOUNDS\\GOOD.WAV");
+  patch.presetPath = folder.file("x.syn");
+  make();
+  EXPECT_EQ(sink.boxLines(),
+            std::vector<std::string>{"Error|Unable to load .WAV C:\\SOUNDS\\GOOD.WAV"});
+  ASSERT_EQ(sink.fallbacks.size(), 1u);
+  EXPECT_EQ(sink.fallbacks[0].oscillator, 1);
+  EXPECT_EQ(sink.fallbacks[0].path, folder.file("GOOD.WAV"));
+  EXPECT_EQ(sink.fallbacks[0].reason, "No such file or directory");
+  EXPECT_EQ(sink.fallbacks[0].plays, "silence");
+}
+
+TEST_F(NoSoundTest, AnUnknownEffectIdIsOff) {
+  // Whatever the buffer held before (a Pan sound here), an id without a routine gives the sound
+  // of "Off".
+  for (int16_t id : {int16_t{3099}, int16_t{0}, int16_t{-3097}}) {
+    patch = Patch();
+    patch.effect = effect::OFF;
+    make();
+    const std::vector<uint8_t> off = image();
+    patch.effect = effect::PAN;
+    make();
+    patch.effect = id;
+    make();
+    EXPECT_EQ(image(), off) << id;
+  }
+}
+
+// A full-positive sample (65535: Flange gives it when its result is exactly 32767.0) becomes
+// 32767 in 16-bit output, not -32768 (a full-scale click). The effect routine entered here
+// writes it into every frame, so that the Make's own passes bring it to the conversion.
+TEST_F(MakeTest, AFullPositiveSampleStaysAtTheTopIn16BitOutput) {
+  r.effects.enter(3099, [](Renderer& rr, uint32_t, int16_t, int16_t) {
+    uint16_t* s = rr.samples();
+    for (uint32_t i = 0; i < rr.sampleCount; ++i) s[i] = 65535;
+  });
+  patch.effect = 3099;
+  patch.sixteenBit = 1;
+  patch.outputRate = rate::HZ_44100;
+  patch.optimiseAmp = 0;
+  make();
+  const auto* s = reinterpret_cast<const int16_t*>(r.sampleData);
+  const uint32_t n = r.dataBytes() / 2;
+  ASSERT_GT(n, 100u);
+  for (uint32_t i = 0; i + 2 * 18 < n; ++i) ASSERT_EQ(s[i], 32767) << i;  // before the end fade
 }
 
 TEST_F(MakeTest, FilterPositions) {

@@ -78,14 +78,16 @@ TEST(Patch, PartialBlockReplacesOnlyWhatItHolds) {
 
 TEST(Patch, ChangeFlagsAndObserver) {
   struct Observer : PatchObserver {
-    int syncs = 0;
     std::vector<bool> seen;
-    void syncRequested() override { ++syncs; }
-    void replaced(bool whole) override { seen.push_back(whole); }
+    std::vector<int16_t> beforeNotes;
+    void changed(bool whole, const Patch& before) override {
+      seen.push_back(whole);
+      beforeNotes.push_back(before.baseNote);
+    }
   } observer;
 
   Patch patch;
-  patch.requestSync();  // no observer: nothing happens
+  patch.notifyChanged(true, patch);  // no observer: nothing happens
   EXPECT_EQ(patch.unsavedChanges, 0);
   EXPECT_EQ(patch.changedSinceMake, 0);
   patch.markChanged();
@@ -93,11 +95,12 @@ TEST(Patch, ChangeFlagsAndObserver) {
   EXPECT_EQ(patch.changedSinceMake, 1);
 
   patch.setObserver(&observer);
-  patch.requestSync();
-  patch.notifyReplaced(false);
-  patch.notifyReplaced(true);
-  EXPECT_EQ(observer.syncs, 1);
+  Patch before = patch;
+  before.baseNote = 12;
+  patch.notifyChanged(false, before);
+  patch.notifyChanged(true, patch);
   EXPECT_EQ(observer.seen, (std::vector<bool>{false, true}));
+  EXPECT_EQ(observer.beforeNotes, (std::vector<int16_t>{12, 48}));
 }
 
 TEST(Patch, BasePitch) {

@@ -118,13 +118,40 @@ TEST_F(PresetTest, SaveAsksToMakeFirstWhenChanged) {
   EXPECT_EQ(sink.boxes.back().flags, box::YES_NO_CANCEL_FLAGS);
 }
 
-TEST_F(PresetTest, FailedSaveKeepsThePreviousFileAndNamesThePath) {
+// A save to a path the caller knows (the window's Save of the file it loaded) opens no dialog,
+// and goes through the same questions and reports as one with the dialog.
+TEST_F(PresetTest, SaveToAGivenPathAsksNoFileName) {
+  EXPECT_EQ(synth.savePresetReporting((dir / "d.syn").string()), Synth::SaveResult::Failed);
+  EXPECT_EQ(sink.boxLines().back(),
+            "Can't save|You must first generate a sound with the MAKE button");
+
+  ASSERT_TRUE(synth.make());
+  patch.markChanged();
+  sink.boxAnswers = {box::ID_CANCEL};
+  EXPECT_EQ(synth.savePresetReporting((dir / "d.syn").string()), Synth::SaveResult::Cancelled);
+  EXPECT_FALSE(fs::exists(dir / "d.syn"));
+  sink.boxAnswers = {box::ID_NO};
+  EXPECT_EQ(synth.savePresetReporting((dir / "d.syn").string()), Synth::SaveResult::Saved);
+  EXPECT_TRUE(sink.dialogs.empty());
+  EXPECT_EQ(readAll(dir / "d.syn"), encodePreset(patch));
+  EXPECT_EQ(patch.presetPath, (dir / "d.syn").string());
+  EXPECT_EQ(patch.unsavedChanges, 0);
+
+  const fs::path missing = dir / "no-such-folder" / "x.syn";
+  EXPECT_EQ(synth.savePresetReporting(missing.string()), Synth::SaveResult::Failed);
+  EXPECT_EQ(sink.boxLines().back(), "Error|No such file or directory opening " + missing.string());
+}
+
+TEST_F(PresetTest, FailedSaveKeepsThePreviousFileAndPath) {
   ASSERT_TRUE(synth.make());
   const fs::path missing = dir / "no-such-folder" / "x.syn";
   answerFile(missing);
+  const std::string pathBefore = patch.presetPath;
+  const std::size_t captionsBefore = sink.captions.size();
   EXPECT_FALSE(synth.savePreset());
   EXPECT_EQ(sink.boxLines().back(), "Error|No such file or directory opening " + missing.string());
-  EXPECT_EQ(patch.presetPath, missing.string()) << "the new name is kept";
+  EXPECT_EQ(patch.presetPath, pathBefore) << "the path changes only once the file is written";
+  EXPECT_EQ(sink.captions.size(), captionsBefore) << "nor does the caption";
 
   fs::create_directory(dir / "folder.syn");
   answerFile(dir / "folder.syn");
@@ -202,8 +229,7 @@ TEST_F(PresetTest, RefusedFilesLeaveThePatchUnchanged) {
 TEST_F(PresetTest, ShortReadKeepsWhatArrived) {
   struct Observer : PatchObserver {
     std::vector<bool> seen;
-    void syncRequested() override {}
-    void replaced(bool whole) override { seen.push_back(whole); }
+    void changed(bool whole, const Patch&) override { seen.push_back(whole); }
   } observer;
   patch.setObserver(&observer);
   const auto image = presetImage(1, 2);

@@ -102,50 +102,6 @@ TEST(SoundKindTest, NamesRoundTrip) {
   EXPECT_EQ(soundKindNamed(""), std::nullopt);
 }
 
-TEST(LockTest, ControlsMapToTheValueTheyShow) {
-  struct Row {
-    int id, oscPage, envPage;
-    std::optional<Lockable> expected;
-  };
-  const Row rows[] = {
-      {110, 102, 777, oscLockable(1, OscParam::Frequency)},
-      {610, 101, 777, oscLockable(0, OscParam::Frequency)},  // the value text
-      {117, 104, 777, oscLockable(3, OscParam::Mute)},       // MUTE, not the "Frq:" label
-      {166, 103, 777, oscLockable(2, OscParam::LfoDepth)},
-      {722, 101, 777, oscLockable(0, OscParam::PulseWidth)},
-      {107, 103, 777, oscLockable(2, OscParam::Waveform)},
-      {69, 101, 777, oscLockable(0, OscParam::Waveform)},
-      {116, 101, 777, oscLockable(0, OscParam::Detune)},
-      {54, 101, 778, envLockable(1, EnvParam::Time1)},
-      {1558, 101, 777, envLockable(0, EnvParam::Level5)},
-      {1056, 101, 779, envLockable(2, EnvParam::Level3)},
-      {73, 101, 778, envLockable(1, EnvParam::LikeAmp)},
-      {63, 101, 777, filterLockable(FilterParam::Cutoff)},
-      {986, 101, 777, filterLockable(FilterParam::PreGain)},
-      {567, 101, 777, filterLockable(FilterParam::BandMix)},
-      {575, 101, 777, wordLockable(WordParam::BaseNote)},
-      {8789, 101, 777, wordLockable(WordParam::FilterPosition)},
-      {3100, 101, 777, wordLockable(WordParam::Effect)},
-      {9052, 101, 777, wordLockable(WordParam::LengthX2)},
-      // No sound parameter behind these.
-      {101, 101, 777, std::nullopt},
-      {777, 101, 777, std::nullopt},
-      {234, 101, 777, std::nullopt},
-      {235, 101, 777, std::nullopt},
-      {301, 101, 777, std::nullopt},
-      {79, 101, 777, std::nullopt},
-      {85, 101, 777, std::nullopt},
-      {84, 101, 777, std::nullopt},
-      {10074, 101, 777, std::nullopt},
-      {574, 101, 777, std::nullopt},  // 74 is no bar
-      {619, 101, 777, std::nullopt},
-      {50, 101, 777, std::nullopt},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(lockableForControl(row.id, row.oscPage, row.envPage), row.expected) << row.id;
-  }
-}
-
 TEST(LockTest, EveryLockableIsItsOwnField) {
   const Patch from = variedPatch(1);
   const Patch base = variedPatch(2);
@@ -363,23 +319,21 @@ TEST_F(RollTest, LocksThatSilenceEverythingGiveUpAfterTheLastDraw) {
 
 class PanelStandIn : public PatchObserver {
  public:
-  explicit PanelStandIn(Patch& p) : patch(p) {}
-  void syncRequested() override {
-    ++syncs;
-    patch.oscillators[0].frequency = 777;  // an edit still held in a control
+  void changed(bool whole, const Patch& before) override {
+    replacements.push_back(whole);
+    frequencyBefore = before.oscillators[0].frequency;
   }
-  void replaced(bool whole) override { replacements.push_back(whole); }
-  Patch& patch;
-  int syncs = 0;
   std::vector<bool> replacements;
+  int16_t frequencyBefore = 0;
 };
 
-TEST_F(RollTest, ARollTakesThePanelsEditsAndShowsItsResult) {
+TEST_F(RollTest, ARollKeepsThePanelsEditsAndShowsItsResult) {
   for (bool mutate : {false, true}) {
     Patch& p = synth.patch;
     p = Patch();
-    PanelStandIn panel(p);
+    PanelStandIn panel;
     p.setObserver(&panel);
+    p.oscillators[0].frequency = 777;  // an edit the panel wrote into the Patch
     PatchLocks locks;
     locks.setLocked(oscLockable(0, OscParam::Frequency), true);
     Dice dice(3);
@@ -388,8 +342,8 @@ TEST_F(RollTest, ARollTakesThePanelsEditsAndShowsItsResult) {
     } else {
       rollRandom(synth, SoundKind::Jump, dice, locks);
     }
-    EXPECT_EQ(panel.syncs, 1);  // before the draw; Make's own requests do not reach the panel
     EXPECT_EQ(panel.replacements, std::vector<bool>{true});
+    EXPECT_EQ(panel.frequencyBefore, 777);
     EXPECT_EQ(p.oscillators[0].frequency, 777);
     EXPECT_EQ(p.observer(), &panel);
     EXPECT_EQ(p.unsavedChanges, 1);

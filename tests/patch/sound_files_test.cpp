@@ -3,6 +3,8 @@
 // tests/soundfiles/bad_input_test.cpp.
 #include "patch/sound_files.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,6 +121,65 @@ TEST_F(SoundFiles, OscillatorFileFoundNextToThePreset) {
   EXPECT_EQ(loadHarmonicLevels("C:\\OSC\\BAD.OSC", preset), HarmonicLevels{1});
   EXPECT_EQ(sink_.boxLines(),
             std::vector<std::string>{"Error|C:\\OSC\\BAD.OSC: invalid .OSC file"});
+}
+
+// The box keeps its text; the failure names the file as last tried and why, unless the one tried
+// last is simply not there while the named one is (then the named one's problem).
+TEST_F(SoundFiles, AFailedWaveNamesThePathTriedLastAndTheReason) {
+  WaveSpec deep;
+  deep.blockAlign = 3;
+  deep.bits = 24;
+  deep.data = {1, 2, 3};
+  folder_.write("deep.wav", waveBytes(deep));
+  ::mkdir(folder_.file("sub").c_str(), 0700);
+  ::mkdir(folder_.file("dir.wav").c_str(), 0700);
+  const std::string preset = folder_.file("sub/x.syn");
+  const std::string layout = "block align 3 with 1 channel is none of 8 or 16 bits, mono or stereo";
+  wave({1}, 44100, "sub/deep.wav");
+  struct Case {
+    std::string named, presetPath, path, reason;
+  };
+  const Case cases[] = {
+      // Neither there: the place beside the preset was tried last.
+      {"C:\\SOUNDS\\GOOD.WAV", preset, folder_.file("sub/GOOD.WAV"), "No such file or directory"},
+      // The named file is a folder and nothing is beside the preset: the folder is the news.
+      {folder_.file("dir.wav"), preset, folder_.file("dir.wav"), "not a regular file"},
+      // Not there as named, unusable beside the preset.
+      {"C:\\X\\DEEP.WAV", folder_.file("x.syn"), folder_.file("deep.wav"), layout},
+      // Read as named and unusable: not looked for beside the preset, where a good one is.
+      {folder_.file("deep.wav"), preset, folder_.file("deep.wav"), layout},
+  };
+  for (const Case& c : cases) {
+    sink_.boxes.clear();
+    const LoadedSamples loaded = loadSamples(c.named, c.presetPath);
+    EXPECT_FALSE(loaded.samples) << c.named;
+    EXPECT_EQ(sink_.boxLines(), std::vector<std::string>{"Error|Unable to load .WAV " + c.named});
+    EXPECT_EQ(loaded.failure.path, c.path) << c.named;
+    EXPECT_EQ(loaded.failure.reason, c.reason) << c.named;
+  }
+}
+
+TEST_F(SoundFiles, AFailedOscillatorFileNamesThePathTriedAndTheReason) {
+  folder_.write("bad.osc", {'O', 'S'});
+  const std::string preset = folder_.file("X.SYN");
+  struct Case {
+    std::string named, path, reason;
+  };
+  const Case cases[] = {
+      {"C:\\OSC\\BAD.OSC", folder_.file("bad.osc"), "invalid .OSC file"},  // any case
+      {"C:\\OSC\\NONE.OSC", folder_.file("NONE.OSC"), "No such file or directory"},
+      {folder_.file("bad.osc"), folder_.file("bad.osc"), "invalid .OSC file"},
+  };
+  for (const Case& c : cases) {
+    SoundFileFailure failure;
+    EXPECT_EQ(loadHarmonicLevels(c.named, preset, &failure), HarmonicLevels{1});
+    EXPECT_EQ(failure.path, c.path) << c.named;
+    EXPECT_EQ(failure.reason, c.reason) << c.named;
+  }
+  SoundFileFailure none;
+  folder_.write("good.osc", encodeOscillatorFile({0, 1}));
+  loadHarmonicLevels(folder_.file("good.osc"), preset, &none);
+  EXPECT_TRUE(none.reason.empty());
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ class CustomOscillatorTest : public QObject {
   void opensWithSlidersAtZero();
   void allZeroMakeChangesNothing();
   void makeInThePanelsOutputFormat();
+  void makeReplacesThePanelsSound();
   void makeMatchesQuenorRender();
   void saveThenLoadRestoresTheLevels();
   void loadFailuresKeepTheSliders_data();
@@ -141,6 +142,19 @@ void CustomOscillatorTest::allZeroMakeChangesNothing() {
   QCOMPARE(int(waitDepth()), 0);
   QCOMPARE(rig.sink.waitOnCount, rig.sink.waitOffCount);
   QVERIFY(statuses(rig.sink).empty());
+}
+
+void CustomOscillatorTest::makeReplacesThePanelsSound() {
+  DesignerRig rig;
+  clickButton(qobject_cast<QAbstractButton*>(rig.panel.control(ui::synthid::MAKE)));
+  QCOMPARE(int(rig.panel.patch().changedSinceMake), 0);
+  clickButton(rig.button(MAKE));  // every level 0: no tone, the panel's sound stays
+  QCOMPARE(int(rig.panel.patch().changedSinceMake), 0);
+  rig.toTop(0);
+  clickButton(rig.button(MAKE));
+  // The block holds the test tone now: saving or exporting the panel's sound asks for a Make.
+  QCOMPARE(int(rig.panel.patch().changedSinceMake), 1);
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
 }
 
 void CustomOscillatorTest::makeInThePanelsOutputFormat() {

@@ -183,6 +183,39 @@ class HelpMenuTest : public QObject {
     QVERIFY(!help_->helpWindow());
   }
 
+  void referenceClosesWithEscapeAndCtrlW() {
+    for (const QKeySequence key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+      help_->runHelpCommand(helpid::REFERENCE);
+      HelpWindow* reference = help_->helpWindow();
+      QVERIFY(reference && reference->isVisible());
+      reference->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(reference));
+      QTest::keySequence(reference->browser(), key);
+      QVERIFY2(!reference->isVisible(), qPrintable(key.toString()));
+    }
+  }
+
+  void documentsShowInTheReferenceWindowWithoutADesktopViewer() {
+    const QByteArray viewer = qgetenv(DOC_VIEWER_ENV);
+    const QByteArray path = qgetenv("PATH");
+    qunsetenv(DOC_VIEWER_ENV);
+    qputenv("PATH", dir_.path().toLocal8Bit());  // no xdg-open there
+    help_->runHelpCommand(helpid::HOW_TO);
+    qputenv("PATH", path);
+    qputenv(DOC_VIEWER_ENV, viewer);
+    HelpWindow* shown = help_->helpWindow();
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Quenor How to"));
+    QVERIFY(shown->browser()->toPlainText().contains(QStringLiteral("howto.html")));
+    QVERIFY(viewerStarts().isEmpty());
+    // The reference asked for afterwards shows in the same window.
+    help_->runHelpCommand(helpid::REFERENCE);
+    QCOMPARE(help_->helpWindow(), shown);
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Quenor Parameter Reference"));
+    QVERIFY(shown->browser()->toPlainText().contains(QStringLiteral("reference.html")));
+  }
+
   void documentStartsTheViewerWithItsFullPath() {
     help_->runHelpCommand(helpid::INTRODUCTION);
     QVERIFY(QTest::qWaitFor([this]() { return viewerStarts().size() == 1; }));

@@ -1,12 +1,17 @@
 // The labeled sliders on real scroll bars: texts, page steps and thumb positions of the three
 // kinds, change marks on user moves only, and the text while the thumb is dragged.
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
 #include "patch/patch.h"
+#include "shell/dialog_builder.h"
 #include "shell/labeled_slider.h"
 #include "tests/shell/support/widget_driver.h"
 
@@ -22,8 +27,11 @@ namespace {
 
 // One scroll bar and its value text on a form, sized like the panel's.
 struct SliderForm {
-  SliderForm(Kind kind, Qt::Orientation orientation, int16_t start, int16_t end, const char* unit) {
-    bar = new QScrollBar(orientation, &form);
+  // dialogBar: the dialogs' own scroll bar, whose wheel follows the value.
+  SliderForm(Kind kind, Qt::Orientation orientation, int16_t start, int16_t end, const char* unit,
+             bool dialogBar = false) {
+    bar = dialogBar ? new quenor::ui::DialogScrollBar(orientation, &form)
+                    : new QScrollBar(orientation, &form);
     text = new QLabel(QStringLiteral("00"), &form);
     bar->setGeometry(orientation == Qt::Horizontal ? QRect(0, 0, 150, 15) : QRect(0, 0, 15, 150));
     text->setGeometry(0, 160, 80, 15);
@@ -62,7 +70,29 @@ class LabeledSliderTest : public QObject {
   void verticalTopArrowRaisesTheValue();
   void dragRewritesTheTextWhileMoving();
   void outOfRangeClampsToTheNearerEnd();
+  void shiftAndCtrlWheelMoveOneAndTenUnits();
+  void shiftAndCtrlDragMoveOneAndTenUnitsAPixel();
+  void screenReaderHearsTheShownValueAndUnit();
+  void screenReaderSetIsAUserMove();
 };
+
+namespace {
+
+void wheelUp(QScrollBar* bar, Qt::KeyboardModifiers modifiers) {
+  const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+  QWheelEvent tick(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, modifiers,
+                   Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(bar, &tick);
+}
+
+void mouse(QScrollBar* bar, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, bar->mapToGlobal(at), button, held, modifiers);
+  QCoreApplication::sendEvent(bar, &event);
+}
+
+}  // namespace
 
 void LabeledSliderTest::pageStepRule_data() {
   QTest::addColumn<int>("span");
@@ -283,6 +313,71 @@ void LabeledSliderTest::outOfRangeClampsToTheNearerEnd() {
   v.slider->setValue(-5);
   QCOMPARE(int(v.slider->value()), 0);
   QCOMPARE(v.text->text(), QStringLiteral("+00 "));
+}
+
+void LabeledSliderTest::shiftAndCtrlWheelMoveOneAndTenUnits() {
+  SliderForm h(Kind::Parameter, Qt::Horizontal, -2400, 2400, "khz", true);
+  h.slider->setValue(0);
+  wheelUp(h.bar, Qt::ShiftModifier);
+  QCOMPARE(int(h.slider->value()), 1);
+  QVERIFY(h.marked());
+  wheelUp(h.bar, Qt::ControlModifier);
+  QCOMPARE(int(h.slider->value()), 11);
+  // A vertical bar raises its value by the same units.
+  SliderForm v(Kind::Parameter, Qt::Vertical, 0, 2000, "", true);
+  v.slider->setValue(100);
+  wheelUp(v.bar, Qt::ShiftModifier);
+  QCOMPARE(int(v.slider->value()), 101);
+  wheelUp(v.bar, Qt::ControlModifier);
+  QCOMPARE(int(v.slider->value()), 111);
+}
+
+void LabeledSliderTest::shiftAndCtrlDragMoveOneAndTenUnitsAPixel() {
+  SliderForm f(Kind::Parameter, Qt::Horizontal, -2400, 2400, "khz");
+  f.slider->setValue(0);
+  const QPoint thumb = quenor::testing::scrollBarPart(f.bar, QStyle::SC_ScrollBarSlider).center();
+  mouse(f.bar, QEvent::MouseButtonPress, thumb, Qt::NoModifier);
+  QVERIFY(f.bar->isSliderDown());
+  mouse(f.bar, QEvent::MouseMove, thumb + QPoint(1, 0), Qt::ShiftModifier);  // where Shift began
+  mouse(f.bar, QEvent::MouseMove, thumb + QPoint(6, 0), Qt::ShiftModifier);
+  QCOMPARE(int(f.slider->value()), 5);
+  QCOMPARE(f.text->text(), QStringLiteral("+0005 khz"));
+  mouse(f.bar, QEvent::MouseMove, thumb + QPoint(7, 0), Qt::ControlModifier);
+  mouse(f.bar, QEvent::MouseMove, thumb + QPoint(4, 0), Qt::ControlModifier);
+  QCOMPARE(int(f.slider->value()), -25);
+  mouse(f.bar, QEvent::MouseButtonRelease, thumb + QPoint(4, 0), Qt::ControlModifier);
+  QCOMPARE(int(f.slider->value()), -25);
+  QVERIFY(f.marked());
+}
+
+void LabeledSliderTest::screenReaderHearsTheShownValueAndUnit() {
+  SliderForm h(Kind::Parameter, Qt::Horizontal, -2400, 2400, "khz");
+  h.slider->setValue(0);
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(h.bar);
+  QVERIFY(face && face->valueInterface());
+  QCOMPARE(face->role(), QAccessible::Slider);
+  QCOMPARE(face->valueInterface()->currentValue().toInt(), 0);  // the bar stands at 2400
+  QCOMPARE(face->valueInterface()->minimumValue().toInt(), -2400);
+  QCOMPARE(face->valueInterface()->maximumValue().toInt(), 2400);
+  QCOMPARE(face->text(QAccessible::Value), QStringLiteral("+0000 khz"));
+  QVERIFY(face->text(QAccessible::Description).contains(QStringLiteral("khz")));
+  // On a vertical bar the top is the highest value; the reader hears the value, not the position.
+  SliderForm v(Kind::Harmonic, Qt::Vertical, 0, 99, "");
+  v.slider->setValue(30);
+  QAccessibleInterface* vertical = QAccessible::queryAccessibleInterface(v.bar);
+  QCOMPARE(vertical->valueInterface()->currentValue().toInt(), 30);
+  QCOMPARE(v.bar->value(), 69);
+}
+
+void LabeledSliderTest::screenReaderSetIsAUserMove() {
+  SliderForm f(Kind::Parameter, Qt::Vertical, 0, 255, "");
+  f.slider->setValue(10);
+  QSignalSpy moved(f.slider.get(), &LabeledSlider::userMoved);
+  QAccessible::queryAccessibleInterface(f.bar)->valueInterface()->setCurrentValue(120);
+  QCOMPARE(int(f.slider->value()), 120);
+  QCOMPARE(f.text->text(), QStringLiteral("+0120 "));
+  QCOMPARE(moved.size(), 1);
+  QVERIFY(f.marked());
 }
 
 QTEST_MAIN(LabeledSliderTest)

@@ -1,13 +1,22 @@
 // The main window: caption, colour, where the panes stand, a first size that shows the whole
 // panel, and a Make through the core drawing both views and ending on "Ready".
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
+#include <map>
 #include <memory>
 
+#include "base/wave_format.h"
 #include "engine/renderer.h"
 #include "patch/synth.h"
 #include "shell/logo_pane.h"
 #include "shell/main_window.h"
+#include "shell/settings.h"
 #include "shell/status_line.h"
 #include "shell/wave_view.h"
 #include "shell/window_sink.h"
@@ -18,12 +27,20 @@ using namespace quenor::ui;
 class MainWindowTest : public QObject {
   Q_OBJECT
 
+ private:
+  QTemporaryDir config_;
+
  private slots:
+  void initTestCase() {
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+  }
   void init() { resetNotificationState(); }
 
   void captionAndColour() {
     MainWindow window;
-    QCOMPARE(window.windowTitle(), QStringLiteral("Quenor v1.2"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Quenor v1.2[*]"));
+    QVERIFY(!window.isWindowModified());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage shot = window.client()->grab().toImage();
@@ -50,17 +67,18 @@ class MainWindowTest : public QObject {
     const QSize first = window.size();
     QVERIFY(first.width() >= 640 && first.height() >= 480);
     const QSize units = panelPixelSize();
-    QVERIFY(first.width() >= 8 + units.width() && first.height() >= 71 + units.height());
+    QVERIFY(first.width() >= 8 + units.width() &&
+            first.height() >= PANEL_POSITION.y() + units.height());
 
     // A panel whose controls cover (900, 620) of a larger dialog rectangle.
     auto* panel = new QWidget;
     panel->setFixedSize(1000, 700);
     window.placePanel(panel, QSize(900, 620));
     QCOMPARE(panel->parentWidget(), window.client());
-    QCOMPARE(panel->pos(), QPoint(8, 71));
+    QCOMPARE(panel->pos(), PANEL_POSITION);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.client()->size(), QSize(8 + 900 + 8, 71 + 620 + 8));
+    QCOMPARE(window.client()->size(), QSize(8 + 900 + 8, PANEL_POSITION.y() + 620 + 8));
     // A small panel leaves the first size at 640 x 480.
     MainWindow small;
     auto* smallPanel = new QWidget;
@@ -116,6 +134,157 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Ready"));
     QVERIFY(!QApplication::overrideCursor());
+  }
+
+  void soundFactsOfAnImage() {
+    // 8-bit mono at 11025 Hz: 11025 frames of silence with one sample at 64 (half scale below).
+    std::vector<uint8_t> image(WAVE_HEADER_BYTES + 11025, 128);
+    writeWaveHeader(image.data(), pcmFormat(11025, 1, 8), 11025);
+    image[WAVE_HEADER_BYTES + 100] = 64;
+    const std::optional<SoundFacts> facts = soundFactsOf(image.data(), image.size());
+    QVERIFY(facts);
+    QCOMPARE(facts->frames, 11025u);
+    QCOMPARE(facts->rate, 11025u);
+    QCOMPARE(soundFactsText(*facts),
+             QStringLiteral("1000 ms, 11025 frames at 11025 Hz   Peak -6.0 dBFS"));
+    image[WAVE_HEADER_BYTES + 100] = 128;
+    QCOMPARE(soundFactsText(*soundFactsOf(image.data(), image.size())),
+             QStringLiteral("1000 ms, 11025 frames at 11025 Hz   Peak -inf dBFS"));
+    QVERIFY(!soundFactsOf(image.data(), 20));
+    image[0] = 'X';  // no sound made yet
+    QVERIFY(!soundFactsOf(image.data(), image.size()));
+  }
+
+  void makeShowsLengthAndPeakAndAClickPlays() {
+    MainWindow window;
+    WindowSink sink(&window, window.statusLine(), window.upperView(), window.lowerView());
+    SampleBuffer buffer;
+    window.setSoundImage(buffer.bytes(), SAMPLE_BUFFER_BYTES);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.soundFacts()->text(), QString());
+    auto synth = std::make_unique<Synth>(buffer.bytes());
+    QVERIFY(synth->make());
+    QTRY_VERIFY(window.soundFacts()->text().endsWith(QStringLiteral("dBFS")));
+    QVERIFY(window.soundFacts()->text().contains(QStringLiteral(" frames at 22050 Hz")));
+    QVERIFY(window.soundFacts()->geometry().top() >= window.lowerView()->geometry().bottom());
+    QSignalSpy play(&window, &MainWindow::playRequested);
+    QTest::mouseClick(window.lowerView(), Qt::LeftButton);
+    QTest::mouseClick(window.upperView(), Qt::LeftButton);
+    QCOMPARE(play.size(), 2);
+  }
+
+  void toolbarAndViewMenuOverTheCommands() {
+    MainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("&File"));
+    window.menuBar()->addMenu(QStringLiteral("&Help"));
+    std::map<QString, QAction*> actions;
+    const auto action = [&](const QString& name) {
+      QAction*& a = actions[name];
+      if (!a) {
+        a = new QAction(name, &window);
+        if (name == QLatin1String("random.coin"))
+          a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+      }
+      return a;
+    };
+    window.installCommands(action);
+    QToolBar* bar = window.toolBar();
+    QVERIFY(bar);
+    QStringList texts;
+    for (QAction* a : bar->actions())
+      if (!a->isSeparator()) texts << a->iconText();
+    QCOMPARE(texts, QStringList({"Coin", "Laser", "Explosion", "Jump", "Power-up", "Hit", "Blip",
+                                 "Anything", "Mutate", "Make", "Play"}));
+    QCOMPARE(actions[QStringLiteral("random.coin")]->toolTip(), QStringLiteral("Coin (Ctrl+1)"));
+    QVERIFY(!actions[QStringLiteral("make")]->icon().isNull());
+    QStringList menus;
+    for (QAction* m : window.menuBar()->actions()) menus << m->text();
+    QCOMPARE(menus, QStringList({"&File", "&View", "&Help"}));
+    // Hiding the toolbar leaves the client area its size and is remembered.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setZoom(100);
+    const QSize client = window.client()->size();
+    window.viewAction(QStringLiteral("toolbar"))->trigger();
+    QVERIFY(bar->isHidden());
+    QCOMPARE(window.client()->size(), client);
+    QCOMPARE(readSettingInt(TOOLBAR_KEY, 1), int16_t(0));
+    window.viewAction(QStringLiteral("toolbar"))->trigger();
+    QVERIFY(!bar->isHidden());
+    // Ctrl+= and Ctrl+- step the zoom.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(window.zoom(), 150);
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(window.zoom(), 100);
+  }
+
+  void zoom200PaintsEverythingTwiceAsLarge() {
+    MainWindow window;
+    auto* panel = new QWidget;
+    panel->setFixedSize(300, 200);
+    auto* inside = new QLabel(QStringLiteral("Cut:"), panel);
+    inside->setGeometry(10, 20, 40, 12);
+    QFont font = panel->font();
+    font.setPixelSize(11);
+    panel->setFont(font);
+    window.placePanel(panel);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage before = window.upperView()->grab().toImage();
+    window.setZoom(200);
+    QCOMPARE(readSettingInt(ZOOM_KEY, 0), int16_t(200));
+    QCOMPARE(window.client()->size(), window.firstClientSize() * 2);
+    QCOMPARE(window.upperView()->geometry(), QRect(16, 8, 896, 64));
+    QCOMPARE(window.statusLine()->geometry(), QRect(920, 72, 320, 64));
+    QCOMPARE(panel->pos(), PANEL_POSITION * 2);
+    QCOMPARE(panel->size(), QSize(600, 400));
+    QCOMPARE(inside->geometry(), QRect(20, 40, 80, 24));
+    QCOMPARE(panel->font().pixelSize(), 22);
+    // The view paints its picture with each pixel doubled, the channel label from its twin.
+    const QImage after = window.upperView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(after.size(), QSize(896, 64));
+    for (const QPoint p : {QPoint(0, 0), QPoint(5, 5), QPoint(415, 31), QPoint(200, 16)})
+      QCOMPARE(QColor(after.pixel(2 * p.x() + 1, 2 * p.y() + 1)), QColor(before.pixel(p)));
+    // Back to 100 %: every place as before.
+    window.zoomOut();
+    window.zoomOut();
+    QCOMPARE(window.zoom(), 100);
+    QCOMPARE(window.upperView()->geometry(), QRect(8, 4, 448, 32));
+    QCOMPARE(inside->geometry(), QRect(10, 20, 40, 12));
+    QCOMPARE(panel->font().pixelSize(), 11);
+  }
+
+  void largerWindowKeepsThePanelInTheMiddle() {
+    MainWindow window;
+    auto* panel = new QWidget;
+    panel->setFixedSize(700, 500);
+    window.placePanel(panel);
+    window.setZoom(100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(panel->pos(), PANEL_POSITION);
+    QCOMPARE(window.minimumSize(), window.size());
+    window.resize(window.size() + QSize(200, 100));
+    QTRY_COMPARE(panel->pos(), PANEL_POSITION + QPoint(100, 50));
+    QCOMPARE(window.upperView()->pos(), QPoint(8 + 100, 4 + 50));
+  }
+
+  void zoomForTheScreen_data() {
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("1080 lines") << 1080 << 100;
+    QTest::newRow("1440 lines") << 1440 << 100;
+    QTest::newRow("2160 lines") << 2160 << 150;
+    QTest::newRow("2880 lines") << 2880 << 200;
+    QTest::newRow("unknown") << 0 << 100;
+  }
+  void zoomForTheScreen() {
+    QFETCH(int, screen);
+    QFETCH(int, zoom);
+    QCOMPARE(zoomForScreen(screen, 500), zoom);
   }
 };
 

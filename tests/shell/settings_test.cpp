@@ -93,6 +93,16 @@ class SettingsTest : public QObject {
     QCOMPARE(readSettingString("PATCH", "").size(), std::size_t(249));
   }
 
+  // The cut falls at a character boundary: 249 bytes would end in half an "é".
+  void longTextIsCutBetweenCharacters() {
+    std::string accents;
+    for (int i = 0; i < 200; ++i) accents += "\u00e9";
+    writeSettingString("PATCH", accents);
+    const std::string read = readSettingString("PATCH", "");
+    QCOMPARE(read, accents.substr(0, 124 * 2));
+    QCOMPARE(QString::fromStdString(read), QString(124, QChar(0xE9)));
+  }
+
   void firstWriteCreatesTheFolder() {
     const QString nested = dir_.path() + QStringLiteral("/fresh/config");
     qputenv("XDG_CONFIG_HOME", nested.toLocal8Bit());
@@ -178,14 +188,39 @@ class SettingsTest : public QObject {
     QCOMPARE(readSettingInt("STEREO", 0), int16_t(1));
   }
 
+  // An XDG_CONFIG_HOME that is not an absolute path is invalid and ignored, as the XDG rules
+  // say: the settings go to ~/.config, and nothing is made beside the working folder.
+  void withoutXdgTheHomeConfigFolder_data() {
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("xdg");
+    QTest::newRow("unset") << false << QByteArray();
+    QTest::newRow("empty") << true << QByteArray();
+    QTest::newRow("relative") << true << QByteArray("relative/config");
+  }
   void withoutXdgTheHomeConfigFolder() {
+    QFETCH(bool, set);
+    QFETCH(QByteArray, xdg);
     const QByteArray home = qgetenv("HOME");
-    qunsetenv("XDG_CONFIG_HOME");
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    if (set)
+      qputenv("XDG_CONFIG_HOME", xdg);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
     qputenv("HOME", dir_.path().toLocal8Bit());
+    const QString expected = dir_.path() + QStringLiteral("/.config/MORVADEL.INI");
+    QFile::remove(expected);
     writeSettingString("WORK_OSC", "/tmp/organ.osc");
-    const bool written = QFile::exists(dir_.path() + QStringLiteral("/.config/MORVADEL.INI"));
+    const bool written = QFile::exists(expected);
+    const QString path = QString::fromStdString(settingsFilePath());
+    const bool strayFile = !xdg.isEmpty() && QFile::exists(QString::fromLocal8Bit(xdg));
+    const std::string read = readSettingString("WORK_OSC", "");
     qputenv("HOME", home);
+    QDir::setCurrent(workingFolder);
     QVERIFY(written);
+    QCOMPARE(path, expected);
+    QCOMPARE(read, std::string("/tmp/organ.osc"));
+    QVERIFY(!strayFile);
   }
 };
 

@@ -130,7 +130,8 @@ class StartupTest : public QObject {
   void settings(const QByteArray& body) {
     QFile file(dir_.filePath(QStringLiteral("MORVADEL.INI")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[Quenor]\n" + body);
+    // Without Make on Change, as the closing and saving questions are asked about here.
+    file.write("[Quenor]\nMAKE_ON_CHANGE=0\n" + body);
   }
   // Clicks the x2 switch on the panel: a user's change.
   void userChange(Program& program) {
@@ -306,7 +307,7 @@ class StartupTest : public QObject {
     QVERIFY(program.start());
     QCOMPARE(script.seen, QStringList());
     QVERIFY(!program.panel()->synth().soundMade);
-    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2[*]"));
     QVERIFY(program.window()->close());
     QCOMPARE(readSettingString("PATCH", ""), std::string("nowhere.syn"));  // as it was
   }
@@ -333,6 +334,9 @@ class StartupTest : public QObject {
   }
 
   void withoutASoundDeviceEverythingButPlaybackWorks() {
+#ifndef QUENOR_HAS_AUDIO
+    QSKIP("built without the audio layer (-DQUENOR_AUDIO=OFF): no device to find missing");
+#endif
     settings("FIRST_TIME=1\nPLAY_ROLLS=1\n");
     qputenv("SDL_AUDIODRIVER", "no-such-driver");  // the audio layer finds no device
     ModalScript script({press(QStringLiteral("OK"))});
@@ -473,13 +477,14 @@ class StartupTest : public QObject {
     Program program({presetFile_});
     QVERIFY(program.start());
     QCOMPARE(script.seen, QStringList());
-    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor - [%1]").arg(presetFile_));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor - [%1][*]").arg(presetFile_));
+    QVERIFY(!program.window()->isWindowModified());
     QVERIFY(program.panel()->synth().soundMade);
     QCOMPARE(program.panel()->patch().presetPath, presetFile_.toStdString());
     QCOMPARE(program.panel()->patch().unsavedChanges, int16_t(0));
     QCOMPARE(program.panel()->patch().changedSinceMake, int16_t(1));
     QCOMPARE(program.window()->statusLine()->text(), QStringLiteral("Ready"));
-    QCOMPARE(program.panel()->pos(), QPoint(8, 71));
+    QCOMPARE(program.panel()->pos(), PANEL_POSITION);
     QVERIFY(!QApplication::overrideCursor());
   }
 
@@ -488,7 +493,6 @@ class StartupTest : public QObject {
     settings("FIRST_TIME=1\nOUTPUT_RATE=303\nSTEREO=0\nNUMBITS=1\n");
     Program program({presetFile_});
     QVERIFY(program.start());
-    program.panel()->takeControlValues();
     const Patch& patch = program.panel()->patch();
     QCOMPARE(patch.outputRate, int16_t(303));
     QCOMPARE(patch.stereo, int16_t(0));
@@ -507,7 +511,7 @@ class StartupTest : public QObject {
     QVERIFY(program.start());
     QCOMPARE(script.seen.size(), 1);
     QVERIFY2(script.seen[0].startsWith(QStringLiteral("Error|")), qPrintable(script.seen[0]));
-    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2[*]"));
     QVERIFY(program.window()->isVisible());
   }
 
@@ -530,7 +534,7 @@ class StartupTest : public QObject {
     ModalScript script({});
     Program program({});
     QVERIFY(program.start());
-    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2"));
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2[*]"));
     QVERIFY(!program.panel()->synth().soundMade);
     settings("FIRST_TIME=1\n");  // what closing writes shows alone
     QVERIFY(program.window()->close());

@@ -95,8 +95,11 @@ class SynthPanelTest : public QObject {
   void initTestCase();
   void init();
   void startsWithTheDefaults();
+  void tabGoesThroughEveryControlInReadingOrder();
+  void aScreenReadersToggleIsAnEdit();
   void outputSettingsReadAtCreation();
   void editsKeptAcrossOscillatorPages();
+  void everyUserChangeIsInThePatchAtOnce();
   void makeUsesEditsOfTheShownPage();
   void lfoPageDisablesLfoAndAmp();
   void likeAmpDisablesTheStageSliders();
@@ -157,10 +160,43 @@ void SynthPanelTest::outputSettingsReadAtCreation() {
   writeSettingInt("NUMBITS", 1);
   PanelRig rig;
   QVERIFY(rig.checked(RATE_44100) && !rig.checked(STEREO) && rig.checked(SIXTEEN_BIT));
-  rig.panel.takeControlValues();
   QCOMPARE(int(rig.panel.patch().outputRate), int(RATE_44100));
   QCOMPARE(int(rig.panel.patch().stereo), 0);
   QCOMPARE(int(rig.panel.patch().sixteenBit), 1);
+}
+
+void SynthPanelTest::everyUserChangeIsInThePatchAtOnce() {
+  PanelRig rig;
+  const Patch& p = rig.panel.patch();
+  rig.click(103);  // the third oscillator's record
+  rig.raise(OSC_PULSE_WIDTH);
+  QCOMPARE(p.oscillators[2].pulseWidth, int16_t{51});
+  rig.click(MUTE);
+  QCOMPARE(p.oscillators[2].mute, int16_t{0});
+  rig.click(WAVE_NOISE);
+  QCOMPARE(p.oscillators[2].waveform, wave::NOISE);
+  rig.click(779);  // the Filters envelope
+  rig.click(LIKE_AMP);
+  QCOMPARE(p.envelopes[2].likeAmp, int16_t{0});
+  rig.raise(STAGE_LEVEL_FIRST + 1);
+  QCOMPARE(p.envelopes[2].level[1], int16_t{1});
+  rig.raise(FILTER_PRE);
+  QCOMPARE(p.filter.preGain, int16_t{1});
+  rig.raise(BASE_NOTE);
+  QCOMPARE(p.baseNote, int16_t{49});
+  rig.click(BOOST_AMP);
+  QCOMPARE(p.boostAmp, int16_t{1});
+  rig.click(FILTER_POST);
+  QCOMPARE(p.filterPosition, filterpos::POST);
+  rig.click(RATE_11025);
+  QCOMPARE(p.outputRate, rate::HZ_11025);
+  // A toggle that comes without a click (a screen reader's) reaches the Patch too.
+  rig.button(LENGTH_X2)->toggle();
+  QCOMPARE(p.lengthX2, int16_t{1});
+  // Nothing else moved: the first oscillator and the Amp envelope are a fresh Patch's.
+  QCOMPARE(p.oscillators[0].pulseWidth, int16_t{50});
+  QCOMPARE(p.envelopes[0].level[1], int16_t{0});
+  QVERIFY(!rig.panel.synth().soundMade);
 }
 
 void SynthPanelTest::editsKeptAcrossOscillatorPages() {
@@ -268,7 +304,6 @@ void SynthPanelTest::chooseKeepsTheFileWaveform() {
   QCOMPARE(rig.sink.dialogs[1].defaultExtension, std::string("wav"));
   QCOMPARE(rig.panel.fileName(), std::string("/sounds/BELL.OSC"));
   QVERIFY(rig.checked(WAVE_FILE));
-  rig.panel.syncRequested();
   QCOMPARE(rig.panel.patch().oscillators[0].waveform, int16_t{4});
   QCOMPARE(rig.panel.patch().oscillators[0].path(), std::string("/sounds/BELL.OSC"));
 }
@@ -318,10 +353,10 @@ void SynthPanelTest::switchesAndRadiosMarkWithoutMake() {
     QVERIFY2(rig.panel.patch().changedSinceMake == 1, qPrintable(QString::number(id)));
     QVERIFY2(!rig.panel.synth().soundMade && !madeSound(rig.sink), qPrintable(QString::number(id)));
   }
-  // The radio's value follows only at the next taking of the control values.
+  // The radio's value goes into the Patch with the click, and the Make uses it.
   PanelRig rig;
   rig.click(3101);
-  QCOMPARE(int(rig.panel.patch().effect), 3097);
+  QCOMPARE(int(rig.panel.patch().effect), 3101);
   rig.click(MAKE);
   QCOMPARE(int(rig.panel.patch().effect), 3101);
 }
@@ -409,6 +444,7 @@ void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
   preset.baseNote = 60;
   preset.filter.cutoff = 200;
   preset.oscillators[0].frequency = 77;
+  preset.oscillators[1].frequency = 55;
   preset.effect = 3104;
   auto bytes = encodePreset(preset);
   bytes.resize(975);  // ends inside the output words, after baseNote
@@ -420,7 +456,12 @@ void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
   QCOMPARE(rig.text(563), QStringLiteral("+0064 "));  // the filter shown as it was
   QCOMPARE(rig.text(610), QStringLiteral("+0000 khz"));
   QVERIFY(rig.checked(EFFECT_OFF));
-  QCOMPARE(rig.panel.patch().filter.cutoff, int16_t{200});  // though the Patch has it
+  // The Patch keeps what the panel shows; the pages not shown take the file's values.
+  QCOMPARE(rig.panel.patch().filter.cutoff, int16_t{64});
+  QCOMPARE(rig.panel.patch().effect, int16_t{3097});
+  QCOMPARE(rig.panel.patch().baseNote, int16_t{60});
+  QCOMPARE(rig.panel.patch().oscillators[0].frequency, int16_t{0});
+  QCOMPARE(rig.panel.patch().oscillators[1].frequency, int16_t{55});
   QVERIFY(!madeSound(rig.sink));
 }
 
@@ -669,6 +710,71 @@ void SynthPanelTest::makeMatchesQuenorRender() {
   // And a Make from the panel's controls, after the load showed them, gives the same again.
   rig.click(MAKE);
   QVERIFY(imageBytes(rig.panel.synth().renderer) == rendered);
+}
+
+void SynthPanelTest::tabGoesThroughEveryControlInReadingOrder() {
+  PanelRig rig;
+  rig.panel.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&rig.panel));
+  rig.button(OSC_PAGE_FIRST)->setFocus(Qt::TabFocusReason);
+  const auto idOf = [](QWidget* w) { return w ? w->objectName() : QStringLiteral("none"); };
+  QStringList forward{idOf(QApplication::focusWidget())};
+  for (int i = 0; i < 80; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QString id = idOf(QApplication::focusWidget());
+    if (id == forward.front()) break;
+    forward << id;
+  }
+  // Every enabled control, the switches beside the sliders included, row by row; of a radio
+  // group its selected button (the arrows go through the group).
+  QStringList expected;
+  for (int id :
+       {101, 106,  222, 110,  111, 117,  166,   114,  113,  115,  116,  8788, 486, 63, 65,
+        64,  68,   66,  67,   234, 456,  10074, 74,   75,   9052, 9051, 9053, 777, 54, 1054,
+        55,  1055, 56,  1056, 57,  1057, 58,    1058, 3097, 235,  302,  79,   85,  84})
+    expected << QStringLiteral("id%1").arg(id);
+  QCOMPARE(forward.join(" "), expected.join(" "));
+  // Shift+Tab goes back the same way.
+  QStringList backward;  // from the first control back round to it, read from its end
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    backward.prepend(idOf(QApplication::focusWidget()));
+  }
+  QCOMPARE(backward.join(" "), expected.join(" "));
+  // On a switch the arrows go through the switches and buttons in that order: Down from MUTE is
+  // +1 oct, Up goes back.
+  rig.button(MUTE)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(rig.button(MUTE), Qt::Key_Down);
+  QCOMPARE(idOf(QApplication::focusWidget()), QStringLiteral("id%1").arg(OCTAVE_UP));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  QCOMPARE(idOf(QApplication::focusWidget()), QStringLiteral("id%1").arg(MUTE));
+  rig.button(OSC_PAGE_FIRST)->setFocus(Qt::TabFocusReason);
+  // A click on a switch leaves the focus where it was.
+  rig.click(BOOST_AMP);
+  QCOMPARE(idOf(QApplication::focusWidget()), expected.front());
+}
+
+void SynthPanelTest::aScreenReadersToggleIsAnEdit() {
+  PanelRig rig;
+  for (int id : {BOOST_AMP, LENGTH_X2}) {
+    rig.panel.patch().unsavedChanges = 0;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(rig.button(id));
+    QVERIFY(face && face->actionInterface());
+    QCOMPARE(face->role(), QAccessible::CheckBox);
+    QVERIFY(face->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::toggleAction()));
+    const bool before = rig.button(id)->isChecked();
+    face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(rig.button(id)->isChecked(), !before);
+    QVERIFY(face->state().checked == !before);
+    QCOMPARE(rig.panel.patch().unsavedChanges, int16_t{1});
+  }
+  // A slider's value set by a screen reader is an edit too, and is the value it shows.
+  rig.panel.patch().unsavedChanges = 0;
+  QAccessibleInterface* cut = QAccessible::queryAccessibleInterface(rig.bar(FILTER_CUTOFF));
+  cut->valueInterface()->setCurrentValue(100);
+  QCOMPARE(rig.text(FILTER_CUTOFF + VALUE_TEXT_OFFSET).trimmed(), QStringLiteral("+0100"));
+  QCOMPARE(rig.panel.patch().unsavedChanges, int16_t{1});
 }
 
 QTEST_MAIN(SynthPanelTest)

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "engine/renderer.h"
@@ -24,6 +25,8 @@
 #include "shell/help_menu.h"
 #include "shell/labeled_slider.h"
 #include "shell/main_window.h"
+#include "shell/panel_bindings.h"
+#include "shell/recent_presets.h"
 #include "shell/settings.h"
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
@@ -50,7 +53,7 @@ class FakeOutput : public SoundOutput {
   int plays = 0;
 };
 
-// The window as the program builds it: panel at (8, 71), Help commands, the menu bar.
+// The window as the program builds it: panel at (8, 86), Help commands, the menu bar.
 struct Window {
   Window() : panel(new SynthPanel(buffer.bytes())) {
     window.placePanel(panel);
@@ -67,6 +70,19 @@ struct Window {
   QString redoText() const { return commands->action(QStringLiteral("redo"))->text(); }
   void trigger(const char* name) const { commands->action(QString::fromLatin1(name))->trigger(); }
   int value(int id) const { return panel->slider(id)->value(); }
+  // A slider's value as a load shows it: put into the Patch, then shown. A slider of the
+  // designer holds its own value.
+  void showLoaded(LabeledSlider* slider, int value) const {
+    for (int id : panel->sliderIds()) {
+      if (panel->slider(id) != slider) continue;
+      const Parameter& p = parameter(*boundControl(id)->param);
+      p.set(panel->patch(), shownRecord(p.group, panel->shownOscPage(), panel->shownEnvPage()),
+            value);
+      panel->showPatch();
+      return;
+    }
+    slider->setValue(value);
+  }
   // The widget that Qt gives a mouse event at the control's centre (the panel's texts let the
   // mouse through to what lies beneath them), and the point in its coordinates.
   std::pair<QWidget*, QPoint> under(QWidget* control) const {
@@ -117,6 +133,11 @@ void wheelTick(QScrollBar* bar, int notches, quint64 milliseconds) {
   QApplication::sendEvent(bar, &wheel);
 }
 
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void writePreset(const QString& path, const Patch& patch) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
@@ -161,9 +182,9 @@ class WindowCommandsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     // The client area starts below the bar and still shows the whole panel.
     QCOMPARE(w.window.client()->y(), bar->height());
-    QCOMPARE(w.panel->pos(), QPoint(8, 71));
+    QCOMPARE(w.panel->pos(), PANEL_POSITION);
     const QRect controls = w.panel->childrenRect();
-    QVERIFY(w.window.client()->height() >= 71 + controls.bottom() + 1);
+    QVERIFY(w.window.client()->height() >= PANEL_POSITION.y() + controls.bottom() + 1);
     // The Help menu: the Help button's five commands in its order.
     QStringList help;
     for (QAction* a : bar->actions().back()->menu()->actions())
@@ -180,7 +201,7 @@ class WindowCommandsTest : public QObject {
     RecordingSink sink;
     Window w;
     QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
-    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);  // as a load would show it
+    w.showLoaded(w.panel->slider(synthid::FILTER_CUTOFF), 100);  // as a load would show it
     w.commands->resetHistory();
     const int start = w.value(synthid::FILTER_CUTOFF);
     QCOMPARE(w.undoText(), QStringLiteral("&Undo"));
@@ -223,8 +244,8 @@ class WindowCommandsTest : public QObject {
     Window w;
     QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
     QScrollBar* emphasis = w.bar(synthid::FILTER_EMPHASIS);
-    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);
-    w.panel->slider(synthid::FILTER_EMPHASIS)->setValue(100);
+    w.showLoaded(w.panel->slider(synthid::FILTER_CUTOFF), 100);
+    w.showLoaded(w.panel->slider(synthid::FILTER_EMPHASIS), 100);
     w.commands->resetHistory();
     const struct {
       QScrollBar* bar;
@@ -272,7 +293,7 @@ class WindowCommandsTest : public QObject {
     RecordingSink sink;
     Window w;
     QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
-    w.panel->slider(synthid::FILTER_CUTOFF)->setValue(100);
+    w.showLoaded(w.panel->slider(synthid::FILTER_CUTOFF), 100);
     w.commands->resetHistory();
     cutoff->setFocus();  // as after a typed value
     for (int i = 0; i < 5; ++i) QTest::keyClick(cutoff, Qt::Key_Right);
@@ -333,7 +354,7 @@ class WindowCommandsTest : public QObject {
     for (const auto& s : sliders) {
       QScrollBar* bar = s.slider->bar();
       for (const auto& m : moves) {
-        s.slider->setValue(s.from);
+        w.showLoaded(s.slider, s.from);
         w.commands->resetHistory();
         const QString label = QStringLiteral("%1 on %2").arg(m.what, bar->accessibleName());
         if (m.key == Qt::Key_unknown) {
@@ -447,12 +468,18 @@ class WindowCommandsTest : public QObject {
     QVERIFY(!w.commands->valueEditor());
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
     // The base note takes a note name too; a disabled slider opens no editor.
-    w.doubleClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500));
-    QVERIFY(w.commands->valueEditor());
-    w.commands->valueEditor()->selectAll();
-    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("A#3"));
-    QTest::keyClick(w.commands->valueEditor(), Qt::Key_Return);
-    QCOMPARE(w.value(synthid::BASE_NOTE), 3 * 12 + 10);
+    const struct {
+      const char* typed;
+      int note;
+    } notes[] = {{"A#3", 3 * 12 + 10}, {"F3", 41}, {"c4", 48}, {"B 2", 35}, {"g#1", 20}};
+    for (const auto& n : notes) {
+      w.doubleClick(w.panel->controls().find<QLabel>(synthid::BASE_NOTE + 500));
+      QVERIFY(w.commands->valueEditor());
+      w.commands->valueEditor()->selectAll();
+      QTest::keyClicks(w.commands->valueEditor(), QString::fromLatin1(n.typed));
+      QTest::keyClick(w.commands->valueEditor(), Qt::Key_Return);
+      QVERIFY2(w.value(synthid::BASE_NOTE) == n.note, n.typed);
+    }
     clickButton(w.button(synthid::OSC_PAGE_LFO));
     QVERIFY(!w.commands->editValue(synthid::OSC_AMPLITUDE + 500));
   }
@@ -515,6 +542,90 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(sink.dialogs.back().initialName, path.toStdString());
   }
 
+  void makeOnChangeMakesAndPlaysWhenAChangeEnds() {
+    Window w;
+    QAction* makeOnChange = w.commands->action(QStringLiteral("makeOnChange"));
+    QVERIFY(makeOnChange && makeOnChange->isChecked());  // on by default
+    Patch& patch = w.panel->patch();
+    // A click.
+    clickButton(w.button(synthid::LENGTH_X2));
+    QVERIFY(w.panel->synth().soundMade);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    QCOMPARE(patch.unsavedChanges, int16_t{1});
+    QCOMPARE(output_.plays, 1);
+    // A drag: nothing while the thumb is held, Make and play once when it is let go.
+    {
+      ThumbDrag drag(w.bar(synthid::FILTER_CUTOFF));
+      drag.moveBy(-10);
+      drag.moveBy(-10);
+      QCOMPARE(output_.plays, 1);
+      QCOMPARE(patch.changedSinceMake, int16_t{1});
+      drag.release();
+    }
+    QCOMPARE(output_.plays, 2);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    // An undo.
+    w.trigger("undo");
+    QCOMPARE(output_.plays, 3);
+    QCOMPARE(patch.changedSinceMake, int16_t{0});
+    // Off: the change waits for Make, as without it; the choice is kept.
+    makeOnChange->trigger();
+    QCOMPARE(readSettingInt(MAKE_ON_CHANGE_KEY, 1), int16_t{0});
+    clickButton(w.button(synthid::BOOST_AMP));
+    QCOMPARE(output_.plays, 3);
+    QCOMPARE(patch.changedSinceMake, int16_t{1});
+  }
+
+  void startUpSoundCanBeTurnedOff() {
+    Window w;
+    QAction* startSound = w.commands->action(QStringLiteral("startSound"));
+    QVERIFY(startSound && startSound->isCheckable() && startSound->isChecked());
+    startSound->trigger();
+    QCOMPARE(readSettingInt(START_SOUND_KEY, 1), int16_t{0});
+    Window again;
+    QVERIFY(!again.commands->action(QStringLiteral("startSound"))->isChecked());
+  }
+
+  void undoOfALoadBringsBackItsFile() {
+    RecordingSink sink;
+    Window w;
+    Patch a, b;
+    a.filter.cutoff = 11;
+    b.filter.cutoff = 22;
+    const QString pathA = dir_.filePath(QStringLiteral("a.syn"));
+    const QString pathB = dir_.filePath(QStringLiteral("b.syn"));
+    writePreset(pathA, a);
+    writePreset(pathB, b);
+    QVERIFY(!w.window.isWindowModified());
+    sink.fileAnswers = {FileDialogResult{pathA.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    sink.fileAnswers = {FileDialogResult{pathB.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.panel->patch().presetPath, pathB.toStdString());
+    w.window.setWindowTitle(QStringLiteral("Quenor - [b][*]"));
+
+    // Undone, the load takes its file along: Save writes a.syn again, not b.syn.
+    w.trigger("undo");
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 11);
+    QCOMPARE(w.panel->patch().presetPath, pathA.toStdString());
+    QVERIFY(w.window.isWindowModified());
+    const std::size_t dialogs = sink.dialogs.size();
+    QTest::keyClick(&w.window, Qt::Key_F5);
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs);
+    QVERIFY(!w.window.isWindowModified());
+    QFile savedB(pathB);
+    QVERIFY(savedB.open(QIODevice::ReadOnly));
+    const std::vector<uint8_t> untouched = encodePreset(b);
+    QCOMPARE(savedB.readAll(), QByteArray(reinterpret_cast<const char*>(untouched.data()),
+                                          static_cast<qsizetype>(untouched.size())));
+    // Redone, it is b's again, with the caption it had.
+    w.trigger("redo");
+    QCOMPARE(w.panel->patch().presetPath, pathB.toStdString());
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 22);
+    QVERIFY(w.window.isWindowModified());
+  }
+
   void aPresetLoadedAtStartUpIsRemembered() {
     const QString path = dir_.filePath(QStringLiteral("start.syn"));
     writePreset(path, Patch());
@@ -531,6 +642,21 @@ class WindowCommandsTest : public QObject {
   }
 
   void recentPresetsInTheSettings() {
+    // Eight are kept, the newest first: the ninth pushes the oldest out.
+    for (const int remembered : {1, 8, 9}) {
+      clearRecentPresets();
+      for (int i = 0; i < remembered; ++i)
+        rememberRecentPreset(dir_.filePath(QStringLiteral("n%1.syn").arg(i)).toStdString());
+      const std::vector<std::string> list = recentPresets();
+      QCOMPARE(list.size(), std::size_t(std::min(remembered, 8)));
+      QCOMPARE(list.front(),
+               dir_.filePath(QStringLiteral("n%1.syn").arg(remembered - 1)).toStdString());
+      QCOMPARE(
+          list.back(),
+          dir_.filePath(QStringLiteral("n%1.syn").arg(std::max(0, remembered - 8))).toStdString());
+      QVERIFY(!ini().contains(QStringLiteral("RECENT_9")));
+    }
+    clearRecentPresets();
     for (int i = 0; i < 10; ++i)
       rememberRecentPreset(dir_.filePath(QStringLiteral("p%1.syn").arg(i)).toStdString());
     rememberRecentPreset(dir_.filePath(QStringLiteral("p4.syn")).toStdString());
@@ -630,7 +756,6 @@ class WindowCommandsTest : public QObject {
       QVERIFY(w.button(synthid::MUTE)->isChecked());
       w.rightClick(w.button(synthid::MUTE));
     }
-    w.panel->syncRequested();
     const PatchValues before = PatchValues::of(w.panel->patch());
     const int plays = output_.plays;
     QTest::keyClick(&w.window, Qt::Key_2, Qt::ControlModifier);
@@ -639,8 +764,95 @@ class WindowCommandsTest : public QObject {
     QVERIFY(PatchValues::of(w.panel->patch()) != before);
     QCOMPARE(w.undoText(), QStringLiteral("&Undo Randomize Laser"));
     QTest::keyClick(&w.window, Qt::Key_Z, Qt::ControlModifier);
-    w.panel->syncRequested();  // the shown page's controls too
     QVERIFY(PatchValues::of(w.panel->patch()) == before);
+  }
+
+  // Started with a preset only named in the settings (USE_DEFAULT=0: not loaded), Save does not
+  // write into that file: it is not the one this window shows. It asks for a name.
+  void saveOfAPresetNamedAtStartUpAsksForAName() {
+    const QString path = dir_.filePath(QStringLiteral("named.syn"));
+    Patch named;
+    named.filter.cutoff = 40;
+    writePreset(path, named);
+    const QByteArray before = fileBytes(path);
+    QFile settings(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Quenor]\nFIRST_TIME=1\nUSE_DEFAULT=0\nPATCH=" + path.toUtf8() + "\n");
+    settings.close();
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    Program program({});
+    QVERIFY(program.start());
+    QCOMPARE(QString::fromStdString(program.panel()->patch().presetPath), path);
+    RecordingSink sink;  // answers the dialogs from here on: none chosen
+    QVERIFY(QTest::qWaitForWindowActive(program.window()));
+    QTest::keyClick(program.window(), Qt::Key_F5);
+    QVERIFY(program.panel()->synth().soundMade);
+    QTest::keyClick(program.window(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
+    QCOMPARE(fileBytes(path), before);
+  }
+
+  // A Save As that could not write onto an existing file leaves that file alone: it is not
+  // offered under Open Recent, and Save asks for a name again instead of writing into it.
+  void aFailedSaveAsAdoptsNoFile() {
+    RecordingSink sink;
+    Window w;
+    const QString locked = dir_.filePath(QStringLiteral("locked.syn"));
+    writePreset(locked, Patch());
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = fileBytes(locked);
+    clearRecentPresets();
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddPage);
+    w.trigger("make");
+    sink.fileAnswers = {FileDialogResult{locked.toStdString(), 0}};
+    w.trigger("saveAs");
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QVERIFY2(sink.boxLines().size() == 1 && sink.boxLines()[0].rfind("Error|", 0) == 0,
+             sink.boxLines().empty() ? "no box" : sink.boxLines()[0].c_str());
+    QVERIFY(recentPresets().empty());
+    emit w.commands->recentMenu()->aboutToShow();
+    for (QAction* a : w.commands->recentMenu()->actions())
+      QVERIFY2(!a->text().contains(QStringLiteral("locked.syn")), qPrintable(a->text()));
+    w.trigger("save");
+    QCOMPARE(sink.dialogs.size(), 2u);
+    QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
+    QCOMPARE(fileBytes(locked), before);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+
+  // A Save As that wrote its file feeds Open Recent, and Save then writes that file again.
+  void aSaveAsFeedsOpenRecent() {
+    RecordingSink sink;
+    Window w;
+    clearRecentPresets();
+    const QString path = dir_.filePath(QStringLiteral("saved as.syn"));
+    QFile::remove(path);
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddPage);
+    w.trigger("make");
+    sink.fileAnswers = {FileDialogResult{path.toStdString(), 0}};
+    w.trigger("saveAs");
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(recentPresets(), std::vector<std::string>{path.toStdString()});
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddLine);
+    w.trigger("make");
+    w.trigger("save");
+    QCOMPARE(sink.dialogs.size(), 1u);
+    const std::vector<uint8_t> expected = encodePreset(w.panel->patch());
+    QCOMPARE(fileBytes(path), QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                         static_cast<qsizetype>(expected.size())));
+  }
+
+  // Load.. on a patch nobody has edited: a cancelled dialog leaves it unedited and adds no step.
+  void loadOnAnUneditedPatchLeavesItUnedited() {
+    RecordingSink sink;
+    Window w;
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+    clickButton(w.button(synthid::PRESET_LOAD));
+    QCOMPARE(sink.dialogs.size(), 1u);
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+    QVERIFY(!w.commands->history().canUndo());
   }
 
   void shortcutsReachTheirCommands() {
@@ -655,17 +867,32 @@ class WindowCommandsTest : public QObject {
     QTest::keyClick(&w.window, Qt::Key_F5);  // Make
     QVERIFY(w.panel->synth().soundMade);
     QCOMPARE(output_.plays, 0);  // Play after Make is off
-    // Space plays even while a check box or a button has the focus, and leaves it alone.
-    for (int id : {synthid::STEREO, synthid::LENGTH_X2, synthid::PRESET_SAVE}) {
+    w.commands->action(QStringLiteral("makeOnChange"))->setChecked(false);
+    // A click on a check box or a button leaves the focus where it was: Space then plays.
+    for (int id : {synthid::STEREO, synthid::LENGTH_X2}) {
+      QAbstractButton* clicked = w.button(id);
+      clickButton(clicked);
+      QVERIFY(!clicked->hasFocus());
+      const bool checked = clicked->isChecked();
+      const int plays = output_.plays;
+      QTest::keyClick(&w.window, Qt::Key_Space);
+      QCOMPARE(output_.plays, plays + 1);
+      QCOMPARE(clicked->isChecked(), checked);
+    }
+    QTest::keyClick(&w.window, Qt::Key_F5);  // the clicks changed the sound
+    // Reached by Tab, a check box takes Space itself and toggles, as everywhere else.
+    for (int id : {synthid::STEREO, synthid::LENGTH_X2}) {
       QAbstractButton* focused = w.button(id);
-      focused->setFocus();
+      focused->setFocus(Qt::TabFocusReason);
       QVERIFY(QTest::qWaitFor([focused]() { return focused->hasFocus(); }));
       const bool checked = focused->isChecked();
       const int plays = output_.plays;
       QTest::keyClick(focused, Qt::Key_Space);
-      QCOMPARE(output_.plays, plays + 1);
-      QCOMPARE(focused->isChecked(), checked);
+      QCOMPARE(output_.plays, plays);
+      QCOMPARE(focused->isChecked(), !checked);
+      QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
     }
+    w.panel->setFocus();
     QVERIFY(sink.dialogs.empty());
     const struct {
       Qt::Key key;

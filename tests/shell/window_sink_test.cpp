@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -149,10 +151,10 @@ class WindowSinkTest : public QObject {
     QCOMPARE(seen_.modality, Qt::WindowModal);
   }
 
-  void longTextsAreCut() {
+  void longTextsAreShownWhole() {
     armBox(QStringLiteral("OK"));
     errorBox("Error", "%s", std::string(300, 'x').c_str());
-    QCOMPARE(seen_.text.size(), 127);
+    QCOMPARE(seen_.text.size(), 300);
   }
 
   void waitCursorNests() {
@@ -172,7 +174,7 @@ class WindowSinkTest : public QObject {
 
   void captionGoesToTheWindow() {
     setCaption("Quenor - [/tmp/BELL.SYN]");
-    QCOMPARE(window_.windowTitle(), QStringLiteral("Quenor - [/tmp/BELL.SYN]"));
+    QCOMPARE(window_.windowTitle(), QStringLiteral("Quenor - [/tmp/BELL.SYN][*]"));
   }
 
   void saveDialogAsTheCoreAsks_data() {
@@ -198,6 +200,7 @@ class WindowSinkTest : public QObject {
 
     QString caption, nameShown;
     QStringList filters;
+    QString question;
     int boxesInside = -1;
     WhenModalOpens dialogOpens([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -208,12 +211,16 @@ class WindowSinkTest : public QObject {
       QVERIFY(name);
       nameShown = name->text();
       dialog->setDirectory(dir.path());
-      name->setText(QStringLiteral("door"));  // exists as door.wav: no question follows
-      QTest::keyClick(name, Qt::Key_Return);
-      QTimer::singleShot(200, [&boxesInside]() {
-        boxesInside = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) ? 1 : 0;
-        if (boxesInside) QApplication::activeModalWidget()->close();
+      // door.wav exists: the dialog asks before replacing it, and Yes chooses it.
+      QTimer::singleShot(200, [&boxesInside, &question]() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        boxesInside = box ? 1 : 0;
+        if (!box) return;
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
       });
+      name->setText(QStringLiteral("door"));
+      QTest::keyClick(name, Qt::Key_Return);
     });
     const auto chosen = chooseFile(request);
     QVERIFY(chosen);
@@ -225,8 +232,41 @@ class WindowSinkTest : public QObject {
     QCOMPARE(nameShown, shownName);
     QCOMPARE(QString::fromStdString(chosen->path), dir.filePath(QStringLiteral("door.wav")));
     QCOMPARE(chosen->filterIndex, 0);
-    QTest::qWait(250);
-    QCOMPARE(boxesInside, 0);
+    QCOMPARE(boxesInside, 1);
+    QVERIFY2(question.contains(QStringLiteral("already exists")), qPrintable(question));
+  }
+
+  // File names match the dialog's patterns case by case (as a Linux file dialog does): a
+  // preset saved as BELL.SYN is listed under *.syn, a sound saved as door.wav under *.WAV.
+  void filtersMatchNamesInEitherCase_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("*.syn") << QStringLiteral("*.syn")
+                           << QStringList{QStringLiteral("bell.syn"), QStringLiteral("BELL.SYN")};
+    QTest::newRow("*.WAV") << QStringLiteral("*.WAV")
+                           << QStringList{QStringLiteral("door.wav"), QStringLiteral("DOOR.WAV")};
+    QTest::newRow("*.osc") << QStringLiteral("*.osc")
+                           << QStringList{QStringLiteral("organ.osc"), QStringLiteral("ORGAN.OSC")};
+  }
+  void filtersMatchNamesInEitherCase() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+    FileDialogRequest request;
+    request.filters = {{"Files (" + pattern.toStdString() + ")", pattern.toStdString()}};
+    const QStringList filters = nameFilters(request);
+    QCOMPARE(filters.size(), 1);
+    // Qt takes the patterns from the last parentheses.
+    const QString& filter = filters[0];
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QStringList patterns =
+        filter.mid(open + 1, filter.lastIndexOf(QLatin1Char(')')) - open - 1)
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+      const bool matched = std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) {
+        return QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match(name).hasMatch();
+      });
+      QVERIFY2(matched, qPrintable(name + QStringLiteral(" in ") + filter));
+    }
   }
 
   void openDialogCancelledGivesNothing() {
@@ -242,6 +282,14 @@ class WindowSinkTest : public QObject {
     });
     QVERIFY(!chooseFile(request));
     QCOMPARE(caption, QStringLiteral("Load Preset"));
+  }
+
+  void filterListsEachPatternOnce() {
+    FileDialogRequest request;
+    request.filters = {{"Oscillator (*.osc)", "*.osc *.OSC"}, {"Synth Preset (*.syn)", "*.syn"}};
+    const QStringList filters = quenor::ui::nameFilters(request);
+    QCOMPARE(filters, QStringList({QStringLiteral("Oscillator (*.osc) (*.osc *.OSC)"),
+                                   QStringLiteral("Synth Preset (*.syn) (*.syn *.SYN)")}));
   }
 };
 

@@ -219,6 +219,7 @@ TEST_F(FileIoTest, KilledWhileWritingLeavesNoTemporaryFile) {
       const pid_t pid = ::fork();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
+        useUnnamedTemporaryFiles(false);  // the named file, which the signal handler removes
         int error = 0;
         BatchSync batch;
         BatchSync* in = inBatch ? &batch : nullptr;
@@ -255,9 +256,117 @@ TEST_F(FileIoTest, KilledWhileWritingLeavesNoTemporaryFile) {
   }
 }
 
-// The program's own action for a signal is in force again after a single write and after a
-// batch, and a batch keeps an ignored signal ignored.
+// True when the folder's file system makes unnamed files (O_TMPFILE).
+bool hasUnnamedFiles(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// The size of a file the process pid has open for the write: the unnamed one in folder ("#N
+// (deleted)" in /proc), or a named temporary file there; -1 while there is none.
+long long tempBeingWritten(pid_t pid, const fs::path& folder) {
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code gone;
+    const std::string target = fs::read_symlink(e.path(), gone).string();
+    if (gone || target.rfind(folder.string() + "/", 0) != 0) continue;
+    const std::string name = target.substr(folder.string().size() + 1);
+    if (name.rfind(".quenor-", 0) != 0 && name.find("(deleted)") == std::string::npos) continue;
+    struct stat st {};
+    if (::stat(e.path().c_str(), &st) == 0) return st.st_size;
+  }
+  return -1;
+}
+
+// Both ways of writing replace the file, keep its permission bits, give a new one 0666 less the
+// umask, and leave no other name in the folder.
+TEST_F(FileIoTest, UnnamedAndNamedTemporaryFilesWriteAlike) {
+  const mode_t mask = ::umask(022);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    useUnnamedTemporaryFiles(unnamed);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    const std::string kept = dir.write("kept.wav", {'o', 'l', 'd'});
+    ASSERT_EQ(::chmod(kept.c_str(), 0604), 0);
+    int error = 0;
+    EXPECT_TRUE(replaceFile(kept, pattern(70000), error)) << error;
+    EXPECT_TRUE(replaceFile(dir.file("new.wav"), pattern(5), error)) << error;
+    {
+      BatchSync batch;
+      EXPECT_TRUE(replaceFile(dir.file("batch.wav"), pattern(9), error, &batch)) << error;
+      EXPECT_TRUE(batch.sync(error)) << error;
+    }
+    EXPECT_EQ(contents(kept), pattern(70000));
+    EXPECT_EQ(contents(dir / "new.wav"), pattern(5));
+    EXPECT_EQ(contents(dir / "batch.wav"), pattern(9));
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    ASSERT_EQ(::stat(dir.file("new.wav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"batch.wav", "kept.wav", "new.wav"}));
+    // A folder that cannot be written fails alike, with the system's reason.
+    EXPECT_FALSE(replaceFile(dir.file("absent/x.wav"), pattern(5), error));
+    EXPECT_EQ(error, ENOENT);
+  }
+  useUnnamedTemporaryFiles(true);
+  ::umask(mask);
+}
+
+// SIGKILL, which no handler sees, in the middle of a 64 MB write: with an unnamed temporary file
+// the folder holds the previous file alone; the named fallback leaves its temporary file.
+TEST_F(FileIoTest, AKillThatCannotBeCaughtLeavesNothingBehindAnUnnamedFile) {
+  if (!hasUnnamedFiles(dir.path()))
+    GTEST_SKIP() << "the test folder's file system has no O_TMPFILE";
+  const std::size_t size = 64u << 20;
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    const std::string target = dir.write("big.wav", {'p', 'r', 'e', 'v'});
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      useUnnamedTemporaryFiles(unnamed);
+      int error = 0;
+      ::_exit(replaceFile(target, pattern(size), error) ? 0 : 1);
+    }
+    bool sent = false;
+    int status = 0;
+    while (!sent) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+      if (tempBeingWritten(pid, dir.path()) > 100) {
+        ::kill(pid, SIGKILL);
+        sent = true;
+      } else {
+        ::usleep(200);
+      }
+    }
+    if (sent) ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(sent) << "the write ended before its temporary file was seen";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    // The kill may come just after the rename: then the new file is whole.
+    const Bytes now = contents(target);
+    const bool finished = now == pattern(size);
+    if (!finished) EXPECT_EQ(now, (Bytes{'p', 'r', 'e', 'v'}));
+    const std::vector<std::string> names = entries(dir.path());
+    if (unnamed || finished) {
+      EXPECT_EQ(names, std::vector<std::string>{"big.wav"});
+    } else {
+      ASSERT_EQ(names.size(), 2u);
+      EXPECT_EQ(names[0].rfind(".quenor-", 0), 0u);
+    }
+  }
+}
+
+// With the named temporary file: the program's own action for a signal is in force again after
+// a single write and after a batch, and a batch keeps an ignored signal ignored.
 TEST_F(FileIoTest, SignalActionsComeBackAfterTheWrites) {
+  useUnnamedTemporaryFiles(false);  // the named file is the one a handler guards
   struct sigaction mine {
   }, saved{}, savedHup{};
   mine.sa_handler = [](int) {};
@@ -286,6 +395,7 @@ TEST_F(FileIoTest, SignalActionsComeBackAfterTheWrites) {
   EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
   ::sigaction(SIGTERM, &saved, nullptr);
   ::sigaction(SIGHUP, &savedHup, nullptr);
+  useUnnamedTemporaryFiles(true);
 }
 
 // A batch writes its files completely and leaves the one sync to the end; a folder that cannot

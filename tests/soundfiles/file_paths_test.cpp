@@ -40,6 +40,9 @@ TEST(NearPresetPath, FindsANameThatDiffersOnlyInCase) {
   folder.write("BELL.WAV", {2});  // the exact name wins
   EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\BELL.WAV", folderPath + "X.SYN"), folderPath + "BELL.WAV");
 
+  folder.write("zap.wav", {3});  // Z is a letter too: the last one of A ... Z
+  EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\ZAP.WAV", folderPath + "X.SYN"), folderPath + "zap.wav");
+
   std::filesystem::create_directory(folder.path() / "gong.wav");  // folders are not files
   EXPECT_EQ(nearPresetPath("GONG.WAV", folderPath + "X.SYN"), folderPath + "GONG.WAV");
 

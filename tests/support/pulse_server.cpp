@@ -274,7 +274,8 @@ std::string PulseServer::log() const {
 MonitorRecording::MonitorRecording(const PulseServer& server, const SinkFormat& format)
     : file_(server.folder() /
             ("monitor-" + std::to_string(++recordings) + "-" + format.format + "-" +
-             std::to_string(format.rate) + "-" + std::to_string(format.channels) + ".raw")) {
+             std::to_string(format.rate) + "-" + std::to_string(format.channels) + ".raw")),
+      format_(format) {
   const std::string program = findProgram("parec");
   if (program.empty()) {
     whyNot_ = "parec is not installed (Debian package pulseaudio-utils)";
@@ -319,11 +320,41 @@ std::vector<uint8_t> MonitorRecording::bytes() const {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-bool MonitorRecording::waitFor(std::span<const uint8_t> block, unsigned seconds) const {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+namespace {
+
+// The bytes with every frame of silence left out (0x80 in each 8-bit sample, 0 in each 16-bit).
+std::vector<uint8_t> withoutSilentFrames(std::span<const uint8_t> bytes, const SinkFormat& f) {
+  const bool eightBit = f.format == "u8";
+  const std::size_t frame = std::size_t{f.channels} * (eightBit ? 1 : 2);
+  const uint8_t silence = eightBit ? 0x80 : 0;
+  std::vector<uint8_t> kept;
+  kept.reserve(bytes.size());
+  for (std::size_t at = 0; at + frame <= bytes.size(); at += frame) {
+    const auto one = bytes.subspan(at, frame);
+    if (std::any_of(one.begin(), one.end(), [&](uint8_t b) { return b != silence; }))
+      kept.insert(kept.end(), one.begin(), one.end());
+  }
+  return kept;
+}
+
+}  // namespace
+
+bool MonitorRecording::holds(std::span<const uint8_t> sound) const {
+  return findBlock(withoutSilentFrames(bytes(), format_), withoutSilentFrames(sound, format_)) !=
+         std::string::npos;
+}
+
+bool MonitorRecording::waitForRecorded(std::span<const uint8_t> sound,
+                                       std::size_t soundBytes) const {
+  const auto guard = Clock::now() + std::chrono::seconds(HANG_GUARD_SECONDS);
+  const std::vector<uint8_t> wanted = withoutSilentFrames(sound, format_);
+  std::size_t limit = 0;
   while (true) {
-    if (findBlock(bytes(), block) != std::string::npos) return true;
-    if (Clock::now() > deadline) return false;
+    const std::vector<uint8_t> recorded = bytes();
+    if (findBlock(withoutSilentFrames(recorded, format_), wanted) != std::string::npos) return true;
+    if (limit == 0) limit = recorded.size() + soundBytes;
+    if (recorded.size() >= limit || pid_ <= 0 || processGone(pid_) || Clock::now() > guard)
+      return false;
     std::this_thread::sleep_for(POLL);
   }
 }

@@ -77,12 +77,23 @@ class MonitorRecording {
   pid_t pid() const { return pid_; }
   // What has been recorded so far.
   std::vector<uint8_t> bytes() const;
-  // Waits until the recording has `block` in it, or `seconds` have passed; true when found.
-  bool waitFor(std::span<const uint8_t> block, unsigned seconds) const;
+  // True when the recording has the samples of `sound` (in the recording's format) one after
+  // the other, silent frames aside: a stream that runs dry on a loaded machine has the server
+  // play silence until its next samples arrive, which moves the rest of the sound on but leaves
+  // every sample as it was.
+  bool holds(std::span<const uint8_t> sound) const;
+  // Waits until holds(sound). The wait is counted in the sink's own time, not the wall clock's:
+  // it gives up once `soundBytes` more have been recorded after it began (the null sink records
+  // silence while nothing plays), so a loaded machine that runs the server slowly makes the wait
+  // longer, never fails it. False too when the recorder has ended, or after HANG_GUARD_SECONDS
+  // should the server stall altogether.
+  bool waitForRecorded(std::span<const uint8_t> sound, std::size_t soundBytes) const;
+  static constexpr unsigned HANG_GUARD_SECONDS = 300;
   void stop();
 
  private:
   std::filesystem::path file_;
+  SinkFormat format_;
   pid_t pid_ = -1;
   std::string whyNot_;
 };

@@ -33,6 +33,7 @@ class RecordingSink : public NotificationSink {
   void captionShown(const std::string& caption) override;
   void waveDrawn(int channel, const std::vector<WaveColumn>& columns) override;
   bool showsWaves() const override { return wavesWanted; }
+  void sourceFellBack(const SourceFallback& fallback) override { fallbacks.push_back(fallback); }
 
   // Scripted answers, used in order. A box with no scripted answer gets OK (or No for a
   // question); a dialog with none is cancelled.
@@ -44,6 +45,7 @@ class RecordingSink : public NotificationSink {
   std::vector<int> percents;  // every stepProgress percentage, as shown (0 ... 100)
   std::vector<FileDialogRequest> dialogs;
   std::vector<std::string> captions;
+  std::vector<SourceFallback> fallbacks;
   std::vector<std::vector<WaveColumn>> waves[2];
   bool wavesWanted = true;  // false: a sink without wave views, as the terminal's
   int waitOnCount = 0;

@@ -21,6 +21,7 @@ struct WaveSpec {
   bool listChunk = false;       // a "LIST" chunk between "fmt " and "data"
   int64_t declaredLength = -1;  // the data length written, when not the data's own size
   bool dataTag = true;          // false: the "data" tag is left out (its length stays)
+  std::vector<uint8_t> junk{};  // the body of a "junk" chunk ahead of "data", padded to even
 };
 
 inline std::vector<uint8_t> waveBytes(const WaveSpec& s) {
@@ -43,6 +44,12 @@ inline std::vector<uint8_t> waveBytes(const WaveSpec& s) {
     w.u32(12);
     w.text("INFOISFT");
     w.u32(0);
+  }
+  if (!s.junk.empty()) {
+    w.text("junk");
+    w.u32(static_cast<uint32_t>(s.junk.size()));
+    w.bytes(s.junk.data(), s.junk.size());
+    if (s.junk.size() & 1) b.push_back(0);
   }
   if (s.dataTag) w.text("data");
   w.u32(s.declaredLength >= 0 ? static_cast<uint32_t>(s.declaredLength)

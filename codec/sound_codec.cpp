@@ -1,0 +1,334 @@
+#include "codec/sound_codec.h"
+
+#include <ebur128.h>
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace quenor::codec {
+
+namespace {
+
+// A file in memory for libsndfile's virtual I/O: read from `in`, or written to `out` (which
+// grows as the encoder writes and seeks back to fill in its headers).
+struct MemoryFile {
+  std::span<const uint8_t> in;
+  std::vector<uint8_t>* out = nullptr;
+  sf_count_t position = 0;
+
+  sf_count_t length() const {
+    return out ? static_cast<sf_count_t>(out->size()) : static_cast<sf_count_t>(in.size());
+  }
+};
+
+sf_count_t fileLength(void* user) { return static_cast<MemoryFile*>(user)->length(); }
+
+sf_count_t fileSeek(sf_count_t offset, int whence, void* user) {
+  auto* f = static_cast<MemoryFile*>(user);
+  sf_count_t to = offset;
+  if (whence == SEEK_CUR) to += f->position;
+  if (whence == SEEK_END) to += f->length();
+  if (to < 0) return -1;
+  f->position = to;
+  return to;
+}
+
+sf_count_t fileRead(void* ptr, sf_count_t count, void* user) {
+  auto* f = static_cast<MemoryFile*>(user);
+  const sf_count_t length = f->length();
+  if (f->position >= length || count <= 0) return 0;
+  const sf_count_t n = std::min(count, length - f->position);
+  const uint8_t* from = f->out ? f->out->data() : f->in.data();
+  std::memcpy(ptr, from + f->position, static_cast<std::size_t>(n));
+  f->position += n;
+  return n;
+}
+
+sf_count_t fileWrite(const void* ptr, sf_count_t count, void* user) {
+  auto* f = static_cast<MemoryFile*>(user);
+  if (!f->out || count <= 0) return 0;
+  const auto end = static_cast<std::size_t>(f->position + count);
+  if (f->out->size() < end) f->out->resize(end);
+  std::memcpy(f->out->data() + f->position, ptr, static_cast<std::size_t>(count));
+  f->position += count;
+  return count;
+}
+
+sf_count_t fileTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+
+SF_VIRTUAL_IO memoryIo() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = fileLength;
+  io.seek = fileSeek;
+  io.read = fileRead;
+  io.write = fileWrite;
+  io.tell = fileTell;
+  return io;
+}
+
+struct CloseFile {
+  void operator()(SNDFILE* f) const { sf_close(f); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, CloseFile>;
+
+SoundFile openForReading(MemoryFile& file, SF_INFO& info, std::string& error) {
+  SF_VIRTUAL_IO io = memoryIo();
+  info = SF_INFO{};
+  SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
+  if (!f) error = sf_strerror(nullptr);
+  return SoundFile(f);
+}
+
+// The library's compression setting (0.0 ... 1.0, 0 the best) for a quality on the format's
+// own scale (higher the better).
+double compressionFor(SoundFormat format, int quality) {
+  switch (format) {
+    case SoundFormat::Flac:
+      return quality / 8.0;  // the library's 0 ... 1 is FLAC's level 0 ... 8
+    default:
+      // Vorbis: quality step q is 1 - q/10; Opus: 6 + 250 x (1 - c) kbit/s a channel; MP3:
+      // V = 10 x c.
+      return 1.0 - quality / 10.0;
+  }
+}
+
+int libraryFormat(SoundFormat format, int inputSubtype) {
+  switch (format) {
+    case SoundFormat::Vorbis:
+      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case SoundFormat::Opus:
+      return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case SoundFormat::Flac:
+      return SF_FORMAT_FLAC |
+             (inputSubtype == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+    case SoundFormat::Mp3:
+      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    default:
+      return 0;
+  }
+}
+
+// Resamples interleaved frames by libsamplerate's best converter.
+bool resample(const std::vector<float>& in, int channels, double ratio, std::vector<float>& out,
+              std::string& error) {
+  const long inFrames = static_cast<long>(in.size() / channels);
+  const long outFrames = static_cast<long>(std::ceil(inFrames * ratio)) + 1;
+  out.assign(static_cast<std::size_t>(outFrames) * channels, 0.0f);
+  SRC_DATA data{};
+  data.data_in = in.data();
+  data.input_frames = inFrames;
+  data.data_out = out.data();
+  data.output_frames = outFrames;
+  data.src_ratio = ratio;
+  data.end_of_input = 1;
+  const int result = src_simple(&data, SRC_SINC_BEST_QUALITY, channels);
+  if (result != 0) {
+    error = src_strerror(result);
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(data.output_frames_gen) * channels);
+  return true;
+}
+
+}  // namespace
+
+std::optional<DecodedSound> resampled(const DecodedSound& sound, unsigned rate,
+                                      std::string& error) {
+  if (sound.channels < 1 || sound.rate == 0) {
+    error = "the sound has no channels";
+    return std::nullopt;
+  }
+  DecodedSound to{rate, sound.channels, {}};
+  if (!resample(sound.samples, sound.channels, static_cast<double>(rate) / sound.rate, to.samples,
+                error))
+    return std::nullopt;
+  return to;
+}
+
+std::optional<DecodedSound> decodeSound(std::span<const uint8_t> bytes, std::string& error) {
+  MemoryFile file{bytes};
+  SF_INFO info;
+  SoundFile f = openForReading(file, info, error);
+  if (!f) return std::nullopt;
+  DecodedSound sound;
+  sound.rate = static_cast<unsigned>(info.samplerate);
+  sound.channels = info.channels;
+  // The frame count of some formats (MP3) is an estimate: read until the decoder stops.
+  std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
+  for (;;) {
+    const sf_count_t n = sf_readf_float(f.get(), block.data(), 4096);
+    if (n <= 0) break;
+    sound.samples.insert(sound.samples.end(), block.begin(), block.begin() + n * info.channels);
+  }
+  if (sf_error(f.get()) != SF_ERR_NO_ERROR) {
+    error = sf_strerror(f.get());
+    return std::nullopt;
+  }
+  return sound;
+}
+
+std::optional<std::vector<int16_t>> decodeShorts(std::span<const uint8_t> bytes,
+                                                 std::string& error) {
+  MemoryFile file{bytes};
+  SF_INFO info;
+  SoundFile f = openForReading(file, info, error);
+  if (!f) return std::nullopt;
+  std::vector<int16_t> samples(static_cast<std::size_t>(info.frames) * info.channels);
+  const sf_count_t n = sf_readf_short(f.get(), samples.data(), info.frames);
+  if (n != info.frames) {
+    error = sf_strerror(f.get());
+    return std::nullopt;
+  }
+  return samples;
+}
+
+std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveImage,
+                                                SoundFormat format, int quality,
+                                                std::string& error) {
+  const SoundFormatInfo& about = formatInfo(format);
+  if (!about.compressed) {
+    error = std::string(about.name) + " is not made by the encoder";
+    return std::nullopt;
+  }
+  if (quality < 0 || quality > about.maxQuality) {
+    error = "quality " + std::to_string(quality) + " is outside 0 ... " +
+            std::to_string(about.maxQuality);
+    return std::nullopt;
+  }
+  MemoryFile source{waveImage};
+  SF_INFO in;
+  SoundFile reader = openForReading(source, in, error);
+  if (!reader) return std::nullopt;
+  const int subtype = in.format & SF_FORMAT_SUBMASK;
+  if ((in.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV ||
+      (subtype != SF_FORMAT_PCM_U8 && subtype != SF_FORMAT_PCM_16) || in.channels < 1 ||
+      in.channels > 2) {
+    error = "the sound is not an 8- or 16-bit WAV image of 1 or 2 channels";
+    return std::nullopt;
+  }
+
+  std::vector<uint8_t> encoded;
+  MemoryFile target{{}, &encoded};
+  SF_INFO out{};
+  out.samplerate = static_cast<int>(encodedRate(format, static_cast<unsigned>(in.samplerate)));
+  out.channels = in.channels;
+  out.format = libraryFormat(format, subtype);
+  SF_VIRTUAL_IO io = memoryIo();
+  SoundFile writer(sf_open_virtual(&io, SFM_WRITE, &out, &target));
+  if (!writer) {
+    error = sf_strerror(nullptr);
+    return std::nullopt;
+  }
+  if (format == SoundFormat::Mp3) {
+    int mode = SF_BITRATE_MODE_VARIABLE;
+    sf_command(writer.get(), SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+  }
+  double compression = compressionFor(format, quality);
+  if (sf_command(writer.get(), SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression) !=
+      SF_TRUE) {
+    error = "the encoder refused quality " + std::to_string(quality);
+    return std::nullopt;
+  }
+
+  const auto frames = static_cast<std::size_t>(in.frames);
+  sf_count_t written = 0, expected = 0;
+  if (format == SoundFormat::Flac) {
+    // Lossless: the samples go across as integers, so FLAC holds the WAV's values exactly (an
+    // 8-bit sample u is read as (u - 128) x 256 and stored as the signed byte u - 128).
+    std::vector<int16_t> samples(frames * in.channels);
+    if (sf_readf_short(reader.get(), samples.data(), in.frames) != in.frames) {
+      error = sf_strerror(reader.get());
+      return std::nullopt;
+    }
+    expected = in.frames;
+    written = sf_writef_short(writer.get(), samples.data(), in.frames);
+  } else {
+    std::vector<float> samples(frames * in.channels);
+    if (sf_readf_float(reader.get(), samples.data(), in.frames) != in.frames) {
+      error = sf_strerror(reader.get());
+      return std::nullopt;
+    }
+    if (out.samplerate != in.samplerate) {
+      std::vector<float> resampled;
+      if (!resample(samples, in.channels, static_cast<double>(out.samplerate) / in.samplerate,
+                    resampled, error))
+        return std::nullopt;
+      samples.swap(resampled);
+    }
+    expected = static_cast<sf_count_t>(samples.size() / in.channels);
+    written = sf_writef_float(writer.get(), samples.data(), expected);
+  }
+  if (written != expected || sf_error(writer.get()) != SF_ERR_NO_ERROR) {
+    error = sf_strerror(writer.get());
+    return std::nullopt;
+  }
+  const int closed = sf_close(writer.release());
+  if (closed != 0) {
+    error = sf_error_number(closed);
+    return std::nullopt;
+  }
+  return encoded;
+}
+
+std::optional<Loudness> measureLoudness(std::span<const uint8_t> file, std::string& error) {
+  const auto sound = decodeSound(file, error);
+  if (!sound) return std::nullopt;
+  return measureLoudness(*sound, error);
+}
+
+std::optional<Loudness> measureLoudness(const DecodedSound& sound, std::string& error) {
+  constexpr double SILENT = -std::numeric_limits<double>::infinity();
+  const std::size_t frames = sound.frames();
+  if (sound.channels < 1 || sound.rate == 0) {
+    error = "the sound has no channels";
+    return std::nullopt;
+  }
+  if (frames == 0) return Loudness{SILENT, SILENT};
+
+  // A sound shorter than one 400 ms block is measured as a window of its own length: the
+  // momentary measure keeps 400 ms of history, so that window holds the whole sound.
+  const unsigned lengthMs = static_cast<unsigned>(frames * 1000 / sound.rate);
+  const bool shortSound = lengthMs < 400;
+  const int mode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_M;
+  ebur128_state* state = ebur128_init(static_cast<unsigned>(sound.channels), sound.rate, mode);
+  if (!state) {
+    error = "the loudness meter could not start";
+    return std::nullopt;
+  }
+  std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> owner(
+      state, [](ebur128_state* s) { ebur128_destroy(&s); });
+  if (ebur128_add_frames_float(state, sound.samples.data(), frames) != EBUR128_SUCCESS) {
+    error = "the loudness meter could not take the sound";
+    return std::nullopt;
+  }
+
+  Loudness result{SILENT, SILENT};
+  double lufs = SILENT;
+  const int measured = shortSound ? (lengthMs > 0 ? ebur128_loudness_window(state, lengthMs, &lufs)
+                                                  : EBUR128_SUCCESS)
+                                  : ebur128_loudness_global(state, &lufs);
+  if (measured != EBUR128_SUCCESS) {
+    error = "the loudness meter gave no value";
+    return std::nullopt;
+  }
+  // The meter's silence is -HUGE_VAL; very quiet blocks below its absolute gate give the same.
+  result.integratedLufs = std::isfinite(lufs) ? lufs : SILENT;
+  double peak = 0.0;
+  for (int c = 0; c < sound.channels; ++c) {
+    double p = 0.0;
+    if (ebur128_true_peak(state, static_cast<unsigned>(c), &p) != EBUR128_SUCCESS) {
+      error = "the loudness meter gave no peak";
+      return std::nullopt;
+    }
+    peak = std::max(peak, p);
+  }
+  result.truePeakDbtp = peak > 0.0 ? 20.0 * std::log10(peak) : SILENT;
+  return result;
+}
+
+}  // namespace quenor::codec

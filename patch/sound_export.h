@@ -1,0 +1,39 @@
+// Export Sound (File ▸ Export Sound... and the output Save... button): the finished sound to a
+// file in any format Quenor writes, at a loudness target when one is chosen.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "output/encoder_process.h"
+#include "patch/synth.h"
+
+namespace quenor {
+
+// What the window keeps between exports (in its settings).
+struct ExportChoice {
+  int filter = 0;                      // index into soundFormats(): the filter in force
+  std::optional<double> loudnessLufs;  // Sound ▸ Loudness; none: Off
+};
+
+// Refused with the "Can't save" box before the first Make. Otherwise asks for a file with every
+// format as a filter (WAV and raw PCM first, the choice's filter in force); the name's extension
+// chooses the format, a name with none of the formats' extensions takes the chosen filter's.
+// WAV and PCM are written as the image is; the compressed formats through the encoder, which
+// writes nothing when it fails. With a loudness target the sound is made again, levelled before
+// the output conversion, written, and made once more as it was. The status line then says
+// "Saved" (with the loudness reached). choice.filter becomes the filter in force. True when a
+// file was written.
+//
+// The dialog offers the preset's folder and name with the extension of the filter in force
+// (exportNameFor). Once the file is chosen, a Patch changed since its last Make (the designer's
+// MAKE counts) asks "Make now?" as a preset save does: Yes makes the sound first, No writes the
+// sound as it is, Cancel gives the export up.
+bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder);
+
+// The name the export dialog offers: the preset's path with `extension` (".wav") for its own;
+// without a preset, empty.
+std::string exportNameFor(const Patch& patch, std::string_view extension);
+
+}  // namespace quenor

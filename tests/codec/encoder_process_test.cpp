@@ -1,0 +1,72 @@
+// The programs' client of quenor-encode against the built program: what comes back through the
+// pipes is what the codec library makes, and every failure comes back as a reason.
+#include "output/encoder_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "base/byte_io.h"
+#include "base/wave_format.h"
+#include "codec/sound_codec.h"
+
+namespace quenor {
+namespace {
+
+const std::string ENCODER = std::string(QUENOR_BINARY_DIR) + "/quenor-encode";
+
+// A WAV image of a 440 Hz tone, 16-bit stereo at 44100 Hz.
+std::vector<uint8_t> toneImage(double seconds) {
+  const auto frames = static_cast<uint32_t>(44100 * seconds);
+  std::vector<uint8_t> image(WAVE_HEADER_BYTES + frames * 4u);
+  writeWaveHeader(image.data(), pcmFormat(44100, 2, 16), frames * 4u);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(
+        std::lround(8000.0 * std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0)));
+    putU16(image.data() + WAVE_HEADER_BYTES + 4 * i, static_cast<uint16_t>(v));
+    putU16(image.data() + WAVE_HEADER_BYTES + 4 * i + 2, static_cast<uint16_t>(v));
+  }
+  return image;
+}
+
+TEST(EncoderProcess, GivesWhatTheCodecLibraryMakes) {
+  EncoderProcess encoder(ENCODER);
+  // 10 s, 1.7 MB: far more than a pipe holds in either direction.
+  const auto image = toneImage(10.0);
+  std::string error;
+  const auto flac = encoder.encode(image, SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac) << error;
+  EXPECT_EQ(*codec::decodeShorts(*flac, error), *codec::decodeShorts(image, error));
+
+  const auto measured = encoder.measure(image, error);
+  ASSERT_TRUE(measured) << error;
+  const auto direct = codec::measureLoudness(image, error);
+  ASSERT_TRUE(direct);
+  EXPECT_NEAR(measured->integratedLufs, direct->integratedLufs, 1e-4);
+  EXPECT_NEAR(measured->truePeakDbtp, direct->truePeakDbtp, 1e-4);
+
+  const auto silent = encoder.measure(toneImage(0.0), error);
+  ASSERT_TRUE(silent) << error;
+  EXPECT_TRUE(std::isinf(silent->integratedLufs));
+}
+
+TEST(EncoderProcess, FailuresComeBackAsReasons) {
+  std::string error;
+  EncoderProcess missing("/nonexistent/quenor-encode");
+  EXPECT_FALSE(missing.encode(toneImage(0.1), SoundFormat::Vorbis, 5, error));
+  EXPECT_EQ(error, "No such file or directory: /nonexistent/quenor-encode");
+  EXPECT_FALSE(missing.measure(toneImage(0.1), error));
+
+  EncoderProcess encoder(ENCODER);
+  const std::vector<uint8_t> notSound(1000, 'x');
+  EXPECT_FALSE(encoder.encode(notSound, SoundFormat::Mp3, 5, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find("Can't encode"), std::string::npos) << error;
+  EXPECT_FALSE(encoder.measure({}, error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace quenor

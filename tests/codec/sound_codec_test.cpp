@@ -1,0 +1,182 @@
+// The codec library on the images Make produces: FLAC keeps every sample, the lossy formats
+// keep rate, channels and length and sound like the WAV, and the meter reads known signals.
+#include "codec/sound_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "base/byte_io.h"
+#include "base/ids.h"
+#include "base/wave_format.h"
+#include "output/conversion.h"
+#include "patch/synth.h"
+#include "tests/codec/snr.h"
+#include "tests/support/recording_sink.h"
+
+namespace quenor {
+namespace {
+
+// The WAV image of an example preset made as the window makes it, in one output format.
+std::vector<uint8_t> presetImage(const std::string& name, int16_t rate, bool stereo,
+                                 bool sixteenBit) {
+  testing::RecordingSink sink;
+  auto buffer = std::make_unique<SampleBuffer>();
+  Synth synth(buffer->bytes());
+  synth.patch.outputRate = rate;
+  synth.patch.stereo = stereo ? 1 : 0;
+  synth.patch.sixteenBit = sixteenBit ? 1 : 0;
+  if (!synth.loadPreset(std::string(QUENOR_SOURCE_DIR) + "/presets/" + name + ".syn")) return {};
+  const Renderer& r = synth.renderer;
+  return {r.imageBase, r.imageBase + r.imageSize()};
+}
+
+// A WAV image of a 997 Hz sine of the given peak in every channel, 16-bit.
+std::vector<uint8_t> sineImage(unsigned rate, int channels, double seconds, double peak) {
+  const auto frames = static_cast<uint32_t>(rate * seconds);
+  std::vector<uint8_t> image(WAVE_HEADER_BYTES + frames * 2u * channels);
+  writeWaveHeader(image.data(), pcmFormat(rate, static_cast<int16_t>(channels), 16),
+                  frames * 2u * channels);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const double v = peak * 32767.0 * std::sin(2.0 * std::numbers::pi * 997.0 * i / rate);
+    for (int c = 0; c < channels; ++c)
+      putU16(image.data() + WAVE_HEADER_BYTES + 2 * (i * channels + c),
+             static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+  }
+  return image;
+}
+
+struct OutputCase {
+  int16_t rate;
+  bool stereo;
+  bool sixteenBit;
+};
+const OutputCase OUTPUTS[] = {
+    {rate::HZ_22050, true, false},  // the default: 22050 Hz stereo 8-bit
+    {rate::HZ_44100, false, true},  // 44100 Hz mono 16-bit
+    {rate::HZ_11025, true, true},   // 11025 Hz stereo 16-bit
+};
+
+TEST(SoundCodec, FlacHoldsEveryWavSampleAtEveryWidth) {
+  for (const OutputCase& o : OUTPUTS) {
+    SCOPED_TRACE(o.rate);
+    const auto wav = presetImage("explosion", o.rate, o.stereo, o.sixteenBit);
+    ASSERT_FALSE(wav.empty());
+    std::string error;
+    const auto flac = codec::encodeSound(wav, SoundFormat::Flac, 5, error);
+    ASSERT_TRUE(flac) << error;
+    EXPECT_EQ(std::string(flac->begin(), flac->begin() + 4), "fLaC");
+    const auto fromWav = codec::decodeShorts(wav, error);
+    const auto fromFlac = codec::decodeShorts(*flac, error);
+    ASSERT_TRUE(fromWav && fromFlac) << error;
+    EXPECT_EQ(*fromFlac, *fromWav);
+    const auto decoded = codec::decodeSound(*flac, error);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->rate, outputFormatFor(o.rate).rate);
+    EXPECT_EQ(decoded->channels, o.stereo ? 2 : 1);
+    // Every level gives the same samples; 0 writes the largest file.
+    const auto fast = codec::encodeSound(wav, SoundFormat::Flac, 0, error);
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(*codec::decodeShorts(*fast, error), *fromWav);
+    EXPECT_GE(fast->size(), flac->size());
+  }
+}
+
+// The lossy formats at their default quality: the decoded sound has the rate the format codes
+// (Opus 48000 Hz), the WAV's channels, its length to within the codec's padding, and a
+// signal-to-noise ratio against the WAV (Opus: the WAV taken to 48000 Hz by the same converter)
+// above the threshold of each format.
+TEST(SoundCodec, LossyFormatsKeepRateChannelsLengthAndSound) {
+  struct Row {
+    SoundFormat format;
+    double minSnrDb;
+    long paddingFrames;  // at the coded rate
+  };
+  const Row rows[] = {
+      {SoundFormat::Vorbis, testing::LOSSY_MIN_SNR_DB, testing::VORBIS_PADDING_FRAMES},
+      {SoundFormat::Opus, testing::LOSSY_MIN_SNR_DB, testing::OPUS_PADDING_FRAMES},
+      {SoundFormat::Mp3, testing::LOSSY_MIN_SNR_DB, testing::MP3_PADDING_FRAMES},
+  };
+  for (const OutputCase& o : OUTPUTS) {
+    const auto wav = presetImage("powerup", o.rate, o.stereo, o.sixteenBit);
+    ASSERT_FALSE(wav.empty());
+    std::string error;
+    const auto reference = codec::decodeSound(wav, error);
+    ASSERT_TRUE(reference) << error;
+    for (const Row& row : rows) {
+      const SoundFormatInfo& info = formatInfo(row.format);
+      SCOPED_TRACE(std::string(info.name) + " at " + std::to_string(reference->rate) +
+                   (o.stereo ? " stereo " : " mono ") + (o.sixteenBit ? "16" : "8"));
+      const auto file = codec::encodeSound(wav, row.format, info.defaultQuality, error);
+      ASSERT_TRUE(file) << error;
+      const auto decoded = codec::decodeSound(*file, error);
+      ASSERT_TRUE(decoded) << error;
+      const unsigned rate = encodedRate(row.format, reference->rate);
+      EXPECT_EQ(decoded->rate, rate);
+      EXPECT_EQ(decoded->channels, reference->channels);
+      auto expected = *reference;
+      if (rate != reference->rate) expected = *codec::resampled(*reference, rate, error);
+      const long frames = static_cast<long>(expected.frames());
+      EXPECT_NEAR(static_cast<long>(decoded->frames()), frames, row.paddingFrames);
+      const double snr = testing::snrDb(expected, *decoded);
+      RecordProperty(std::string(info.name) + "_" + std::to_string(reference->rate) + "_snr",
+                     std::to_string(snr));
+      EXPECT_GT(snr, row.minSnrDb);
+    }
+  }
+}
+
+TEST(SoundCodec, RefusesWhatItCannotEncode) {
+  const auto wav = presetImage("coin", rate::HZ_22050, true, false);
+  std::string error;
+  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Flac, 9, error));
+  EXPECT_EQ(error, "quality 9 is outside 0 ... 8");
+  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Vorbis, -1, error));
+  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Wav, 0, error));
+  const std::vector<uint8_t> notSound = {'S', 'Y', 'N', 'T', 'H', 0, 1};
+  EXPECT_FALSE(codec::encodeSound(notSound, SoundFormat::Vorbis, 5, error));
+  EXPECT_FALSE(error.empty());
+  // A compressed file is not an image to encode again.
+  const auto flac = codec::encodeSound(wav, SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac);
+  EXPECT_FALSE(codec::encodeSound(*flac, SoundFormat::Vorbis, 5, error));
+  EXPECT_EQ(error, "the sound is not an 8- or 16-bit WAV image of 1 or 2 channels");
+}
+
+// A 997 Hz sine of peak P in both channels measures 20 log10(P) LUFS and dBTP; in one channel
+// 3 dB less loud. A sound shorter than a 400 ms block is measured over its own length.
+TEST(SoundCodec, MetersKnownSines) {
+  struct Row {
+    int channels;
+    double seconds;
+    double peak;
+    double lufs;
+  };
+  const Row rows[] = {
+      {2, 2.0, 0.1, -20.0},
+      {1, 2.0, 0.1, -23.01},
+      {2, 0.2, 0.5, -6.02},
+      {2, 0.05, 0.5, -6.02},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.channels) + " channels, " + std::to_string(row.seconds) + " s");
+    std::string error;
+    const auto m =
+        codec::measureLoudness(sineImage(44100, row.channels, row.seconds, row.peak), error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_NEAR(m->integratedLufs, row.lufs, 0.1);
+    EXPECT_NEAR(m->truePeakDbtp, 20.0 * std::log10(row.peak), 0.1);
+  }
+  std::string error;
+  const auto silent = codec::measureLoudness(sineImage(22050, 2, 1.0, 0.0), error);
+  ASSERT_TRUE(silent) << error;
+  EXPECT_TRUE(std::isinf(silent->integratedLufs) && silent->integratedLufs < 0);
+  EXPECT_TRUE(std::isinf(silent->truePeakDbtp) && silent->truePeakDbtp < 0);
+}
+
+}  // namespace
+}  // namespace quenor

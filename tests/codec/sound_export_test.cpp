@@ -1,0 +1,163 @@
+// Export Sound in the core: the filters, the format a name chooses, the encoder's files, and a
+// loudness target that levels the file while the window keeps the sound Make made.
+#include "patch/sound_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "codec/sound_codec.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class ExportSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    synth.patch.sixteenBit = 1;
+    ASSERT_TRUE(synth.loadPreset(std::string(QUENOR_SOURCE_DIR) + "/presets/powerup.syn"));
+    sink.events.clear();
+  }
+  std::vector<uint8_t> image() const {
+    return {synth.renderer.imageBase, synth.renderer.imageBase + synth.renderer.imageSize()};
+  }
+  // Exports to name in the folder with the filter in force at index filter.
+  bool exportAs(const std::string& name, int filter) {
+    sink.fileAnswers.push_back(FileDialogResult{dir.file(name), filter});
+    return exportSound(synth, choice, encoder);
+  }
+  bool statusShown(const std::string& text) const {
+    return std::find(sink.events.begin(), sink.events.end(), "status:" + text) != sink.events.end();
+  }
+
+  testing::RecordingSink sink;
+  testing::TempDir dir;
+  std::unique_ptr<SampleBuffer> buffer = std::make_unique<SampleBuffer>();
+  Synth synth{buffer->bytes()};
+  ExportChoice choice;
+  EncoderProcess encoder{std::string(QUENOR_BINARY_DIR) + "/quenor-encode"};
+};
+
+TEST_F(ExportSound, OffersEveryFormatAndTheNameChooses) {
+  ASSERT_TRUE(exportAs("a.ogg", 0));
+  ASSERT_EQ(sink.dialogs.size(), 1u);
+  const FileDialogRequest& request = sink.dialogs[0];
+  std::vector<std::string> filters;
+  for (const FileFilter& f : request.filters) filters.push_back(f.description + "|" + f.pattern);
+  EXPECT_EQ(filters,
+            (std::vector<std::string>{"Windows .WAV file (*.WAV)|*.WAV", "Raw PCM (*.PCM)|*.PCM",
+                                      "Ogg Vorbis (*.OGG)|*.OGG", "Ogg Opus (*.OPUS)|*.OPUS",
+                                      "FLAC (*.FLAC)|*.FLAC", "MP3 (*.MP3)|*.MP3"}));
+  EXPECT_EQ(request.initialFilter, 0);
+  EXPECT_TRUE(statusShown("Saved"));
+  // The extension wins over the filter; a name without one takes the filter's format, and the
+  // filter in force is offered next time.
+  ASSERT_TRUE(exportAs("b.flac", 2));
+  EXPECT_EQ(choice.filter, 2);
+  ASSERT_TRUE(exportAs("plain", 4));
+  EXPECT_EQ(sink.dialogs.back().initialFilter, 2);
+  EXPECT_EQ(choice.filter, 4);
+  ASSERT_TRUE(exportAs("c.WAV", 5));
+  for (const auto& [name, magic] : {std::pair{"a.ogg", "OggS"}, std::pair{"b.flac", "fLaC"},
+                                    std::pair{"plain", "fLaC"}, std::pair{"c.WAV", "RIFF"}}) {
+    const auto bytes = bytesOf(dir / name);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), magic) << name;
+  }
+  EXPECT_EQ(bytesOf(dir / "c.WAV"), image());
+  std::string error;
+  EXPECT_EQ(*codec::decodeShorts(bytesOf(dir / "b.flac"), error),
+            *codec::decodeShorts(image(), error));
+}
+
+TEST_F(ExportSound, ALoudnessTargetLevelsTheFileOnly) {
+  const std::vector<uint8_t> made = image();
+  choice.loudnessLufs = -16.0;
+  ASSERT_TRUE(exportAs("level.wav", 0));
+  std::string error;
+  const auto m = codec::measureLoudness(bytesOf(dir / "level.wav"), error);
+  ASSERT_TRUE(m) << error;
+  EXPECT_NEAR(m->integratedLufs, -16.0, 0.2);
+  EXPECT_LT(m->truePeakDbtp, -1.0);
+  EXPECT_TRUE(statusShown("Saved at -16.0 LUFS"));
+  // The window's own sound is Make's again.
+  EXPECT_EQ(image(), made);
+  EXPECT_TRUE(sink.boxLines().empty());
+}
+
+TEST_F(ExportSound, FailuresWriteNothing) {
+  dir.write("keep.ogg", {'o', 'l', 'd'});
+  dir.write("keep.wav", {'o', 'l', 'd'});
+  EncoderProcess missing("/nonexistent/quenor-encode");
+  sink.fileAnswers.push_back(FileDialogResult{dir.file("keep.ogg"), 0});
+  EXPECT_FALSE(exportSound(synth, choice, missing));
+  choice.loudnessLufs = -16.0;
+  sink.fileAnswers.push_back(FileDialogResult{dir.file("keep.wav"), 0});
+  EXPECT_FALSE(exportSound(synth, choice, missing));
+  EXPECT_EQ(sink.boxLines(),
+            (std::vector<std::string>{
+                "Can't save|No such file or directory: /nonexistent/quenor-encode: " +
+                    dir.file("keep.ogg"),
+                "Can't save|" + dir.file("keep.wav") +
+                    ": the loudness could not be measured: No such file or directory: "
+                    "/nonexistent/quenor-encode"}));
+  EXPECT_EQ(bytesOf(dir / "keep.ogg"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(bytesOf(dir / "keep.wav"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+
+  Synth fresh(buffer->bytes());
+  EXPECT_FALSE(exportSound(fresh, choice, encoder));
+  EXPECT_EQ(sink.boxLines().back(),
+            "Can't save|You must first generate a sound with the MAKE button");
+}
+
+// Export after a change asks for a Make first, as a preset save does; the dialog offers the
+// preset's folder and name with the filter's extension.
+TEST_F(ExportSound, AfterAChangeAsksForAMake) {
+  synth.patch.presetPath = dir.file("bell.syn");
+  EXPECT_EQ(exportNameFor(synth.patch, ".wav"), dir.file("bell.wav"));
+  // Changed since the Make: Cancel gives the export up, nothing is written.
+  synth.patch.markChanged();
+  sink.boxAnswers.push_back(box::ID_CANCEL);
+  EXPECT_FALSE(exportAs("bell.wav", 0));
+  EXPECT_EQ(sink.dialogs.back().initialName, dir.file("bell.wav"));
+  EXPECT_EQ(sink.boxLines().back(),
+            "Question|Changes have been made since you generated. Make now?");
+  EXPECT_FALSE(fs::exists(dir / "bell.wav"));
+  // Yes: the sound is made again in the output format now chosen, then written.
+  synth.patch.sixteenBit = 0;
+  sink.boxAnswers.push_back(box::ID_YES);
+  ASSERT_TRUE(exportAs("bell.wav", 0));
+  EXPECT_EQ(synth.patch.changedSinceMake, 0);
+  EXPECT_EQ(bytesOf(dir / "bell.wav")[34], 8) << "bits per sample of the new Make";
+  EXPECT_EQ(bytesOf(dir / "bell.wav"), image());
+  // Unchanged: no question.
+  const std::size_t boxes = sink.boxes.size();
+  ASSERT_TRUE(exportAs("again.wav", 0));
+  EXPECT_EQ(sink.boxes.size(), boxes);
+}
+
+TEST(ExportName, ThePresetsNameWithTheFormatsExtension) {
+  Patch patch;
+  EXPECT_EQ(exportNameFor(patch, ".wav"), "");
+  patch.presetPath = "/sounds/Coin.SYN";
+  EXPECT_EQ(exportNameFor(patch, ".wav"), "/sounds/Coin.wav");
+  EXPECT_EQ(exportNameFor(patch, ".ogg"), "/sounds/Coin.ogg");
+  patch.presetPath = "/sounds.v2/coin";
+  EXPECT_EQ(exportNameFor(patch, ".wav"), "/sounds.v2/coin.wav");
+}
+
+}  // namespace
+}  // namespace quenor

@@ -1,0 +1,92 @@
+// The parameter table describes the Patch it stands for: its defaults are a fresh Patch's, its
+// locks are the lock slots the rolls use, and every row reads and writes its own field.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "patch/parameters.h"
+#include "patch/preset_file.h"
+#include "patch/randomize.h"
+
+namespace quenor {
+namespace {
+
+TEST(ParameterTable, DefaultsAreAFreshPatchsFirstRecord) {
+  const Patch fresh;
+  for (const Parameter& p : PARAMETERS) {
+    if (p.kind == ParamKind::Path) continue;
+    EXPECT_EQ(p.get(fresh, 0), p.defaultValue) << p.field;
+    if (p.kind == ParamKind::Hidden) continue;  // any value is kept
+    EXPECT_GE(p.defaultValue, p.low) << p.field;
+    EXPECT_LE(p.defaultValue, p.high) << p.field;
+  }
+}
+
+TEST(ParameterTable, ChoicesOfferTheirDefaultWithinTheRange) {
+  for (const Parameter& p : PARAMETERS) {
+    EXPECT_EQ(p.kind == ParamKind::Choice, !p.choices.empty()) << p.field;
+    for (const Choice& c : p.choices) {
+      EXPECT_GE(c.value, p.low) << p.field;
+      EXPECT_LE(c.value, p.high) << p.field;
+    }
+    if (p.kind == ParamKind::Choice) EXPECT_STRNE(choiceName(p.key, p.defaultValue), "");
+  }
+  EXPECT_STREQ(choiceName(Param::Effect, effect::FLANGE), "Flange");
+  EXPECT_STREQ(choiceName(Param::Effect, 3099), "");  // there is no 3099
+}
+
+TEST(ParameterTable, EveryRowIsItsOwnField) {
+  for (const Parameter& p : PARAMETERS) {
+    if (p.kind == ParamKind::Path) continue;
+    for (int record = 0; record < recordsOf(p.group); ++record) {
+      Patch patch;
+      const std::vector<uint8_t> before = encodePreset(patch);
+      p.set(patch, record, p.get(patch, record) + 1);
+      EXPECT_EQ(p.get(patch, record), p.get(Patch(), record) + 1) << p.field << " " << record;
+      // Exactly one 16-bit field of the preset image moved.
+      const std::vector<uint8_t> after = encodePreset(patch);
+      int changed = 0;
+      for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+      EXPECT_GE(changed, 1) << p.field;
+      EXPECT_LE(changed, 2) << p.field;
+    }
+  }
+}
+
+TEST(ParameterTable, LocksAreTheRollsSlots) {
+  for (int k = 0; k < OSC_PARAMS; ++k)
+    for (int r = 0; r < 4; ++r) {
+      std::set<Param> keys;
+      for (const Parameter& p : PARAMETERS)
+        if (p.group == ParamGroup::Oscillator && p.lockSlot == k) keys.insert(p.key);
+      ASSERT_FALSE(keys.empty()) << k;
+      for (Param key : keys) EXPECT_EQ(lockableOf(key, r), oscLockable(r, OscParam(k)));
+    }
+  EXPECT_EQ(lockableOf(Param::OscFile, 2), oscLockable(2, OscParam::Waveform));
+  EXPECT_EQ(lockableOf(Param::EnvTime2, 1), envLockable(1, EnvParam::Time2));
+  EXPECT_EQ(lockableOf(Param::EnvLevel5, 2), envLockable(2, EnvParam::Level5));
+  EXPECT_EQ(lockableOf(Param::EnvLikeAmp, 0), envLockable(0, EnvParam::LikeAmp));
+  EXPECT_EQ(lockableOf(Param::FilterPreGain, 0), filterLockable(FilterParam::PreGain));
+  EXPECT_EQ(lockableOf(Param::FilterCutoff, 0), filterLockable(FilterParam::Cutoff));
+  EXPECT_EQ(lockableOf(Param::BaseNote, 0), wordLockable(WordParam::BaseNote));
+  EXPECT_EQ(lockableOf(Param::Effect, 0), wordLockable(WordParam::Effect));
+  EXPECT_EQ(lockableOf(Param::OptimiseAmp, 0), wordLockable(WordParam::OptimiseAmp));
+  // The output format and the reserved word are no sound parameters; records stay in range.
+  for (Param key : {Param::OutputRate, Param::Stereo, Param::SixteenBit, Param::Reserved})
+    EXPECT_EQ(lockableOf(key, 0), std::nullopt);
+  EXPECT_EQ(lockableOf(Param::OscFrequency, 4), std::nullopt);
+  EXPECT_EQ(lockableOf(Param::EnvTime1, 3), std::nullopt);
+  EXPECT_EQ(lockableOf(Param::OscFrequency, -1), std::nullopt);
+}
+
+TEST(ParameterTable, NamesCarryTheirRecord) {
+  EXPECT_EQ(stepNameOf(Param::OscFrequency, 1), "Osc 2 Frequency");
+  EXPECT_EQ(stepNameOf(Param::EnvTime3, 0), "Amp Env Stage 3 Time");
+  EXPECT_EQ(stepNameOf(Param::FilterPreGain, 0), "Pre-gain");
+  EXPECT_EQ(accessibleNameOf(Param::OscPulseWidth, 3), "LFO Pw");
+  EXPECT_EQ(accessibleNameOf(Param::EnvLevel2, 2), "Filters Env Stage 2 Level");
+  EXPECT_EQ(accessibleNameOf(Param::FilterPreGain, 0), "Filter Pre");
+}
+
+}  // namespace
+}  // namespace quenor
