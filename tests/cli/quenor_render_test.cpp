@@ -217,6 +217,20 @@ TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
   }
 }
 
+// A sound that cannot be played fails the run: quenor-play's failure (here: no sound device) is
+// the run's, after the player's own line; the file is written all the same.
+TEST_F(RenderCli, PlayWithoutASoundDeviceFailsTheRun) {
+  if (!fs::exists(fs::path(QUENOR_BINARY_DIR) / "quenor-play")) GTEST_SKIP() << "no audio layer";
+  writePreset("a.syn", Patch());
+  for (const char* args : {"-q --play a.syn", "-q --play a.syn out.wav"}) {
+    SCOPED_TRACE(args);
+    Outcome r = run(args, "SDL_AUDIODRIVER=no-such-driver");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Can't play: This application requires a waveform output device\n");
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir / "out.wav"));
+}
+
 TEST_F(RenderCli, MessagesGoToStandardErrorAsCaptionAndText) {
   Patch p;
   p.envelopes[0].time = {20000, 20000, 20000, 20000, 20000};
