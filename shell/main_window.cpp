@@ -439,6 +439,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+QMenu* MainWindow::createPopupMenu() {
+  QMenu* menu = QMainWindow::createPopupMenu();
+  if (menu && menuWidget()) menu->setFont(menuWidget()->font());
+  return menu;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (closeRequest_ && !closeRequest_()) {
     event->ignore();

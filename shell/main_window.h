@@ -100,6 +100,8 @@ class MainWindow : public QMainWindow {
   int zoom() const { return zoom_; }
   void zoomIn();
   void zoomOut();
+  // The bars' right-click menu, in the menu bar's font at the zoom.
+  QMenu* createPopupMenu() override;
   // At start-up, once the panel is placed: the zoom, size and place of the last run, or on a
   // first start the zoom that fits the screen.
   void restorePlace();
@@ -118,6 +120,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -296,6 +296,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(zoomed->geometry(), QRect(place.topLeft() * 2, place.size() * 2));
     QVERIFY(QFontInfo(zoomed->font()).pixelSize() >= 2 * pixels - 1);
     QVERIFY(QFontInfo(view->font()).pixelSize() >= 2 * menuPixels - 1);
+    window.addToolBar(QStringLiteral("Bar"));  // the bars' right-click menu lists it
+    std::unique_ptr<QMenu> bars(window.createPopupMenu());
+    QVERIFY(bars);
+    QVERIFY(QFontInfo(bars->font()).pixelSize() >= 2 * menuPixels - 1);
 
     // A dialog that would not fit the screen at 200 % takes the largest zoom that fits.
     const QSize screen = window.screen()->availableSize();
