@@ -41,7 +41,9 @@ class RenderFiles : public ::testing::Test {
   }
   // Runs `prefix` quenor-render `args` in the test's folder; the exit status.
   int run(const std::string& prefix, const std::string& args) {
-    const std::string cmd = "cd '" + dir.path().string() + "' && " + prefix + " '" +
+    // LeakSanitizer cannot run under ptrace: a traced sanitizer build checks no leaks.
+    const std::string cmd = "cd '" + dir.path().string() +
+                            "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + prefix + " '" +
                             QUENOR_BINARY_DIR + "/quenor-render' " + args + " >out.txt 2>err.txt";
     const int raw = std::system(cmd.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

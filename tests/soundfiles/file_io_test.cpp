@@ -453,7 +453,8 @@ TEST_F(FileIoTest, WritesReachTheDiskBeforeTheRename) {
     SCOPED_TRACE(mode);
     const std::string target = dir.file(mode + ".wav"), log = dir.file(mode + ".trace");
     const std::string command = "QUENOR_TRACED_WRITE='" + target + "' QUENOR_TRACED_MODE=" + mode +
-                                " strace -qq -e trace=fsync,fdatasync,sync_file_range,syncfs,"
+                                " ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq -e "
+                                "trace=fsync,fdatasync,sync_file_range,syncfs,"
                                 "rename,renameat,renameat2 -o '" +
                                 log + "' '" + exe + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -499,9 +500,10 @@ TEST_F(FileIoTest, InjectedLinkAndRenameFailuresLeaveTheFolderClean) {
     fs::remove_all(dir.path());
     fs::create_directories(dir.path());
     const std::string target = dir.write("x.wav", {'o', 'l', 'd'});
-    const std::string command = "QUENOR_TRACED_WRITE='" + target +
-                                "' strace -qq -o /dev/null -e inject=" + c.inject + " '" + exe +
-                                "'";
+    const std::string command =
+        "QUENOR_TRACED_WRITE='" + target +
+        "' ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq -o /dev/null -e inject=" +
+        c.inject + " '" + exe + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.replaced ? 0 : 1);

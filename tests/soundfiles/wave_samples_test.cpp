@@ -226,7 +226,9 @@ TEST(WaveSamples, AReadErrorGivesTheSystemsReason) {
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
-  const std::string run = "QUENOR_TRACED_READ='" + path + "' strace -qq -e trace=openat,read ";
+  const std::string run =
+      "QUENOR_TRACED_READ='" + path +
+      "' ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq -e trace=openat,read ";
   const std::string exe = " '" + std::string(self, static_cast<std::size_t>(n)) + "'";
   const std::string log = folder.file("trace"), out = folder.file("out");
   ASSERT_EQ(std::system((run + "-o '" + log + "'" + exe + " > /dev/null").c_str()), 0);
