@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -66,6 +68,42 @@ uint32_t tailMilliseconds(const SDL_AudioSpec& obtained) {
   return buffered + SERVER_MARGIN_MS;
 }
 
+// A device in the image's own format with the image's samples queued, not yet playing. 0 when
+// the image holds no whole frame (nothing to hear); nothing, with the reason in error, when the
+// image is no PCM image or the device cannot take its format as it is.
+std::optional<SDL_AudioDeviceID> openExactly(std::span<const uint8_t> image,
+                                             SDL_AudioSpec& obtained, std::string& error) {
+  const std::optional<PcmSamples> pcm = pcmSamplesOf(image);
+  if (!pcm) {
+    error = "not a PCM image of 8 or 16 bits";
+    return std::nullopt;
+  }
+  if (pcm->length == 0) return 0;
+  const SDL_AudioSpec desired = pcm->spec;
+  // Opened with no allowed changes, SDL would convert behind the device's back whenever the
+  // driver picked another format. Opened with every change allowed, obtained says what the
+  // device really takes: anything but the image's own rate, width and channels is refused.
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
+  if (device == 0) {
+    error = std::string("device: ") + SDL_GetError();
+    return std::nullopt;
+  }
+  if (obtained.freq != desired.freq || obtained.format != desired.format ||
+      obtained.channels != desired.channels) {
+    SDL_CloseAudioDevice(device);
+    error = "the device would play the image converted";
+    return std::nullopt;
+  }
+  // SDL copies the samples into a queue of its own: the image may change once this returns.
+  if (SDL_QueueAudio(device, pcm->data, pcm->length) != 0) {
+    error = std::string("queue: ") + SDL_GetError();
+    SDL_CloseAudioDevice(device);
+    return std::nullopt;
+  }
+  return device;
+}
+
 constexpr uint32_t POLL_MS = 5;
 
 // The start-up sound is read whole into memory; a larger file is cut there.
@@ -73,11 +111,20 @@ constexpr std::size_t MAX_START_SOUND_BYTES = 64u << 20;
 
 }  // namespace
 
-// The device of the start-up sound and the thread that closes it once the sound has played.
+// A sound that plays while the program goes on (the start-up sound, an audition): its device
+// and the thread that closes it once the sound has played, or at once when stopped.
 struct SdlSoundOutput::Background {
   SDL_AudioDeviceID device = 0;
-  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;  // under mutex
   std::thread closer;
+
+  // Waits up to ms; true when stopped meanwhile.
+  bool stoppedWithin(uint32_t ms) {
+    std::unique_lock lock(mutex);
+    return wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop; });
+  }
 };
 
 SdlSoundOutput::SdlSoundOutput() {
@@ -110,35 +157,11 @@ int SdlSoundOutput::deviceCount() {
 bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
   stopBackground();
   if (!ready_) return false;
-  const std::optional<PcmSamples> pcm = pcmSamplesOf(image);
-  if (!pcm) {
-    lastError_ = "not a PCM image of 8 or 16 bits";
-    return false;
-  }
-  if (pcm->length == 0) return true;  // no whole frame: nothing to hear
-  const SDL_AudioSpec desired = pcm->spec;
   SDL_AudioSpec obtained;
-  // Opened with no allowed changes, SDL would convert behind the device's back whenever the
-  // driver picked another format. Opened with every change allowed, obtained says what the
-  // device really takes: anything but the image's own rate, width and channels is refused.
-  const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
-  if (device == 0) {
-    fail("device");
-    return false;
-  }
-  if (obtained.freq != desired.freq || obtained.format != desired.format ||
-      obtained.channels != desired.channels) {
-    SDL_CloseAudioDevice(device);
-    lastError_ = "the device would play the image converted";
-    return false;
-  }
-  const bool queued = SDL_QueueAudio(device, pcm->data, pcm->length) == 0;
-  if (!queued) {
-    fail("queue");
-    SDL_CloseAudioDevice(device);
-    return false;
-  }
+  const std::optional<SDL_AudioDeviceID> opened = openExactly(image, obtained, lastError_);
+  if (!opened) return false;
+  if (*opened == 0) return true;  // no whole frame: nothing to hear
+  const SDL_AudioDeviceID device = *opened;
   SDL_PauseAudioDevice(device, 0);
   bool played = true;
   while (SDL_GetQueuedAudioSize(device) > 0) {
@@ -159,6 +182,16 @@ bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
   }
   SDL_CloseAudioDevice(device);
   return played;
+}
+
+bool SdlSoundOutput::playImageAsync(std::span<const uint8_t> image) {
+  stopBackground();
+  if (!ready_) return false;
+  SDL_AudioSpec obtained;
+  const std::optional<SDL_AudioDeviceID> opened = openExactly(image, obtained, lastError_);
+  if (!opened) return false;
+  if (*opened != 0) playInBackground(*opened, tailMilliseconds(obtained));
+  return true;
 }
 
 void SdlSoundOutput::playFileAsync(const std::string& path) {
@@ -188,25 +221,33 @@ void SdlSoundOutput::playFileAsync(const std::string& path) {
     SDL_CloseAudioDevice(device);
     return;
   }
-  SDL_PauseAudioDevice(device, 0);
+  playInBackground(device, tailMilliseconds(obtained));
+}
 
+void SdlSoundOutput::playInBackground(uint32_t device, uint32_t tail) {
+  SDL_PauseAudioDevice(device, 0);
   background_ = std::make_unique<Background>();
   background_->device = device;
   Background* b = background_.get();
-  const uint32_t tail = tailMilliseconds(obtained);
   b->closer = std::thread([b, tail] {
-    while (!b->stop && SDL_GetQueuedAudioSize(b->device) > 0 &&
+    bool stopped = false;
+    while (!stopped && SDL_GetQueuedAudioSize(b->device) > 0 &&
            SDL_GetAudioDeviceStatus(b->device) == SDL_AUDIO_PLAYING)
-      SDL_Delay(POLL_MS);
-    const Uint64 end = SDL_GetTicks64() + tail;
-    while (!b->stop && SDL_GetTicks64() < end) SDL_Delay(POLL_MS);
+      stopped = b->stoppedWithin(POLL_MS);
+    if (!stopped) b->stoppedWithin(tail);
     SDL_CloseAudioDevice(b->device);
   });
 }
 
+void SdlSoundOutput::stop() { stopBackground(); }
+
 void SdlSoundOutput::stopBackground() {
   if (!background_) return;
-  background_->stop = true;
+  {
+    const std::lock_guard lock(background_->mutex);
+    background_->stop = true;
+  }
+  background_->wake.notify_one();
   background_->closer.join();
   background_.reset();
 }

@@ -1,6 +1,6 @@
-// The system's sound output through SDL2's audio subsystem (never its video). Each Test plays
-// the whole in-memory image on a device opened in the image's own format; the start-up sound
-// plays on a device of its own while the program goes on.
+// The system's sound output through SDL2's audio subsystem (never its video). Each Test and each
+// audition plays the whole in-memory image on a device opened in the image's own format; an
+// audition and the start-up sound play on their device while the program goes on, one at a time.
 #pragma once
 
 #include <cstdint>
@@ -37,13 +37,21 @@ class SdlSoundOutput final : public SoundOutput {
   // The image is parsed from memory; its samples are queued unchanged on a device that takes
   // exactly its rate, width and channels (a device that would need them converted is refused),
   // and the call returns once they have drained and the device's own buffering has played out.
-  // A sound still playing from playFileAsync is stopped first.
+  // A sound still playing from playImageAsync or playFileAsync is stopped first.
   bool playImage(std::span<const uint8_t> image) override;
+  // The same device, the samples queued (SDL's queue holds its own copy), and a thread that
+  // closes the device once they have played out.
+  bool playImageAsync(std::span<const uint8_t> image) override;
   // Plays a regular WAV file in whatever format it holds; anything else plays nothing.
   void playFileAsync(const std::string& path) override;
+  // Closes the device of the sound still playing: what was not yet heard is dropped.
+  void stop() override;
 
  private:
   struct Background;
+  // Starts the opened device with its queued sound; its thread closes it tail ms (what is on its
+  // way to the speaker) after the queue ran dry, or at once when stopped.
+  void playInBackground(uint32_t device, uint32_t tail);
   void stopBackground();
   void idle() const;
   void fail(const char* what);

@@ -33,7 +33,9 @@ class TimedOutput final : public quenor::SoundOutput {
     if (!image.empty()) queued = Clock::now();
     return true;
   }
+  bool playImageAsync(std::span<const uint8_t> image) override { return playImage(image); }
   void playFileAsync(const std::string&) override {}
+  void stop() override {}
   Clock::time_point queued;
 };
 
