@@ -49,11 +49,13 @@ constexpr const char* USAGE_TAIL =
     "\n"
     "Exit status: 0 when every sound was written as its preset means it; 1 when a preset could\n"
     "not be loaded, a file not written, a sound not played (--play), a file not encoded or a\n"
-    "sound's loudness not measured (--loudness), or a sound is not what its preset means (a\n"
-    "sound file it names could not be used, an oscillator set to File names neither a .WAV nor\n"
-    "an .OSC file, or the sound was cut to the longest the buffer holds, \"Length truncated!\";\n"
-    "the file is written all the same), or a drawn sound stayed near-silent or short through\n"
-    "every draw (it is written all the same); 2 for a usage error.\n";
+    "sound's loudness not measured (--loudness), or a sound is not what its preset means (an\n"
+    "oscillator plays silence or a sine in place of its source, \"Warning: oscillator N: ...;\n"
+    "it plays silence\": a sound file it names could not be used, an oscillator set to File\n"
+    "names neither a .WAV nor an .OSC file, or its waveform code is none of 0 ... 4; or the\n"
+    "sound was cut to the longest the buffer holds, \"Length truncated!\"; the file is written\n"
+    "all the same), or a drawn sound stayed near-silent or short through every draw (it is\n"
+    "written all the same); 2 for a usage error (an empty preset or output name among them).\n";
 
 // A whole number written in decimal digits alone (no sign, no blanks), at most max; none when
 // the text is anything else or the number is larger.
@@ -257,6 +259,7 @@ void checkTogether(RenderOptions& o) {
   if (o.harmonics) {
     if (o.outDir) usageError("--harmonics writes one OUTPUT, not --out-dir");
     if (o.args.size() != 1) usageError("--harmonics needs exactly one OUTPUT");
+    if (o.args[0].empty()) usageError("an output name is empty");
     output = o.args[0];
   } else if (o.outDir) {
     if (o.args.empty()) usageError("no preset given");
@@ -272,6 +275,8 @@ void checkTogether(RenderOptions& o) {
   } else if (o.args[0].empty()) {
     usageError("a preset name is empty");
   } else if (o.args.size() == 2) {
+    // An empty name names no file: it would fail only after the render, as a save error.
+    if (o.args[1].empty()) usageError("an output name is empty");
     output = o.args[1];
   }
   if (o.pcm && output && endsWithIgnoringCase(*output, ".wav"))

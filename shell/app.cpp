@@ -265,7 +265,16 @@ void Program::loadStartupPreset() {
   }
   if (choice.load) {
     // Reports its own failure; start-up goes on.
-    if (panel_->synth().loadPreset(path)) commands_->rememberCurrentPreset();
+    if (!panel_->synth().loadPreset(path)) return;
+    // A preset among the program's own files (the installed BLANK.SYN) is a template: its
+    // values load, but the window's file stays unknown, so Save asks for a name and never
+    // writes over it, and neither Open Recent nor the PATCH setting takes it over.
+    if (QFileInfo(QString::fromStdString(path)).canonicalPath() ==
+        QDir(directory).canonicalPath()) {
+      panel_->patch().presetPath.clear();
+      setCaption(programCaption().toStdString());
+    }
+    commands_->rememberCurrentPreset();
   } else if (choice.namesPath) {
     panel_->patch().presetPath = namedPath_ = choice.path;
   }

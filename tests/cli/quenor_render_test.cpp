@@ -88,6 +88,12 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
             std::string::npos)
       << h.out;
   EXPECT_NE(h.out.find("\"Length truncated!\""), std::string::npos);
+  // An oscillator that plays silence or a sine in place of its source fails the run too.
+  EXPECT_NE(h.out.find("(an\noscillator plays silence or a sine in place of its source, \"Warning: "
+                       "oscillator N: ...;\nit plays silence\""),
+            std::string::npos)
+      << h.out;
+  EXPECT_NE(h.out.find("its waveform code is none of 0 ... 4"), std::string::npos);
   // Letters bundle: -qh is -q -h; a letter that is no option is named alone.
   Outcome bundled = run("-qh");
   EXPECT_EQ(bundled.status, 0);
@@ -157,6 +163,9 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
       {"--play ''", "a preset name is empty"},
       {"--out-dir o ''", "a preset name is empty"},
       {"--out-dir o a.syn '' b.syn", "a preset name is empty"},
+      {"a.syn ''", "an output name is empty"},
+      {"--play a.syn ''", "an output name is empty"},
+      {"--harmonics " + levels15 + "16 ''", "an output name is empty"},
   };
   for (const Row& row : rows) {
     Outcome r = run(row.args);

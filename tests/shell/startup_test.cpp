@@ -30,6 +30,7 @@
 #include "shell/custom_oscillator.h"
 #include "shell/main_window.h"
 #include "shell/program_dialog.h"
+#include "shell/recent_presets.h"
 #include "shell/settings.h"
 #include "shell/status_line.h"
 #include "shell/synth_panel.h"
@@ -282,20 +283,81 @@ class StartupTest : public QObject {
     }
   }
 
-  void defaultPatchComesFromTheProgramFilesQuietly() {
-    // USE_DEFAULT with the default PATCH, started from a folder without a BLANK.SYN.
-    settings("FIRST_TIME=1\nUSE_DEFAULT=1\n");
+  // A preset among the program's files (the installed BLANK.SYN) is a template: its values load,
+  // the window's file stays unknown, so Ctrl+S asks for a name and the installed file is never
+  // written, listed in Open Recent or taken over by the PATCH setting.
+  void presetOfTheProgramFilesIsATemplate_data() {
+    // The PATCH line, or ARGUMENT= the command line's preset; "<program>" is the program folder.
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<bool>("inProgramFolder");  // started from the program folder itself
+    QTest::newRow("the default PATCH, from another folder") << QByteArray() << false;
+    QTest::newRow("relative PATCH, from another folder")
+        << QByteArray("PATCH=BLANK.SYN\n") << false;
+    QTest::newRow("relative PATCH, from the program folder")
+        << QByteArray("PATCH=BLANK.SYN\n") << true;
+    QTest::newRow("absolute PATCH into the program folder")
+        << QByteArray("PATCH=<program>/BLANK.SYN\n") << false;
+    // The same for a file named on the command line (an installed example opened from a file
+    // manager).
+    QTest::newRow("argument in the program folder")
+        << QByteArray("ARGUMENT=<program>/BLANK.SYN\n") << false;
+  }
+  void presetOfTheProgramFilesIsATemplate() {
+    QFETCH(QByteArray, patch);
+    QFETCH(bool, inProgramFolder);
+    const QString programFolder = findProgramDirectory(QCoreApplication::applicationDirPath());
+    const QString blank = programFolder + QStringLiteral("BLANK.SYN");
+    QFile blankFile(blank);
+    QVERIFY(blankFile.open(QIODevice::ReadOnly));
+    const QByteArray blankBytes = blankFile.readAll();
+    blankFile.close();
+    patch.replace("<program>", QDir::cleanPath(programFolder).toUtf8());
+    QStringList arguments;
+    if (patch.startsWith("ARGUMENT=")) {
+      arguments << QString::fromUtf8(patch.mid(9).trimmed());
+      patch.clear();
+    }
+    settings("FIRST_TIME=1\nUSE_DEFAULT=1\n" + patch);
+    QTemporaryDir elsewhere;
+    CurrentFolder here(inProgramFolder ? programFolder : elsewhere.path());
+    Program program(arguments);
+    {
+      ModalScript quiet({press(QStringLiteral("OK"))});
+      QVERIFY(program.start());
+      QCOMPARE(quiet.seen, QStringList());
+    }
+    QVERIFY(program.panel()->synth().soundMade);  // loaded, and made
+    QVERIFY(program.panel()->patch().presetPath.empty());
+    QCOMPARE(program.window()->windowTitle(), QStringLiteral("Quenor v1.2[*]"));
+    QCOMPARE(program.window()->statusLine()->text(), QStringLiteral("Ready"));
+    QVERIFY(recentPresets().empty());
+
+    // Ctrl+S is Save As; the name typed is the window's file from then on.
+    const QString target = elsewhere.filePath(QStringLiteral("mine.syn"));
+    ModalScript save({typeFileName(target), press(QStringLiteral("No"))});
+    program.commands()->action(QStringLiteral("save"))->trigger();
+    QCOMPARE(save.seen,
+             (QStringList{QStringLiteral("dialog|Save Preset As"),
+                          QStringLiteral("Question|Changes have been made since you generated. "
+                                         "Make now?")}));
+    QVERIFY(QFileInfo(target).isFile());
+    QCOMPARE(program.panel()->patch().presetPath, target.toStdString());
+    QVERIFY(blankFile.open(QIODevice::ReadOnly));
+    QCOMPARE(blankFile.readAll(), blankBytes);
+    QVERIFY(program.window()->close());
+    QCOMPARE(readSettingString("PATCH", ""), target.toStdString());
+  }
+
+  void templateClosedUnsavedKeepsThePatchSetting() {
+    settings("FIRST_TIME=1\nUSE_DEFAULT=1\nPATCH=BLANK.SYN\n");
     QTemporaryDir elsewhere;
     CurrentFolder here(elsewhere.path());
-    ModalScript script({press(QStringLiteral("OK"))});
     Program program({});
     QVERIFY(program.start());
-    QCOMPARE(script.seen, QStringList());
     QVERIFY(program.panel()->synth().soundMade);
-    const QString loaded = QString::fromStdString(program.panel()->patch().presetPath);
-    QCOMPARE(QFileInfo(loaded).canonicalFilePath(),
-             QFileInfo(programDirectory() + QStringLiteral("BLANK.SYN")).canonicalFilePath());
-    QCOMPARE(program.window()->statusLine()->text(), QStringLiteral("Ready"));
+    QVERIFY(program.window()->close());
+    QCOMPARE(readSettingString("PATCH", ""), std::string("BLANK.SYN"));  // as it was
+    QVERIFY(recentPresets().empty());
   }
 
   void relativePatchFoundNowhereStartsTheFreshPatchQuietly() {
