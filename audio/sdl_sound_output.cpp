@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -112,18 +113,60 @@ constexpr std::size_t MAX_START_SOUND_BYTES = 64u << 20;
 }  // namespace
 
 // A sound that plays while the program goes on (the start-up sound, an audition): its device
-// and the thread that closes it once the sound has played, or at once when stopped.
+// and the thread that closes it once the sound has played, or at once when stopped. Until the
+// thread begins to close it, the device can take another sound of its format in place of the
+// one playing.
 struct SdlSoundOutput::Background {
   SDL_AudioDeviceID device = 0;
+  SDL_AudioSpec spec{};  // what the device plays
+  bool exact = false;    // opened in the sound's own format, never converting
   std::mutex mutex;
   std::condition_variable wake;
-  bool stop = false;  // under mutex
+  bool stop = false;      // under mutex: told to stop
+  bool replaced = false;  // under mutex: another sound was queued
+  bool closing = false;   // under mutex: the thread has begun to close the device
+  std::atomic<bool> closed{false};
   std::thread closer;
 
-  // Waits up to ms; true when stopped meanwhile.
-  bool stoppedWithin(uint32_t ms) {
+  // The samples of the next sound in place of what is still queued: what the device and the
+  // server already hold (some 50 ms) plays out first. False once the device is closing or has
+  // stopped; then nothing changed.
+  bool replaceSound(const PcmSamples& pcm) {
+    const std::lock_guard lock(mutex);
+    if (stop || closing || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) return false;
+    SDL_ClearQueuedAudio(device);
+    if (SDL_QueueAudio(device, pcm.data, pcm.length) != 0) return false;
+    replaced = true;
+    wake.notify_one();
+    return true;
+  }
+
+  // The closer: waits while the queue plays, then for the tail (tail ms) unless another sound
+  // comes meanwhile; a stop ends both at once and silences the device before it is closed.
+  void run(uint32_t tail) {
     std::unique_lock lock(mutex);
-    return wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop; });
+    const auto playing = [this] {
+      return SDL_GetQueuedAudioSize(device) > 0 &&
+             SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING;
+    };
+    while (!stop) {
+      while (!stop && playing())
+        wake.wait_for(lock, std::chrono::milliseconds(POLL_MS), [this] { return stop; });
+      replaced = false;
+      if (!wake.wait_for(lock, std::chrono::milliseconds(tail),
+                         [this] { return stop || replaced; }))
+        break;
+    }
+    closing = true;
+    const bool stopped = stop;
+    lock.unlock();
+    if (stopped) {
+      // SDL's close lets the device play two buffers more before it ends: silent ones.
+      SDL_PauseAudioDevice(device, 1);
+      SDL_ClearQueuedAudio(device);
+    }
+    SDL_CloseAudioDevice(device);
+    closed = true;
   }
 };
 
@@ -136,7 +179,7 @@ SdlSoundOutput::SdlSoundOutput() {
 }
 
 SdlSoundOutput::~SdlSoundOutput() {
-  stopBackground();
+  stopBackground(true);
   if (ready_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -155,7 +198,7 @@ int SdlSoundOutput::deviceCount() {
 }
 
 bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
-  stopBackground();
+  stopBackground(true);
   if (!ready_) return false;
   SDL_AudioSpec obtained;
   const std::optional<SDL_AudioDeviceID> opened = openExactly(image, obtained, lastError_);
@@ -185,17 +228,25 @@ bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
 }
 
 bool SdlSoundOutput::playImageAsync(std::span<const uint8_t> image) {
-  stopBackground();
+  // A sound in the format of the audition playing goes on its device at once: closing one
+  // takes SDL some 100 ms.
+  const std::optional<PcmSamples> pcm = pcmSamplesOf(image);
+  if (pcm && pcm->length > 0 && background_ && background_->exact &&
+      background_->spec.freq == pcm->spec.freq && background_->spec.format == pcm->spec.format &&
+      background_->spec.channels == pcm->spec.channels && background_->replaceSound(*pcm))
+    return true;
+  // Otherwise the old device is closed first, so the two sounds are never heard together.
+  stopBackground(true);
   if (!ready_) return false;
   SDL_AudioSpec obtained;
   const std::optional<SDL_AudioDeviceID> opened = openExactly(image, obtained, lastError_);
   if (!opened) return false;
-  if (*opened != 0) playInBackground(*opened, tailMilliseconds(obtained));
+  if (*opened != 0) playInBackground(*opened, obtained, true);
   return true;
 }
 
 void SdlSoundOutput::playFileAsync(const std::string& path) {
-  stopBackground();
+  stopBackground(true);
   if (!ready_) return;
   // Only a regular file: a pipe or device of that name would block start-up in the open.
   std::error_code error;
@@ -221,35 +272,36 @@ void SdlSoundOutput::playFileAsync(const std::string& path) {
     SDL_CloseAudioDevice(device);
     return;
   }
-  playInBackground(device, tailMilliseconds(obtained));
+  playInBackground(device, obtained, false);
 }
 
-void SdlSoundOutput::playInBackground(uint32_t device, uint32_t tail) {
+void SdlSoundOutput::playInBackground(uint32_t device, const SDL_AudioSpec& obtained, bool exact) {
   SDL_PauseAudioDevice(device, 0);
   background_ = std::make_unique<Background>();
   background_->device = device;
-  Background* b = background_.get();
-  b->closer = std::thread([b, tail] {
-    bool stopped = false;
-    while (!stopped && SDL_GetQueuedAudioSize(b->device) > 0 &&
-           SDL_GetAudioDeviceStatus(b->device) == SDL_AUDIO_PLAYING)
-      stopped = b->stoppedWithin(POLL_MS);
-    if (!stopped) b->stoppedWithin(tail);
-    SDL_CloseAudioDevice(b->device);
-  });
+  background_->spec = obtained;
+  background_->exact = exact;
+  background_->closer =
+      std::thread(&Background::run, background_.get(), tailMilliseconds(obtained));
 }
 
-void SdlSoundOutput::stop() { stopBackground(); }
+void SdlSoundOutput::stop() { stopBackground(false); }
 
-void SdlSoundOutput::stopBackground() {
-  if (!background_) return;
-  {
-    const std::lock_guard lock(background_->mutex);
-    background_->stop = true;
+void SdlSoundOutput::stopBackground(bool waitClosed) {
+  if (background_) {
+    {
+      const std::lock_guard lock(background_->mutex);
+      background_->stop = true;
+    }
+    background_->wake.notify_one();
+    stopped_.push_back(std::move(background_));
   }
-  background_->wake.notify_one();
-  background_->closer.join();
-  background_.reset();
+  // Those closed are done with; unless told to wait, the others go on closing, silent.
+  std::erase_if(stopped_, [waitClosed](const std::unique_ptr<Background>& b) {
+    if (!waitClosed && !b->closed) return false;
+    b->closer.join();
+    return true;
+  });
 }
 
 bool playOnSystemOutput(const Renderer& renderer) {

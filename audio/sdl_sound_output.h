@@ -8,8 +8,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "output/playback.h"
+
+struct SDL_AudioSpec;
 
 namespace quenor {
 
@@ -40,19 +43,25 @@ class SdlSoundOutput final : public SoundOutput {
   // A sound still playing from playImageAsync or playFileAsync is stopped first.
   bool playImage(std::span<const uint8_t> image) override;
   // The same device, the samples queued (SDL's queue holds its own copy), and a thread that
-  // closes the device once they have played out.
+  // closes the device once they have played out. While an audition of the same format plays,
+  // its device takes the new samples in place of the old; a device of another format (or the
+  // start-up sound's) is closed before the new one opens.
   bool playImageAsync(std::span<const uint8_t> image) override;
   // Plays a regular WAV file in whatever format it holds; anything else plays nothing.
   void playFileAsync(const std::string& path) override;
-  // Closes the device of the sound still playing: what was not yet heard is dropped.
+  // Silences the sound still playing at once (what was not yet heard is dropped) and closes its
+  // device in the background.
   void stop() override;
 
  private:
   struct Background;
-  // Starts the opened device with its queued sound; its thread closes it tail ms (what is on its
-  // way to the speaker) after the queue ran dry, or at once when stopped.
-  void playInBackground(uint32_t device, uint32_t tail);
-  void stopBackground();
+  // Starts the opened device with its queued sound; its thread closes it once the queue ran dry
+  // and what is on its way to the speaker has played, or at once when stopped. exact: opened in
+  // the sound's own format (an audition), so another sound of that format may replace it.
+  void playInBackground(uint32_t device, const SDL_AudioSpec& obtained, bool exact);
+  // Stops the sound playing in the background; waitClosed: returns once every device stopped
+  // so far is closed, so that nothing more of them is heard.
+  void stopBackground(bool waitClosed);
   void idle() const;
   void fail(const char* what);
 
@@ -60,6 +69,7 @@ class SdlSoundOutput final : public SoundOutput {
   std::string lastError_;
   std::function<void()> idle_;
   std::unique_ptr<Background> background_;
+  std::vector<std::unique_ptr<Background>> stopped_;  // silenced, their devices still closing
 };
 
 // quenor-render --play: plays the renderer's image on the system's default output and waits for
