@@ -43,9 +43,10 @@ bool WindowCommands::dropFile(const QString& path, const QPoint& pos) {
   if (!acceptsDrop(path, pos)) return false;
   closeEditor(false);
   if (QFileInfo(path).suffix().toLower() == QLatin1String("syn")) {
-    panel_->synth().loadPreset(path.toStdString());  // asks about unsaved changes first
+    // Asks about unsaved changes first.
+    const bool loaded = panel_->synth().loadPreset(path.toStdString());
     commitStep("Load Preset");
-    rememberCurrentPreset();
+    rememberCurrentPreset(loaded);
     return true;
   }
   if (!panel_->setShownFile(path.toStdString())) return false;

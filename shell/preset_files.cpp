@@ -12,10 +12,11 @@ namespace quenor::ui {
 
 using namespace synthid;
 
-void WindowCommands::rememberCurrentPreset() {
+void WindowCommands::rememberCurrentPreset(bool wentThrough) {
   const Patch& patch = panel_->patch();
-  // After a load or save that went through, the Patch is the file's.
-  if (patch.unsavedChanges == 0 && !patch.presetPath.empty() &&
+  // After a load or save that went through, the Patch is the file's. Unedited is not enough: a
+  // preset only named at start-up (USE_DEFAULT=0) is no file of this window's.
+  if (wentThrough && patch.unsavedChanges == 0 && !patch.presetPath.empty() &&
       QFileInfo(QString::fromStdString(patch.presetPath)).isFile()) {
     rememberRecentPreset(patch.presetPath);
     knownFile_ = patch.presetPath;
@@ -52,15 +53,15 @@ void WindowCommands::savePreset() {
     return;
   }
   closeEditor(false);
-  panel_->synth().savePresetReporting(path);  // no dialog: the file it came from
-  rememberCurrentPreset();
+  const bool saved = panel_->synth().savePresetReporting(path) == Synth::SaveResult::Saved;
+  rememberCurrentPreset(saved);  // no dialog: the file it came from
 }
 
 void WindowCommands::openRecent(const std::string& path) {
   closeEditor(false);
-  panel_->synth().loadPreset(path);
+  const bool loaded = panel_->synth().loadPreset(path);
   commitStep("Load Preset");
-  rememberCurrentPreset();
+  rememberCurrentPreset(loaded);
 }
 
 }  // namespace quenor::ui

@@ -372,7 +372,7 @@ void SynthPanel::playOutput(bool check) {
 #endif
 }
 
-void SynthPanel::loadPresetFromPanel() { synth_.loadPreset(""); }
+bool SynthPanel::loadPresetFromPanel() { return synth_.loadPreset(""); }
 
 bool SynthPanel::onCommand(int id, int code) {
   if (code != 0) return false;
@@ -413,10 +413,10 @@ bool SynthPanel::onCommand(int id, int code) {
       playOutput(true);
       return true;
     case PRESET_SAVE:
-      synth_.savePreset();
+      presetCommandWentThrough_ = synth_.savePreset();
       return true;
     case PRESET_LOAD:
-      loadPresetFromPanel();
+      presetCommandWentThrough_ = loadPresetFromPanel();
       return true;
     case OUTPUT_SAVE:
       exportSoundFromWindow(synth_);

@@ -86,6 +86,8 @@ class SynthPanel : public QWidget, public PatchObserver {
   // Off: the Play button is disabled and playOutput does nothing.
   void setPlaybackOn(bool on);
   bool playbackOn() const { return playbackOn_; }
+  // Whether the last Load.. or Save.. loaded or wrote its file (false: cancelled or failed).
+  bool presetCommandWentThrough() const { return presetCommandWentThrough_; }
 
   int shownOscPage() const { return shownOscPage_; }
   int shownEnvPage() const { return shownEnvPage_; }
@@ -131,7 +133,7 @@ class SynthPanel : public QWidget, public PatchObserver {
   void applyOscillatorRules();
   void applyEnvelopeRules();
   void nameSliders();
-  void loadPresetFromPanel();
+  bool loadPresetFromPanel();
 
   Synth synth_;
   BuiltDialog ui_;
@@ -141,6 +143,7 @@ class SynthPanel : public QWidget, public PatchObserver {
   int shownOscPage_ = synthid::OSC_PAGE_FIRST;
   int shownEnvPage_ = synthid::ENV_PAGE_FIRST;
   bool playbackOn_ = true;
+  bool presetCommandWentThrough_ = false;
 };
 
 }  // namespace quenor::ui

@@ -1,5 +1,7 @@
 // Runs the built quenor-render on fixture presets and checks exit codes, messages and bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "base/byte_io.h"
@@ -158,6 +161,7 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
       {"--jobs 2 a.syn", "--jobs goes with --out-dir"},
       {"--jobs=2 a.syn x.wav", "--jobs goes with --out-dir"},
       {"--jobs 2 --harmonics " + levels15 + "16 x.wav", "--jobs goes with --out-dir"},
+      {"--jobs 1 a.syn", "--jobs goes with --out-dir"},
       {"''", "a preset name is empty"},
       {"'' x.wav", "a preset name is empty"},
       {"--play ''", "a preset name is empty"},
@@ -211,6 +215,20 @@ TEST_F(RenderCli, RendersAsTheWindowDoesInEveryFormat) {
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(slurp(dir / row.output), expected);
   }
+}
+
+// A sound that cannot be played fails the run: quenor-play's failure (here: no sound device) is
+// the run's, after the player's own line; the file is written all the same.
+TEST_F(RenderCli, PlayWithoutASoundDeviceFailsTheRun) {
+  if (!fs::exists(fs::path(QUENOR_BINARY_DIR) / "quenor-play")) GTEST_SKIP() << "no audio layer";
+  writePreset("a.syn", Patch());
+  for (const char* args : {"-q --play a.syn", "-q --play a.syn out.wav"}) {
+    SCOPED_TRACE(args);
+    Outcome r = run(args, "SDL_AUDIODRIVER=no-such-driver");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Can't play: This application requires a waveform output device\n");
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir / "out.wav"));
 }
 
 TEST_F(RenderCli, MessagesGoToStandardErrorAsCaptionAndText) {
@@ -856,6 +874,78 @@ TEST_F(RenderCli, RandomWritesEachSoundBeforeItsPreset) {
   EXPECT_EQ(r.err, "out/coin-2.syn: Can't save: Is a directory: out/coin-2.syn\n");
   for (const char* name : {"coin-1.syn", "coin-1.wav", "coin-2.wav"})
     EXPECT_TRUE(fs::is_regular_file(dir / "out" / name)) << name;
+}
+
+// By default a batch has one worker for each CPU the program may run on: under two CPUs, eight
+// presets whose outputs are held up (FIFOs whose readers wait) keep two workers busy.
+TEST_F(RenderCli, DefaultJobsAreTheCpusTheProgramMayRunOn) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c)
+    if (CPU_ISSET(c, &mine)) CPU_SET(c, &two), ++n;
+  if (CPU_COUNT(&two) < 2) GTEST_SKIP() << "the test runs on one CPU";
+  fs::create_directory(dir / "out");
+  std::vector<int> held;  // a reader on each FIFO that reads nothing yet
+  std::vector<std::string> fifos;
+  std::vector<std::string> args = {QUENOR_BINARY_DIR "/quenor-render", "-q", "--out-dir", "out"};
+  for (int k = 0; k < 8; ++k) {
+    std::string name(1, 'p');
+    name += std::to_string(k);
+    writePreset(name + ".syn", Patch());
+    const std::string fifo = dir.file("out/" + name + ".wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::fcntl(fd, F_SETPIPE_SZ, 4096);  // a writer waits after a page
+    held.push_back(fd);
+    fifos.push_back(fifo);
+    args.push_back(name + ".syn");
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0 || ::sched_setaffinity(0, sizeof two, &two) != 0)
+      ::_exit(126);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // The workers, once started, wait on their first FIFO; they are the program's children.
+  const auto workers = [pid] {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+      std::ifstream stat(e.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+      std::istringstream fields(line.substr(line.rfind(')') + 2));
+      char state;
+      pid_t parent = 0;
+      fields >> state >> parent;
+      count += parent == pid;
+    }
+    return count;
+  };
+  int seen = 0;
+  for (int tries = 0; tries < 3000 && seen < 2; ++tries) {  // a guard against a hang, not a time
+    seen = workers();
+    if (seen < 2) ::usleep(10000);
+  }
+  EXPECT_EQ(seen, 2);
+  {
+    std::vector<std::unique_ptr<testing::FifoReader>> readers;
+    for (int k = 0; k < 8; ++k)
+      readers.push_back(std::make_unique<testing::FifoReader>(fifos[static_cast<std::size_t>(k)]));
+    for (int fd : held) ::close(fd);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

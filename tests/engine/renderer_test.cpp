@@ -313,6 +313,9 @@ struct GraphOptions {
   bool noiseLfo = false;
   bool lfoBetween = false;
   bool noiseProcessor = false;
+  // The Saw LFO between the noises also read the osc envelope, a stage outside the group, by
+  // its last link.
+  bool betweenReadsEnvelope = false;
 };
 
 void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
@@ -333,6 +336,7 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
   if (o.lfoBetween) {
     between = new LfoOscillator(900, FULL_GAIN, wave::SAW, 50, true, false);
     between->addInput(lfo, 700);
+    if (o.betweenReadsEnvelope) between->addInput(osc, 400);
     r.modulators.add(between);
   }
   auto* saw = new WaveOscillator(7200, 21845, wave::SAW, 50, false, true, true);
@@ -433,6 +437,8 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
   noisesReadingNoise.secondNoise = true;
   stageBetweenNoises.lfoBetween = true;
   drawingProcessor.noiseProcessor = true;
+  GraphOptions betweenReadingEnvelope = stageBetweenNoises;
+  betweenReadingEnvelope.betweenReadsEnvelope = true;
   const GraphOptions graphs[] = {
       {},
       {false, false, 0},
@@ -443,6 +449,7 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       noisesReadingNoise,
       stageBetweenNoises,
       drawingProcessor,
+      betweenReadingEnvelope,
       {false, true, 20},
       {false, false, 0, 1},
       {false, false, 20, 2},
@@ -475,8 +482,8 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       EXPECT_EQ(rendered, expected)
           << "second noise " << g.secondNoise << ", backward link " << g.backwardLink << ", pre "
           << g.pre << ", smoothing link " << g.smoothingLink << ", noise LFO " << g.noiseLfo
-          << ", between " << g.lfoBetween << ", noise processor " << g.noiseProcessor << ", "
-          << frames;
+          << ", between " << g.lfoBetween << ", noise processor " << g.noiseProcessor
+          << ", between reads envelope " << g.betweenReadsEnvelope << ", " << frames;
       // "Off": the right half of every frame is its left, on either path.
       EXPECT_EQ(rightSide, rendered) << "second noise " << g.secondNoise << ", noise LFO "
                                      << g.noiseLfo << ", noise processor " << g.noiseProcessor

@@ -577,6 +577,20 @@ class StartupTest : public QObject {
     QVERIFY(program.window()->isVisible());
   }
 
+  void relativePresetOnTheCommandLineIsNotLookedUpElsewhere() {
+    // A name the user typed means the file in the current folder: missing there, it is
+    // reported, even when the program's files hold one of that name.
+    settings("FIRST_TIME=1\n");
+    QTemporaryDir elsewhere;
+    CurrentFolder here(elsewhere.path());
+    ModalScript script({press(QStringLiteral("OK"))});
+    Program program({QStringLiteral("BLANK.SYN")});
+    QVERIFY(program.start());
+    QCOMPARE(script.seen.size(), 1);
+    QVERIFY2(script.seen[0].startsWith(QStringLiteral("Error|")), qPrintable(script.seen[0]));
+    QVERIFY(!program.panel()->synth().soundMade);
+  }
+
   void closingRightAfterStartAsksNothingAndWritesTheSettings() {
     settings("FIRST_TIME=1\nPATCH=/never/loaded.syn\nOUTPUT_RATE=301\nSTEREO=0\nNUMBITS=1\n");
     ModalScript script({});

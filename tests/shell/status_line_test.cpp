@@ -177,6 +177,20 @@ class StatusLineTest : public QObject {
     QCOMPARE(countColour(shot(*line_), QRect(0, 17, 160, 15), CYAN), 0);
   }
 
+  void aNewIdleTextReplacesTheIdleTextShown() {
+    // "Ready" is shown (as the core's status or the idle text): the new idle text takes its
+    // place at once; a status that is not idle stays until the next one.
+    setStatus("Ready");
+    QCOMPARE(line_->text(), QStringLiteral("Ready"));
+    line_->setIdleText(QStringLiteral("No sound device: playback is off"));
+    QCOMPARE(line_->text(), QStringLiteral("No sound device: playback is off"));
+    line_->setIdleText(QStringLiteral("Idle"));
+    QCOMPARE(line_->text(), QStringLiteral("Idle"));
+    setStatus("Saved");
+    line_->setIdleText(QStringLiteral("Ready"));
+    QCOMPARE(line_->text(), QStringLiteral("Saved"));
+  }
+
   void aNewTextClearsTheBar() {
     ProgressBox* box = openProgress(nullptr, "Adding delay");
     stepProgress(box, 100);

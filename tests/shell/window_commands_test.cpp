@@ -851,6 +851,14 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(sink.dialogs.size(), 1u);
     QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
     QCOMPARE(fileBytes(path), before);
+    // Neither that cancelled dialog nor a cancelled Load makes the file this window's.
+    clickButton(program.panel()->controls().find<QAbstractButton>(synthid::PRESET_LOAD));
+    QCOMPARE(sink.dialogs.size(), 2u);
+    QTest::keyClick(program.window(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), 3u);
+    QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
+    QCOMPARE(fileBytes(path), before);
+    QVERIFY(recentPresets().empty());
   }
 
   // A Save As that could not write onto an existing file leaves that file alone: it is not
