@@ -68,5 +68,17 @@ TEST(EncoderProcess, FailuresComeBackAsReasons) {
   EXPECT_FALSE(error.empty());
 }
 
+// A program that ends well but gives nothing usable is a failure with its reason, never an
+// empty file or a measure of 0: true writes nothing, echo writes a line that is no measure.
+TEST(EncoderProcess, AnAnswerThatIsNoFileOrMeasureFails) {
+  std::string error;
+  EncoderProcess silent("/bin/true");
+  EXPECT_FALSE(silent.encode(toneImage(0.1), SoundFormat::Flac, 5, error));
+  EXPECT_EQ(error, "/bin/true wrote no file");
+  EncoderProcess echo("/bin/echo");
+  EXPECT_FALSE(echo.measure(toneImage(0.1), error));
+  EXPECT_EQ(error, "/bin/echo gave no measure");
+}
+
 }  // namespace
 }  // namespace quenor

@@ -130,6 +130,110 @@ TEST(SoundCodec, LossyFormatsKeepRateChannelsLengthAndSound) {
   }
 }
 
+// FLAC keeps the WAV's sample width: 8-bit output is stored as 8-bit FLAC, not widened to 16.
+TEST(SoundCodec, FlacStoresTheWavsSampleWidth) {
+  for (const bool sixteenBit : {false, true}) {
+    SCOPED_TRACE(sixteenBit ? "16-bit" : "8-bit");
+    const auto wav = presetImage("explosion", rate::HZ_22050, false, sixteenBit);
+    ASSERT_FALSE(wav.empty());
+    std::string error;
+    const auto flac = codec::encodeSound(wav, SoundFormat::Flac, 5, error);
+    ASSERT_TRUE(flac && flac->size() > 22) << error;
+    // "fLaC", the block header, then STREAMINFO: block sizes (4 bytes), frame sizes (6), the
+    // rate (20 bits), channels - 1 (3 bits), bits per sample - 1 (5 bits).
+    const int bits = ((((*flac)[20] & 1) << 4) | ((*flac)[21] >> 4)) + 1;
+    EXPECT_EQ(bits, sixteenBit ? 16 : 8);
+  }
+}
+
+// Opus's 48000 Hz from each output rate: the length scales with the rate, and a sine stays the
+// same sine (against one computed at 48000 Hz) far above the converter's noise.
+TEST(SoundCodec, ResamplingKeepsTheLengthAndTheSine) {
+  // Measured: 61, 70 and 83 dB from 11025, 22050 and 44100 Hz; a zero-order hold gives ~20.
+  constexpr double RESAMPLED_MIN_SNR_DB = 50.0;
+  const auto sine = [](unsigned rate) {
+    codec::DecodedSound s{rate, 1, {}};
+    for (unsigned i = 0; i < rate; ++i)
+      s.samples.push_back(
+          static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 997.0 * i / rate)));
+    return s;
+  };
+  const codec::DecodedSound expected = sine(48000);
+  for (const unsigned rate : {11025u, 22050u, 44100u}) {
+    SCOPED_TRACE(rate);
+    std::string error;
+    const auto to = codec::resampled(sine(rate), 48000, error);
+    ASSERT_TRUE(to) << error;
+    EXPECT_EQ(to->rate, 48000u);
+    EXPECT_EQ(to->frames(), 48000u);
+    EXPECT_GT(testing::snrDb(expected, *to), RESAMPLED_MIN_SNR_DB);
+  }
+}
+
+// The codecs' rate settings as documented: Opus codes 6 + 25 x Q kbit/s a channel (its default
+// Q 3: 81 kbit/s), and MP3 is of variable bit rate (LAME's "Xing" header; a constant rate
+// writes "Info").
+TEST(SoundCodec, OpusCodesItsBitRateAndMp3AVariableOne) {
+  // 4 s of full-band noise, mono 44100 Hz 16-bit: the encoder spends the whole rate on it.
+  const unsigned frames = 4 * 44100;
+  std::vector<uint8_t> wav(WAVE_HEADER_BYTES + 2 * frames);
+  writeWaveHeader(wav.data(), pcmFormat(44100, 1, 16), 2 * frames);
+  uint32_t seed = 1;
+  for (unsigned i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    putU16(wav.data() + WAVE_HEADER_BYTES + 2 * i, static_cast<uint16_t>((seed >> 16) / 4));
+  }
+  const SoundFormatInfo& opus = formatInfo(SoundFormat::Opus);
+  EXPECT_EQ(opus.defaultQuality, 3);
+  for (const int quality : {opus.defaultQuality, 8}) {
+    SCOPED_TRACE(quality);
+    std::string error;
+    const auto file = codec::encodeSound(wav, SoundFormat::Opus, quality, error);
+    ASSERT_TRUE(file) << error;
+    const double kbits = file->size() * 8.0 / 4.0 / 1000.0;
+    EXPECT_NEAR(kbits, 6.0 + 25.0 * quality, 0.15 * (6.0 + 25.0 * quality));
+  }
+  std::string error;
+  const auto mp3 = codec::encodeSound(wav, SoundFormat::Mp3, 6, error);
+  ASSERT_TRUE(mp3) << error;
+  const std::string head(mp3->begin(), mp3->begin() + std::min<std::size_t>(mp3->size(), 4096));
+  EXPECT_NE(head.find("Xing"), std::string::npos);
+}
+
+// Only 1 or 2 channels are taken: a 3-channel WAV is refused with the reason.
+TEST(SoundCodec, RefusesAThreeChannelWav) {
+  std::string error;
+  EXPECT_FALSE(codec::encodeSound(sineImage(44100, 3, 0.1, 0.5), SoundFormat::Vorbis, 5, error));
+  EXPECT_EQ(error, "the sound is not an 8- or 16-bit WAV image of 1 or 2 channels");
+}
+
+// The true peak is the loudest channel's, whichever channel it is in.
+TEST(SoundCodec, TheTruePeakIsTheLoudestChannels) {
+  for (const bool loudLeft : {true, false}) {
+    SCOPED_TRACE(loudLeft ? "left" : "right");
+    auto image = sineImage(44100, 2, 1.0, 0.5);
+    // The quieter channel at a fifth of the peak: 0.1, -20 dBTP.
+    for (std::size_t i = WAVE_HEADER_BYTES + (loudLeft ? 2 : 0); i + 1 < image.size(); i += 4)
+      putU16(image.data() + i,
+             static_cast<uint16_t>(static_cast<int16_t>(getU16(image.data() + i)) / 5));
+    std::string error;
+    const auto m = codec::measureLoudness(image, error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_NEAR(m->truePeakDbtp, 20.0 * std::log10(0.5), 0.1);
+  }
+}
+
+// A FLAC file cut short decodes to fewer samples than its header counts: refused, never padded.
+TEST(SoundCodec, ACutFlacFileIsNotPadded) {
+  const auto wav = presetImage("explosion", rate::HZ_22050, false, true);
+  std::string error;
+  const auto flac = codec::encodeSound(wav, SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac) << error;
+  const std::vector<uint8_t> cut(flac->begin(), flac->begin() + flac->size() / 2);
+  EXPECT_FALSE(codec::decodeShorts(cut, error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(SoundCodec, RefusesWhatItCannotEncode) {
   const auto wav = presetImage("coin", rate::HZ_22050, true, false);
   std::string error;

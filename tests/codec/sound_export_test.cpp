@@ -149,6 +149,30 @@ TEST_F(ExportSound, AfterAChangeAsksForAMake) {
   EXPECT_EQ(sink.boxes.size(), boxes);
 }
 
+// A remembered filter that is none of the six (a damaged or newer settings file) offers the
+// first, WAV, and its name.
+TEST_F(ExportSound, ARememberedFilterOutOfRangeOffersTheFirst) {
+  for (const int filter : {-1, 6, 99}) {
+    SCOPED_TRACE(filter);
+    choice.filter = filter;
+    ASSERT_TRUE(exportAs("x.wav", 0));
+    EXPECT_EQ(sink.dialogs.back().initialFilter, 0);
+    EXPECT_EQ(sink.dialogs.back().initialName,
+              std::string(QUENOR_SOURCE_DIR) + "/presets/powerup.wav");
+    EXPECT_EQ(choice.filter, 0);
+  }
+}
+
+// A target so low that 8-bit output rounds the levelled sound to silence reports the silence,
+// not a loudness of "-inf".
+TEST_F(ExportSound, ALevelThat8BitOutputRoundsToSilenceSaysSo) {
+  synth.patch.sixteenBit = 0;
+  synth.make();
+  choice.loudnessLufs = -60.0;
+  ASSERT_TRUE(exportAs("quiet.wav", 0));
+  EXPECT_TRUE(statusShown("Saved (silent)")) << sink.events.back();
+}
+
 TEST(ExportName, ThePresetsNameWithTheFormatsExtension) {
   Patch patch;
   EXPECT_EQ(exportNameFor(patch, ".wav"), "");

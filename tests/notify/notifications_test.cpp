@@ -99,6 +99,8 @@ TEST(MessageBoxes, TextsAreNeverCut) {
   }
   errorBox("Error", "%s", "");
   EXPECT_EQ(sink.boxes.back().text, "");
+  errorBox("Error", "%s", "x");  // the shortest text that is not empty
+  EXPECT_EQ(sink.boxes.back().text, "x");
 }
 
 TEST(MessageBoxes, AFallbackReachesTheSinkAndReadsAsOneLine) {

@@ -135,5 +135,18 @@ TEST_F(LevelLoudness, SilenceAndAFailedMeasureLeaveTheSound) {
   EXPECT_EQ(std::vector<uint16_t>(sound.r.samples(), sound.r.samples() + 2000), before);
 }
 
+// A measure with a loudness but no peak, or a peak but no loudness (neither comes from a real
+// meter), gives no gain: the sound is left as it is.
+TEST_F(LevelLoudness, AMeasureWithoutAFiniteFigureLeavesTheSound) {
+  const double silent = -std::numeric_limits<double>::infinity();
+  const std::vector<uint16_t> before(sound.r.samples(), sound.r.samples() + 2000);
+  for (const Loudness& m : {Loudness{-20.0, silent}, Loudness{silent, -3.0}}) {
+    meter.answers = {m};
+    EXPECT_TRUE(levelLoudness(sound.r, 44100, 0, true, true, level));
+    EXPECT_EQ(level.gainDb, 0.0);
+    EXPECT_EQ(std::vector<uint16_t>(sound.r.samples(), sound.r.samples() + 2000), before);
+  }
+}
+
 }  // namespace
 }  // namespace quenor

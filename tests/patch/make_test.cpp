@@ -206,6 +206,16 @@ TEST_F(NoSoundTest, EveryNoSoundIsSilence) {
        {32767, 32767},
        true,
        "no sound file chosen"},
+      {"File with an empty name",
+       [&](Patch& p) {
+         withSaw2(p);
+         p.oscillators[0].waveform = wave::FILE;
+         p.oscillators[0].setPath("");
+       },
+       0,
+       {32767, 32767},
+       true,
+       "no sound file chosen"},
       {"File X.SYN",
        [&](Patch& p) {
          withSaw2(p);

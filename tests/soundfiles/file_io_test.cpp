@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,25 @@ std::vector<std::string> entries(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Run as the traced child of WritesReachTheDiskBeforeTheRename (QUENOR_TRACED_WRITE names the
+// file, QUENOR_TRACED_MODE the way): writes it before the tests start, and ends.
+const bool TRACED_CHILD = [] {
+  const char* path = std::getenv("QUENOR_TRACED_WRITE");
+  if (!path) return false;
+  const std::string mode =
+      std::getenv("QUENOR_TRACED_MODE") ? std::getenv("QUENOR_TRACED_MODE") : "";
+  useUnnamedTemporaryFiles(mode != "named");
+  int error = 0;
+  bool ok;
+  if (mode == "batch") {
+    BatchSync batch;
+    ok = replaceFile(path, pattern(1000), error, &batch) && batch.sync(error);
+  } else {
+    ok = replaceFile(path, pattern(1000), error);
+  }
+  std::_Exit(ok ? 0 : 1);
+}();
 
 class FileIoTest : public ::testing::Test {
  protected:
@@ -416,6 +437,77 @@ TEST_F(FileIoTest, BatchWritesEveryFileAndReportsTheSync) {
   broken.add(dir.file("no-such-folder"));
   EXPECT_FALSE(broken.sync(error));
   EXPECT_EQ(error, ENOENT);
+}
+
+// Traced: a single write syncs its file before the rename makes it the target and syncs the
+// folder after it, the unnamed and the named temporary file alike; a batch only starts each
+// file's write-back (sync_file_range) and syncs the file system once at its end.
+TEST_F(FileIoTest, WritesReachTheDiskBeforeTheRename) {
+  if (std::system("strace -qq -o /dev/null true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string exe(self, static_cast<std::size_t>(n));
+  for (const std::string mode : {"unnamed", "named", "batch"}) {
+    SCOPED_TRACE(mode);
+    const std::string target = dir.file(mode + ".wav"), log = dir.file(mode + ".trace");
+    const std::string command = "QUENOR_TRACED_WRITE='" + target + "' QUENOR_TRACED_MODE=" + mode +
+                                " strace -qq -e trace=fsync,fdatasync,sync_file_range,syncfs,"
+                                "rename,renameat,renameat2 -o '" +
+                                log + "' '" + exe + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(contents(target), pattern(1000));
+    // The calls in order, by name: "fsync", "rename", ...
+    std::vector<std::string> calls;
+    std::string line;
+    for (std::ifstream in(log); std::getline(in, line);)
+      calls.push_back(line.substr(0, line.find('(')));
+    calls.erase(std::remove_if(calls.begin(), calls.end(),
+                               [](const std::string& c) { return c == "fdatasync"; }),
+                calls.end());
+    const std::vector<std::string> single = {"fsync", "rename", "fsync"};
+    const std::vector<std::string> batch = {"sync_file_range", "rename", "syncfs"};
+    EXPECT_EQ(calls, mode == "batch" ? batch : single);
+  }
+}
+
+// Failures of the link and the rename, injected by strace into the traced child's calls: a
+// temporary name already taken is drawn again, a file system that refuses the link (EPERM)
+// falls back to the named temporary file, and a rename that fails after the link leaves the old
+// file alone in the folder.
+TEST_F(FileIoTest, InjectedLinkAndRenameFailuresLeaveTheFolderClean) {
+  if (std::system("strace -qq -o /dev/null true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  if (!hasUnnamedFiles(dir.path()))
+    GTEST_SKIP() << "the test folder's file system has no O_TMPFILE";
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string exe(self, static_cast<std::size_t>(n));
+  struct Case {
+    const char* inject;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"linkat:error=EEXIST:when=1", true},
+      {"linkat:error=EPERM", true},
+      {"rename:error=EIO:when=1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inject);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    const std::string target = dir.write("x.wav", {'o', 'l', 'd'});
+    const std::string command = "QUENOR_TRACED_WRITE='" + target +
+                                "' strace -qq -o /dev/null -e inject=" + c.inject + " '" + exe +
+                                "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.replaced ? 0 : 1);
+    EXPECT_EQ(contents(target), c.replaced ? pattern(1000) : (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"x.wav"});
+  }
 }
 
 }  // namespace

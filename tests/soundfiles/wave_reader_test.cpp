@@ -1,8 +1,12 @@
 #include "soundfiles/wave_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -376,6 +380,23 @@ TEST(WaveReader, FileAndBytesAgree) {
     EXPECT_EQ(a.nBlockAlign, b.nBlockAlign);
     EXPECT_EQ(std::memcmp(fromFile.get(), fromBytes.get(), lengthA + SAMPLE_BLOCK_SLACK), 0);
   }
+}
+
+// A read that fails keeps the system's reason (a descriptor open for writing only: EBADF), in
+// the block reads and in the straight read of a large rest alike.
+TEST(WaveReader, AFailedFileReadKeepsItsErrno) {
+  TempFolder folder;
+  const std::string path = folder.write("x.wav", std::vector<uint8_t>(200000, 'x'));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ByteSource blocks(fd, 200000);
+  EXPECT_FALSE(blocks.refill());
+  EXPECT_EQ(blocks.error(), EBADF);
+  ByteSource straight(fd, 200000);
+  std::vector<uint8_t> out(150000);
+  EXPECT_FALSE(straight.read(out.data(), out.size()));
+  EXPECT_EQ(straight.error(), EBADF);
+  ::close(fd);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,17 @@ using testing::RecordingSink;
 using testing::TempFolder;
 using testing::waveBytes;
 using testing::WaveSpec;
+
+// Run as the traced child of AReadErrorGivesTheSystemsReason (QUENOR_TRACED_READ names the
+// file): reads it before the tests start, prints the reason it was refused, and ends.
+const bool TRACED_READ = [] {
+  const char* path = std::getenv("QUENOR_TRACED_READ");
+  if (!path) return false;
+  const WaveSamples read = readWaveSamples(path);
+  std::fputs(waveProblemText(read).c_str(), stdout);
+  std::fflush(stdout);
+  std::_Exit(0);
+}();
 
 std::vector<uint16_t> samplesOf(const uint8_t* p, uint32_t count) {
   std::vector<uint16_t> out;
@@ -199,6 +214,38 @@ TEST(WaveSamples, ASourcePastTheLimitIsRefusedBeforeAnythingIsRead) {
         << what;
     EXPECT_EQ(sink.waitOnCount, 0) << what;  // nothing was read
   }
+}
+
+// A read that fails in the middle of the data gives the system's reason. The failure is injected
+// by strace into the traced child's read of the file: found in a first trace, failed in a second.
+TEST(WaveSamples, AReadErrorGivesTheSystemsReason) {
+  if (std::system("strace -qq -o /dev/null true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  TempFolder folder;
+  const std::string path = folder.write("x.wav", waveBytes(specOf(LAYOUTS[0], 200000)));
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string run = "QUENOR_TRACED_READ='" + path + "' strace -qq -e trace=openat,read ";
+  const std::string exe = " '" + std::string(self, static_cast<std::size_t>(n)) + "'";
+  const std::string log = folder.file("trace"), out = folder.file("out");
+  ASSERT_EQ(std::system((run + "-o '" + log + "'" + exe + " > /dev/null").c_str()), 0);
+  // The number, among the child's reads, of the second read of the file (the first holds the
+  // header, the second data only).
+  int reads = 0, at = 0, ofFile = 0;
+  std::string fd, line;
+  for (std::ifstream in(log); at == 0 && std::getline(in, line);) {
+    if (line.rfind("openat(", 0) == 0 && line.find('"' + path + '"') != std::string::npos)
+      fd = line.substr(line.rfind("= ") + 2);
+    if (line.rfind("read(", 0) != 0) continue;
+    ++reads;
+    if (!fd.empty() && line.rfind("read(" + fd + ",", 0) == 0 && ++ofFile == 2) at = reads;
+  }
+  ASSERT_GT(at, 0);
+  const std::string inject = "-o /dev/null -e inject=read:error=EIO:when=" + std::to_string(at);
+  ASSERT_EQ(std::system((run + inject + exe + " > '" + out + "'").c_str()), 0);
+  std::ifstream in(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Input/output error");
 }
 
 }  // namespace
