@@ -108,6 +108,11 @@ void takeFocusFromTab(QWidget* button) {
   button->installEventFilter(filter);
 }
 
+std::function<bool(const QWidget*)>& lockedQuery() {
+  static std::function<bool(const QWidget*)> query;
+  return query;
+}
+
 // A check box or radio button as a screen reader sees it, whose Toggle and Press actions click
 // it as the mouse does, so that the dialog's command (a change of the Patch) follows.
 constexpr const char* CHECKABLE_PROPERTY = "quenorCheckable";
@@ -121,6 +126,7 @@ class CheckableAccessible final : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     QString text = QAccessibleWidget::text(t);
     if (t == QAccessible::Name && text.isEmpty()) text = plainText(button()->text().toUtf8());
+    if (t == QAccessible::Description) text = withLockNote(text, widget());
     return text;
   }
   QAccessible::State state() const override {
@@ -442,6 +448,27 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const {
   return QRect(x(left), y(top), x(width), y(height));
 }
 
+void DialogScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  // One pixel at 100 %, more on the larger bars of a zoom.
+  const int pen = std::max(1, std::min(width(), height()) / 10);
+  painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), pen));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(rect()).adjusted(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0));
+}
+
+void DialogScrollBar::focusInEvent(QFocusEvent* event) {
+  QScrollBar::focusInEvent(event);
+  update();
+}
+
+void DialogScrollBar::focusOutEvent(QFocusEvent* event) {
+  QScrollBar::focusOutEvent(event);
+  update();
+}
+
 void DialogScrollBar::wheelEvent(QWheelEvent* event) {
   // What the turn asks of the value: wheel up or a swipe to the right (a negative x) raises it.
   const QPoint delta = event->angleDelta();
@@ -673,6 +700,14 @@ BuiltDialog buildDialog(const DialogSpec& spec, QWidget* form) {
   }
   growIntoFreeSpace(spec, built.widgets_, form->rect());
   return built;
+}
+
+void setLockedQuery(std::function<bool(const QWidget*)> query) { lockedQuery() = std::move(query); }
+
+QString withLockNote(const QString& description, const QWidget* control) {
+  if (!lockedQuery() || !lockedQuery()(control)) return description;
+  return description.isEmpty() ? QStringLiteral("Locked")
+                               : description + QStringLiteral(", locked");
 }
 
 }  // namespace quenor::ui

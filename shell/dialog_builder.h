@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -61,6 +62,11 @@ class DialogScrollBar final : public QScrollBar {
  protected:
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // With the keyboard's focus the bar has a frame in the highlight colour inside its edge, so
+  // that Tab shows where it went.
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   std::optional<quint64> tickTime_;
@@ -72,6 +78,13 @@ QString bitmapWord(int bitmap);
 
 // A control's text without its "&" mnemonic marks ("&&" stays one "&").
 QString plainText(const char* text);
+
+// Whether a control's value is locked against rolls, as a screen reader hears it in the
+// control's description ("No unit, 0 to 255, locked"); the window's commands answer it while
+// they stand (an empty function: nothing is locked).
+void setLockedQuery(std::function<bool(const QWidget*)> query);
+// The description with ", locked" (or "Locked" alone) when the control is locked.
+QString withLockNote(const QString& description, const QWidget* control);
 
 // The widgets of one built dialog. The widgets belong to the form; this only finds them.
 class BuiltDialog {

@@ -7,6 +7,7 @@
 #include "notify/notifications.h"
 #include "shell/documents.h"
 #include "shell/help_window.h"
+#include "shell/main_window.h"
 #include "shell/program_dialog.h"
 
 namespace quenor::ui {
@@ -31,10 +32,13 @@ void HelpCommands::showHelpMenu() {
   item("&Make a custom oscillator...", helpid::CUSTOM_OSCILLATOR);
 
   QWidget* client = owner_;
-  if (auto* window = qobject_cast<QMainWindow*>(owner_.data()); window && window->centralWidget())
+  if (auto* window = qobject_cast<QMainWindow*>(owner_.data()); window && window->centralWidget()) {
     client = window->centralWidget();
-  const QPoint at = client ? client->mapToGlobal(QPoint(HELP_MENU_X, HELP_MENU_Y))
-                           : QPoint(HELP_MENU_X, HELP_MENU_Y);
+    // The menu bar's font is the one at the window's zoom.
+    if (window->menuWidget()) menu.setFont(window->menuWidget()->font());
+  }
+  const QPoint place = QPoint(HELP_MENU_X, HELP_MENU_Y) * (zoomOf(owner_) / 100.0);
+  const QPoint at = client ? client->mapToGlobal(place) : place;
   if (QAction* chosen = menu.exec(at)) runHelpCommand(chosen->data().toInt());
 }
 
@@ -71,6 +75,7 @@ void HelpCommands::showReference() {
   if (!help_) help_ = new HelpWindow(reference);
   if (help_->path() != reference)
     help_->showDocument(reference, QStringLiteral("Quenor Parameter Reference"));
+  help_->setZoom(zoomOf(owner_));
   help_->show();
   help_->raise();
   help_->activateWindow();
@@ -79,6 +84,7 @@ void HelpCommands::showReference() {
 void HelpCommands::showInHelpWindow(const QString& path, const QString& caption) {
   if (!help_) help_ = new HelpWindow(directory_ + QLatin1String(REFERENCE_FILE));
   help_->showDocument(path, caption);
+  help_->setZoom(zoomOf(owner_));
   help_->show();
   help_->raise();
   help_->activateWindow();

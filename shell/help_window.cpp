@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quenor::ui {
 
@@ -30,7 +32,24 @@ HelpWindow::HelpWindow(const QString& path) : browser_(new QTextBrowser(this)), 
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &QWidget::close);
   }
+  baseFont_ = browser_->font();
   resize(640, 720);
+}
+
+void HelpWindow::setZoom(int percent) {
+  const qreal zoom = percent / 100.0;
+  QFont font = baseFont_;
+  if (font.pixelSize() > 0)
+    font.setPixelSize(std::max(1, qRound(font.pixelSize() * zoom)));
+  else
+    font.setPointSizeF(font.pointSizeF() * zoom);
+  browser_->setFont(font);
+  if (sized_ || isVisible()) return;
+  // Once, before the first showing: later the user's size stands.
+  sized_ = true;
+  QSize wanted = QSize(640, 720) * zoom;
+  if (screen()) wanted = wanted.boundedTo(screen()->availableSize());
+  resize(wanted);
 }
 
 void HelpWindow::showDocument(const QString& path, const QString& caption) {

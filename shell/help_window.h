@@ -3,6 +3,7 @@
 // program ends. Without a desktop viewer, the Introduction and How to are shown in it too.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -20,12 +21,18 @@ class HelpWindow : public QWidget {
   // caption names it: "Quenor Introduction".
   void showDocument(const QString& path, const QString& caption);
 
+  // The text at the main window's zoom in percent (100, 150, 200), and on first showing a
+  // window size to match.
+  void setZoom(int percent);
+
   QTextBrowser* browser() const { return browser_; }
   QString path() const { return path_; }
 
  private:
   QTextBrowser* browser_;
   QString path_;
+  QFont baseFont_;
+  bool sized_ = false;
 };
 
 }  // namespace quenor::ui

@@ -1,5 +1,7 @@
 #include "shell/labeled_slider.h"
 
+#include "shell/dialog_builder.h"
+
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -47,7 +49,8 @@ class SliderAccessible final : public QAccessibleWidget, public QAccessibleValue
   }
   QString text(QAccessible::Text t) const override {
     if (slider_ && t == QAccessible::Value) return slider_->text().trimmed();
-    if (slider_ && t == QAccessible::Description) return slider_->unitDescription();
+    if (slider_ && t == QAccessible::Description)
+      return withLockNote(slider_->unitDescription(), widget());
     return QAccessibleWidget::text(t);
   }
   QVariant currentValue() const override {

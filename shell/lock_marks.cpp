@@ -1,11 +1,13 @@
 #include "shell/lock_marks.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
 #include <set>
 
+#include "shell/main_window.h"
 #include "shell/panel_bindings.h"
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
@@ -48,24 +50,26 @@ void LockMarks::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(box).adjusted(-1, -1, 1, 1), 2, 2);
     if (padlocked.insert(value->index).second)
-      drawPadlock(painter, box, qobject_cast<QAbstractButton*>(control) != nullptr);
+      drawPadlock(painter, box, qobject_cast<QAbstractButton*>(control) != nullptr,
+                  zoomOf(panel_) / 100.0);
   }
 }
 
-void LockMarks::drawPadlock(QPainter& painter, QRect box, bool isSwitch) {
+void LockMarks::drawPadlock(QPainter& painter, QRect box, bool isSwitch, qreal zoom) {
   // Inside the control's own rectangle, on its first arrow or its indicator, so that it covers
   // none of the texts around it; drawn in a 10-pixel cell, smaller on a lower control.
   // A switch keeps its indicator readable: a smaller padlock at the indicator's lower right.
+  // At a zoom the cell grows with the controls.
   const bool vertical = box.height() > 2 * box.width();
   const bool bar = !isSwitch;
-  const qreal scale = bar ? std::clamp(box.width() / 11.0, 0.6, 1.0) : 0.6;
+  const qreal scale = bar ? std::clamp(box.width() / 11.0, 0.6 * zoom, zoom) : 0.6 * zoom;
   painter.save();
   if (vertical)
     painter.translate(box.left() + (box.width() - 8 * scale) / 2, box.top() + 1);
   else if (bar)
     painter.translate(box.left() + 1, box.top() + std::max(0.0, (box.height() - 10 * scale) / 2));
   else
-    painter.translate(box.left() + 7, box.top() + std::max(0.0, box.height() - 10 * scale));
+    painter.translate(box.left() + 7 * zoom, box.top() + std::max(0.0, box.height() - 10 * scale));
   painter.scale(scale, scale);
   const QPointF at(0, 0);
   painter.setPen(QPen(LOCK_EDGE, 1.5));
@@ -88,6 +92,11 @@ bool WindowCommands::toggleLock(int controlId) {
   if (!value) return false;
   locks_.toggle(*value);
   marks_->update();
+  // A screen reader hears the lock in the control's description.
+  if (QWidget* control = panel_->control(controlId)) {
+    QAccessibleEvent event(control, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  }
   return true;
 }
 

@@ -21,7 +21,7 @@ class LockMarks : public QWidget {
 
  private:
   // A padlock of 8 x 10 pixels standing on the outline's upper left corner.
-  static void drawPadlock(QPainter& painter, QRect box, bool isSwitch);
+  static void drawPadlock(QPainter& painter, QRect box, bool isSwitch, qreal zoom = 1.0);
 
   SynthPanel* panel_;
   const PatchLocks* locks_;

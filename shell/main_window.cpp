@@ -105,6 +105,32 @@ QIcon programIcon() {
 
 }  // namespace
 
+int zoomOf(const QWidget* w) {
+  for (const QWidget* at = w; at; at = at->parentWidget())
+    if (auto* window = qobject_cast<const MainWindow*>(at)) return window->zoom();
+  return ZOOMS[0];
+}
+
+void zoomDialog(QWidget* dialog, int percent) {
+  if (!dialog->property(BASE_FIXED_SIZE).isValid())
+    dialog->setProperty(BASE_FIXED_SIZE, dialog->minimumSize());
+  if (!dialog->property(BASE_FONT).isValid()) dialog->setProperty(BASE_FONT, dialog->font());
+  const QSize base = dialog->property(BASE_FIXED_SIZE).toSize();
+  const QSize room = dialog->screen() ? dialog->screen()->availableSize() : QSize();
+  const auto fits = [&](int z) {
+    const QSize wanted = base * (z / 100.0);
+    return !room.isValid() || (wanted.width() <= room.width() && wanted.height() <= room.height());
+  };
+  if (std::find(std::begin(ZOOMS), std::end(ZOOMS), percent) == std::end(ZOOMS)) percent = ZOOMS[0];
+  while (percent > ZOOMS[0] && !fits(percent))
+    percent = *(std::find(std::begin(ZOOMS), std::end(ZOOMS), percent) - 1);
+  const qreal zoom = percent / 100.0;
+  dialog->setFont(scaledFont(dialog->property(BASE_FONT).value<QFont>(), zoom));
+  dialog->setFixedSize(scaledRect(QRect(QPoint(0, 0), base), zoom).size());
+  for (QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!child->isWindow()) zoomTree(child, zoom, QPoint());
+}
+
 QString versionText() {
   return QStringLiteral("%1.%2").arg(PROGRAM_VERSION_MAJOR).arg(PROGRAM_VERSION_MINOR);
 }
@@ -247,6 +273,11 @@ void MainWindow::setZoom(int percent) {
   if (QMenuBar* bar = qobject_cast<QMenuBar*>(menuWidget())) {
     if (!bar->property(BASE_FONT).isValid()) bar->setProperty(BASE_FONT, bar->font());
     bar->setFont(scaledFont(bar->property(BASE_FONT).value<QFont>(), zoom));
+  }
+  // The menus open as windows of their own, which take no font from the bar.
+  for (QMenu* menu : findChildren<QMenu*>()) {
+    if (!menu->property(BASE_FONT).isValid()) menu->setProperty(BASE_FONT, menu->font());
+    menu->setFont(scaledFont(menu->property(BASE_FONT).value<QFont>(), zoom));
   }
   if (toolBar_) {
     if (!toolBar_->property(BASE_FONT).isValid())
@@ -406,6 +437,12 @@ void MainWindow::showSoundFacts() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) placeChildren();
   return QMainWindow::eventFilter(watched, event);
+}
+
+QMenu* MainWindow::createPopupMenu() {
+  QMenu* menu = QMainWindow::createPopupMenu();
+  if (menu && menuWidget()) menu->setFont(menuWidget()->font());
+  return menu;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -46,6 +46,12 @@ constexpr const char* WINDOW_HEIGHT_KEY = "WINDOW_HEIGHT";
 // The zoom a first start picks: the one whose first window height comes nearest a third of the
 // screen's height (at least 100 %).
 int zoomForScreen(int screenHeight, int firstHeight);
+// The zoom in percent of the main window `w` stands in or belongs to (100 without one).
+int zoomOf(const QWidget* w);
+// A dialog built from its table (the welcome and About boxes, the designer) at the zoom: its
+// fixed size, font, and every child's place, size, font and picture, as the panel's. A zoom
+// that would not fit the screen steps down to one that does.
+void zoomDialog(QWidget* dialog, int percent);
 
 // "Quenor v1.2"
 QString programCaption();
@@ -94,6 +100,8 @@ class MainWindow : public QMainWindow {
   int zoom() const { return zoom_; }
   void zoomIn();
   void zoomOut();
+  // The bars' right-click menu, in the menu bar's font at the zoom.
+  QMenu* createPopupMenu() override;
   // At start-up, once the panel is placed: the zoom, size and place of the last run, or on a
   // first start the zoom that fits the screen.
   void restorePlace();
@@ -112,6 +120,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -22,14 +22,32 @@ ProgramDialog::ProgramDialog(const DialogSpec& spec, QWidget* owner)
   if (built_.commands()) {
     connect(built_.commands(), &QButtonGroup::idClicked, this, &ProgramDialog::onCommand);
   }
-  if (owner) {
-    // The table's position is in dialog units from the owner's client area.
-    const QWidget* client = owner;
-    if (auto* window = qobject_cast<const QMainWindow*>(owner); window && window->centralWidget())
-      client = window->centralWidget();
-    const QPoint offset(built_.units().x(spec.left), built_.units().y(spec.top));
-    move(client->mapToGlobal(offset));
+  tablePlace_ = QPoint(spec.left, spec.top);
+  placeAtTable();
+}
+
+void ProgramDialog::placeAtTable() {
+  QWidget* owner = parentWidget();
+  if (!owner) return;
+  // The table's position is in dialog units from the owner's client area.
+  const QWidget* client = owner;
+  if (auto* window = qobject_cast<const QMainWindow*>(owner); window && window->centralWidget())
+    client = window->centralWidget();
+  const qreal zoom = zoomOf(owner) / 100.0;
+  const QPoint offset(qRound(built_.units().x(tablePlace_.x()) * zoom),
+                      qRound(built_.units().y(tablePlace_.y()) * zoom));
+  move(client->mapToGlobal(offset));
+}
+
+void ProgramDialog::showEvent(QShowEvent* event) {
+  if (!zoomed_) {
+    zoomed_ = true;
+    if (const int percent = zoomOf(parentWidget()); percent != ZOOMS[0]) {
+      zoomDialog(this, percent);
+      placeAtTable();
+    }
   }
+  QDialog::showEvent(event);
 }
 
 void ProgramDialog::setControlText(int id, const QString& text) {

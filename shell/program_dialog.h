@@ -22,10 +22,18 @@ class ProgramDialog : public QDialog {
   // Sets the text of a static text control (393 takes the version text).
   void setControlText(int id, const QString& text);
 
+ protected:
+  // On its first showing the dialog takes the zoom of the window it belongs to, and its
+  // table's place in that window's client area at that zoom.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void onCommand(int id);
+  void placeAtTable();
 
   BuiltDialog built_;
+  QPoint tablePlace_;  // dialog units from the owner's client area
+  bool zoomed_ = false;
 };
 
 // The welcome box and the About box, with "Version 1.2" in their control 393.

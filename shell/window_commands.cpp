@@ -19,6 +19,10 @@ WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpComma
     : window_(window), panel_(panel), values_(panel) {
   buildMenus(help);
   watchPanel();
+  setLockedQuery([this](const QWidget* control) {
+    const int id = controlIdOf(control);
+    return id >= 0 && isLockedControl(id);
+  });
   marks_ = new LockMarks(panel_, &locks_);
   window_->setAcceptDrops(true);
   window_->installEventFilter(this);
@@ -29,6 +33,7 @@ WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpComma
 }
 
 WindowCommands::~WindowCommands() {
+  setLockedQuery({});
   if (window_) window_->removeEventFilter(this);
 }
 

@@ -67,12 +67,14 @@ std::vector<ButtonId> buttonsFor(unsigned flags, QMessageBox::StandardButton& es
 QStringList nameFilters(const FileDialogRequest& request) {
   QStringList filters;
   for (const FileFilter& filter : request.filters) {
-    // Each pattern of the list once, with its lower- and upper-case forms.
+    // Each pattern of the list once, with its lower- and upper-case forms; the lower case
+    // first, because a save dialog gives a name the first pattern's extension when the user
+    // picks the filter ("laser.ogg").
     QStringList patterns;
     const QString given =
         QString::fromStdString(filter.pattern).replace(QLatin1Char(';'), QLatin1Char(' '));
     for (const QString& one : given.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-      for (const QString& variant : {one, one.toLower(), one.toUpper()})
+      for (const QString& variant : {one.toLower(), one.toUpper(), one})
         if (!patterns.contains(variant)) patterns << variant;
     // The description names the pattern already ("Synth Preset (*.syn)"); Qt reads the
     // patterns from the last parentheses, so they are given once more in full.

@@ -103,6 +103,7 @@ class DialogBuilderTest : public QObject {
   void textsGrowIntoFreeSpaceOnly();
   void greyBackground();
   void synthPanelSizeAndEveryIdFound();
+  void aFocusedBarShowsItsFocus();
 };
 
 void DialogBuilderTest::fontIsArialEightPointsAtNinetySixDpi() {
@@ -312,6 +313,29 @@ void DialogBuilderTest::synthPanelSizeAndEveryIdFound() {
   QCOMPARE(accessibleName(built.control(235)), QStringLiteral("Play"));
   QCOMPARE(accessibleName(built.control(456)), QStringLiteral("Help"));
   for (int bar = 54; bar <= 58; ++bar) QVERIFY(built.find<QLabel>(bar + 500));
+}
+
+// Tab to a slider shows where the focus went: a frame in the highlight colour inside the bar's
+// edge, gone when the focus leaves.
+void DialogBuilderTest::aFocusedBarShowsItsFocus() {
+  QWidget form;
+  auto* bar = new DialogScrollBar(Qt::Horizontal, &form);
+  bar->setGeometry(10, 10, 100, 12);
+  auto* other = new QPushButton(QStringLiteral("Other"), &form);
+  other->setGeometry(10, 40, 60, 20);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QColor highlight = bar->palette().color(QPalette::Active, QPalette::Highlight);
+  const auto edgePixel = [bar]() {
+    return QColor(bar->grab().toImage().pixel(bar->width() / 2, 0));
+  };
+  other->setFocus();
+  QVERIFY(edgePixel() != highlight);
+  bar->setFocus(Qt::TabFocusReason);
+  QVERIFY(bar->hasFocus());
+  QCOMPARE(edgePixel(), highlight);
+  other->setFocus();
+  QVERIFY(edgePixel() != highlight);
 }
 
 QTEST_MAIN(DialogBuilderTest)

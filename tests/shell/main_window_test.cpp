@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QtTest>
 #include <map>
@@ -14,8 +15,11 @@
 #include "base/wave_format.h"
 #include "engine/renderer.h"
 #include "patch/synth.h"
+#include "shell/dialog_layout.h"
+#include "shell/help_window.h"
 #include "shell/logo_pane.h"
 #include "shell/main_window.h"
+#include "shell/program_dialog.h"
 #include "shell/settings.h"
 #include "shell/status_line.h"
 #include "shell/wave_view.h"
@@ -23,6 +27,16 @@
 
 using namespace quenor;
 using namespace quenor::ui;
+
+namespace {
+QFont scaledFontForTest(QFont font, int times) {
+  if (font.pixelSize() > 0)
+    font.setPixelSize(font.pixelSize() * times);
+  else
+    font.setPointSizeF(font.pointSizeF() * times);
+  return font;
+}
+}  // namespace
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -255,6 +269,53 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.upperView()->geometry(), QRect(8, 4, 448, 32));
     QCOMPARE(inside->geometry(), QRect(10, 20, 40, 12));
     QCOMPARE(panel->font().pixelSize(), 11);
+  }
+
+  void dialogsMenusAndTheReferenceFollowTheZoom() {
+    MainWindow window;
+    window.setZoom(100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ProgramDialog plain(dialogAbout(), &window);
+    plain.show();
+    const QSize size = plain.size();
+    QLabel* version = plain.controls().find<QLabel>(393);
+    QVERIFY(version);
+    const QRect place = version->geometry();
+    const int pixels = QFontInfo(version->font()).pixelSize();
+    QMenu* view = window.menuBar()->addMenu(QStringLiteral("&File"));
+    const int menuPixels = QFontInfo(view->font()).pixelSize();
+
+    // At 200 % a box shown then is twice as large, its texts too; so are the menus.
+    window.setZoom(200);
+    QCOMPARE(zoomOf(&window), 200);
+    ProgramDialog about(dialogAbout(), &window);
+    about.show();
+    QCOMPARE(about.size(), size * 2);
+    QLabel* zoomed = about.controls().find<QLabel>(393);
+    QCOMPARE(zoomed->geometry(), QRect(place.topLeft() * 2, place.size() * 2));
+    QVERIFY(QFontInfo(zoomed->font()).pixelSize() >= 2 * pixels - 1);
+    QVERIFY(QFontInfo(view->font()).pixelSize() >= 2 * menuPixels - 1);
+    window.addToolBar(QStringLiteral("Bar"));  // the bars' right-click menu lists it
+    std::unique_ptr<QMenu> bars(window.createPopupMenu());
+    QVERIFY(bars);
+    QVERIFY(QFontInfo(bars->font()).pixelSize() >= 2 * menuPixels - 1);
+
+    // A dialog that would not fit the screen at 200 % takes the largest zoom that fits.
+    const QSize screen = window.screen()->availableSize();
+    QDialog large(&window);
+    large.setFixedSize(screen.width() * 2 / 3, screen.height() * 2 / 3);
+    zoomDialog(&large, 200);
+    QCOMPARE(large.size(), QSize(screen.width() * 2 / 3, screen.height() * 2 / 3) * 1.5);
+
+    // The reference's text: twice the size at 200 %, as it was at 100 %.
+    HelpWindow reference(QStringLiteral("no-such-reference.html"));
+    const QFont base = reference.browser()->font();
+    reference.setZoom(200);
+    QCOMPARE(QFontInfo(reference.browser()->font()).pixelSize(),
+             QFontInfo(scaledFontForTest(base, 2)).pixelSize());
+    reference.setZoom(100);
+    QCOMPARE(reference.browser()->font(), base);
   }
 
   void largerWindowKeepsThePanelInTheMiddle() {

@@ -3,6 +3,7 @@
 // widgets. Boxes and file dialogs are answered by the core's recording sink; Test plays into a
 // fake output.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -793,6 +794,46 @@ class WindowCommandsTest : public QObject {
     QVERIFY(lockPixels(w.panel, cutoff) > 20);
     w.trigger("clearLocks");
     QCOMPARE(lockPixels(w.panel, cutoff), 0);
+  }
+
+  // A screen reader hears a lock in the control's description, on the page it was set on only.
+  void aLockIsInTheAccessibleDescription() {
+    RecordingSink sink;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const auto description = [](QWidget* control) {
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+      return face ? face->text(QAccessible::Description) : QString();
+    };
+    QScrollBar* frequency = w.bar(synthid::OSC_FREQUENCY);
+    QAbstractButton* x2 = w.button(synthid::LENGTH_X2);
+    const QString unlocked = description(frequency);
+    QVERIFY(!unlocked.contains(QStringLiteral("locked")));
+    w.rightClick(frequency);
+    w.rightClick(x2);
+    QCOMPARE(description(frequency), unlocked + QStringLiteral(", locked"));
+    QVERIFY2(description(x2).endsWith(QStringLiteral("ocked")), qPrintable(description(x2)));
+    clickButton(w.button(synthid::OSC_PAGE_FIRST + 1));
+    QCOMPARE(description(frequency), unlocked);
+    w.trigger("clearLocks");
+    QVERIFY(!description(x2).contains(QStringLiteral("ocked")));
+  }
+
+  // At 200 % the padlock grows with the controls, not only the outline around them (twice the
+  // outline alone is about twice the pixels; the padlock's area adds the rest).
+  void theLockMarkFollowsTheZoom() {
+    RecordingSink sink;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
+    QAbstractButton* x2 = w.button(synthid::LENGTH_X2);
+    w.rightClick(cutoff);
+    w.rightClick(x2);
+    w.window.setZoom(100);
+    const int bar = lockPixels(w.panel, cutoff), box = lockPixels(w.panel, x2);
+    w.window.setZoom(200);
+    QVERIFY(lockPixels(w.panel, cutoff) > 2 * bar + 40);
+    QVERIFY(lockPixels(w.panel, x2) > 2 * box + 10);
   }
 
   void aRollOfDudsSaysSoAndUndoes() {

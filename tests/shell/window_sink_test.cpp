@@ -1,6 +1,7 @@
 // The window's notifications: message boxes with the flags' icons, buttons, answers and
 // modality; the nested wait cursor; the file dialogs as the core asks for them; the caption.
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -282,6 +283,32 @@ class WindowSinkTest : public QObject {
     });
     QVERIFY(!chooseFile(request));
     QCOMPARE(caption, QStringLiteral("Load Preset"));
+  }
+
+  // Choosing another type in the save dialog gives the name that type's extension in lower
+  // case, as the files are named everywhere else: laser.ogg, not laser.OGG.
+  void anotherTypeGivesItsExtensionInLowerCase() {
+    QTemporaryDir dir;
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.caption = "Save Output As";
+    request.filters = {{"Windows .WAV file (*.WAV)", "*.WAV"}, {"Ogg Vorbis (*.OGG)", "*.OGG"}};
+    request.initialName = dir.filePath(QStringLiteral("laser.wav")).toStdString();
+    request.defaultExtension = "WAV";
+    QString renamed;
+    WhenModalOpens dialogOpens([&renamed](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(types && name);
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_Down);
+      renamed = name->text();
+      dialog->reject();
+    });
+    QVERIFY(!chooseFile(request));
+    QCOMPARE(renamed, QStringLiteral("laser.ogg"));
   }
 
   void filterListsEachPatternOnce() {
