@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -66,6 +69,42 @@ uint32_t tailMilliseconds(const SDL_AudioSpec& obtained) {
   return buffered + SERVER_MARGIN_MS;
 }
 
+// A device in the image's own format with the image's samples queued, not yet playing. 0 when
+// the image holds no whole frame (nothing to hear); nothing, with the reason in error, when the
+// image is no PCM image or the device cannot take its format as it is.
+std::optional<SDL_AudioDeviceID> openExactly(std::span<const uint8_t> image,
+                                             SDL_AudioSpec& obtained, std::string& error) {
+  const std::optional<PcmSamples> pcm = pcmSamplesOf(image);
+  if (!pcm) {
+    error = "not a PCM image of 8 or 16 bits";
+    return std::nullopt;
+  }
+  if (pcm->length == 0) return 0;
+  const SDL_AudioSpec desired = pcm->spec;
+  // Opened with no allowed changes, SDL would convert behind the device's back whenever the
+  // driver picked another format. Opened with every change allowed, obtained says what the
+  // device really takes: anything but the image's own rate, width and channels is refused.
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
+  if (device == 0) {
+    error = std::string("device: ") + SDL_GetError();
+    return std::nullopt;
+  }
+  if (obtained.freq != desired.freq || obtained.format != desired.format ||
+      obtained.channels != desired.channels) {
+    SDL_CloseAudioDevice(device);
+    error = "the device would play the image converted";
+    return std::nullopt;
+  }
+  // SDL copies the samples into a queue of its own: the image may change once this returns.
+  if (SDL_QueueAudio(device, pcm->data, pcm->length) != 0) {
+    error = std::string("queue: ") + SDL_GetError();
+    SDL_CloseAudioDevice(device);
+    return std::nullopt;
+  }
+  return device;
+}
+
 constexpr uint32_t POLL_MS = 5;
 
 // The start-up sound is read whole into memory; a larger file is cut there.
@@ -73,11 +112,62 @@ constexpr std::size_t MAX_START_SOUND_BYTES = 64u << 20;
 
 }  // namespace
 
-// The device of the start-up sound and the thread that closes it once the sound has played.
+// A sound that plays while the program goes on (the start-up sound, an audition): its device
+// and the thread that closes it once the sound has played, or at once when stopped. Until the
+// thread begins to close it, the device can take another sound of its format in place of the
+// one playing.
 struct SdlSoundOutput::Background {
   SDL_AudioDeviceID device = 0;
-  std::atomic<bool> stop{false};
+  SDL_AudioSpec spec{};  // what the device plays
+  bool exact = false;    // opened in the sound's own format, never converting
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;      // under mutex: told to stop
+  bool replaced = false;  // under mutex: another sound was queued
+  bool closing = false;   // under mutex: the thread has begun to close the device
+  std::atomic<bool> closed{false};
   std::thread closer;
+
+  // The samples of the next sound in place of what is still queued: what the device and the
+  // server already hold (some 50 ms) plays out first. False once the device is closing or has
+  // stopped; then nothing changed.
+  bool replaceSound(const PcmSamples& pcm) {
+    const std::lock_guard lock(mutex);
+    if (stop || closing || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) return false;
+    SDL_ClearQueuedAudio(device);
+    if (SDL_QueueAudio(device, pcm.data, pcm.length) != 0) return false;
+    replaced = true;
+    wake.notify_one();
+    return true;
+  }
+
+  // The closer: waits while the queue plays, then for the tail (tail ms) unless another sound
+  // comes meanwhile; a stop ends both at once and silences the device before it is closed.
+  void run(uint32_t tail) {
+    std::unique_lock lock(mutex);
+    const auto playing = [this] {
+      return SDL_GetQueuedAudioSize(device) > 0 &&
+             SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING;
+    };
+    while (!stop) {
+      while (!stop && playing())
+        wake.wait_for(lock, std::chrono::milliseconds(POLL_MS), [this] { return stop; });
+      replaced = false;
+      if (!wake.wait_for(lock, std::chrono::milliseconds(tail),
+                         [this] { return stop || replaced; }))
+        break;
+    }
+    closing = true;
+    const bool stopped = stop;
+    lock.unlock();
+    if (stopped) {
+      // SDL's close lets the device play two buffers more before it ends: silent ones.
+      SDL_PauseAudioDevice(device, 1);
+      SDL_ClearQueuedAudio(device);
+    }
+    SDL_CloseAudioDevice(device);
+    closed = true;
+  }
 };
 
 SdlSoundOutput::SdlSoundOutput() {
@@ -89,7 +179,7 @@ SdlSoundOutput::SdlSoundOutput() {
 }
 
 SdlSoundOutput::~SdlSoundOutput() {
-  stopBackground();
+  stopBackground(true);
   if (ready_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -108,37 +198,13 @@ int SdlSoundOutput::deviceCount() {
 }
 
 bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
-  stopBackground();
+  stopBackground(true);
   if (!ready_) return false;
-  const std::optional<PcmSamples> pcm = pcmSamplesOf(image);
-  if (!pcm) {
-    lastError_ = "not a PCM image of 8 or 16 bits";
-    return false;
-  }
-  if (pcm->length == 0) return true;  // no whole frame: nothing to hear
-  const SDL_AudioSpec desired = pcm->spec;
   SDL_AudioSpec obtained;
-  // Opened with no allowed changes, SDL would convert behind the device's back whenever the
-  // driver picked another format. Opened with every change allowed, obtained says what the
-  // device really takes: anything but the image's own rate, width and channels is refused.
-  const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
-  if (device == 0) {
-    fail("device");
-    return false;
-  }
-  if (obtained.freq != desired.freq || obtained.format != desired.format ||
-      obtained.channels != desired.channels) {
-    SDL_CloseAudioDevice(device);
-    lastError_ = "the device would play the image converted";
-    return false;
-  }
-  const bool queued = SDL_QueueAudio(device, pcm->data, pcm->length) == 0;
-  if (!queued) {
-    fail("queue");
-    SDL_CloseAudioDevice(device);
-    return false;
-  }
+  const std::optional<SDL_AudioDeviceID> opened = openExactly(image, obtained, lastError_);
+  if (!opened) return false;
+  if (*opened == 0) return true;  // no whole frame: nothing to hear
+  const SDL_AudioDeviceID device = *opened;
   SDL_PauseAudioDevice(device, 0);
   bool played = true;
   while (SDL_GetQueuedAudioSize(device) > 0) {
@@ -161,8 +227,26 @@ bool SdlSoundOutput::playImage(std::span<const uint8_t> image) {
   return played;
 }
 
+bool SdlSoundOutput::playImageAsync(std::span<const uint8_t> image) {
+  // A sound in the format of the audition playing goes on its device at once: closing one
+  // takes SDL some 100 ms.
+  const std::optional<PcmSamples> pcm = pcmSamplesOf(image);
+  if (pcm && pcm->length > 0 && background_ && background_->exact &&
+      background_->spec.freq == pcm->spec.freq && background_->spec.format == pcm->spec.format &&
+      background_->spec.channels == pcm->spec.channels && background_->replaceSound(*pcm))
+    return true;
+  // Otherwise the old device is closed first, so the two sounds are never heard together.
+  stopBackground(true);
+  if (!ready_) return false;
+  SDL_AudioSpec obtained;
+  const std::optional<SDL_AudioDeviceID> opened = openExactly(image, obtained, lastError_);
+  if (!opened) return false;
+  if (*opened != 0) playInBackground(*opened, obtained, true);
+  return true;
+}
+
 void SdlSoundOutput::playFileAsync(const std::string& path) {
-  stopBackground();
+  stopBackground(true);
   if (!ready_) return;
   // Only a regular file: a pipe or device of that name would block start-up in the open.
   std::error_code error;
@@ -188,27 +272,36 @@ void SdlSoundOutput::playFileAsync(const std::string& path) {
     SDL_CloseAudioDevice(device);
     return;
   }
-  SDL_PauseAudioDevice(device, 0);
-
-  background_ = std::make_unique<Background>();
-  background_->device = device;
-  Background* b = background_.get();
-  const uint32_t tail = tailMilliseconds(obtained);
-  b->closer = std::thread([b, tail] {
-    while (!b->stop && SDL_GetQueuedAudioSize(b->device) > 0 &&
-           SDL_GetAudioDeviceStatus(b->device) == SDL_AUDIO_PLAYING)
-      SDL_Delay(POLL_MS);
-    const Uint64 end = SDL_GetTicks64() + tail;
-    while (!b->stop && SDL_GetTicks64() < end) SDL_Delay(POLL_MS);
-    SDL_CloseAudioDevice(b->device);
-  });
+  playInBackground(device, obtained, false);
 }
 
-void SdlSoundOutput::stopBackground() {
-  if (!background_) return;
-  background_->stop = true;
-  background_->closer.join();
-  background_.reset();
+void SdlSoundOutput::playInBackground(uint32_t device, const SDL_AudioSpec& obtained, bool exact) {
+  SDL_PauseAudioDevice(device, 0);
+  background_ = std::make_unique<Background>();
+  background_->device = device;
+  background_->spec = obtained;
+  background_->exact = exact;
+  background_->closer =
+      std::thread(&Background::run, background_.get(), tailMilliseconds(obtained));
+}
+
+void SdlSoundOutput::stop() { stopBackground(false); }
+
+void SdlSoundOutput::stopBackground(bool waitClosed) {
+  if (background_) {
+    {
+      const std::lock_guard lock(background_->mutex);
+      background_->stop = true;
+    }
+    background_->wake.notify_one();
+    stopped_.push_back(std::move(background_));
+  }
+  // Those closed are done with; unless told to wait, the others go on closing, silent.
+  std::erase_if(stopped_, [waitClosed](const std::unique_ptr<Background>& b) {
+    if (!waitClosed && !b->closed) return false;
+    b->closer.join();
+    return true;
+  });
 }
 
 bool playOnSystemOutput(const Renderer& renderer) {

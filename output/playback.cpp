@@ -32,19 +32,40 @@ std::span<const uint8_t> waveImageOf(const Renderer& renderer) {
   return {p, static_cast<std::size_t>(length)};
 }
 
-bool playWaveImage(const Renderer& renderer) {
-  const std::span<const uint8_t> image = waveImageOf(renderer);
-  // Before anything was made the buffer holds no image: nothing is played, as if silence.
-  if (image.empty()) return true;
-  SoundOutput* output = currentSoundOutput();
-  if (output && output->playImage(image)) return true;
+namespace {
+
+void cannotPlay() {
   errorBox("Can't play",
            "Unable to play sound. Your output settings probably exceed the capability of you "
            "sound card.");
   errorBox("To fix",
            "Check the playrate, (11025, 22050, or 44100), the 16 bit switch, and the stereo "
            "switch.");
+}
+
+}  // namespace
+
+bool playWaveImage(const Renderer& renderer) {
+  const std::span<const uint8_t> image = waveImageOf(renderer);
+  // Before anything was made the buffer holds no image: nothing is played, as if silence.
+  if (image.empty()) return true;
+  SoundOutput* output = currentSoundOutput();
+  if (output && output->playImage(image)) return true;
+  cannotPlay();
   return false;
+}
+
+bool auditionWaveImage(const Renderer& renderer) {
+  const std::span<const uint8_t> image = waveImageOf(renderer);
+  if (image.empty()) return true;
+  SoundOutput* output = currentSoundOutput();
+  if (output && output->playImageAsync(image)) return true;
+  cannotPlay();
+  return false;
+}
+
+void stopAudition() {
+  if (SoundOutput* output = currentSoundOutput()) output->stop();
 }
 
 void playOutput(const Renderer& renderer, bool soundMade, bool check) {

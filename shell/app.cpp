@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "notify/notifications.h"
+#include "output/playback.h"
 #include "shell/custom_oscillator.h"
 #include "shell/help_menu.h"
 #include "shell/main_window.h"
@@ -288,6 +289,7 @@ void Program::wire() {
                    [this]() { panel_->playOutput(true); });
   window_->setCloseRequest([this]() {
     if (!closeRequest()) return false;
+    stopAudition();            // the window goes: so does its sound
     QCoreApplication::quit();  // the loop ends with the main window, whatever else is open
     return true;
   });

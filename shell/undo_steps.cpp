@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <optional>
 
+#include "output/playback.h"
 #include "shell/dialog_builder.h"
 #include "shell/labeled_slider.h"
 #include "shell/lock_marks.h"
@@ -136,9 +137,18 @@ void WindowCommands::updateEditMenu() {
 }
 
 void WindowCommands::changeEnded(bool changed) {
-  if (!changed || !action(QStringLiteral("makeOnChange"))->isChecked()) return;
+  if (!changed) return;
+  burstEnd_.stop();
+  if (!action(QStringLiteral("makeOnChange"))->isChecked()) return;
   panel_->onCommand(MAKE);
-  if (panel_->synth().soundMade) panel_->playOutput(true);
+  audition();
+}
+
+void WindowCommands::changeGoesOn() { burstEnd_.start(); }
+
+void WindowCommands::audition() {
+  if (panel_->playbackOn() && panel_->synth().soundMade)
+    auditionWaveImage(panel_->synth().renderer);
 }
 
 void WindowCommands::afterCommand(int id) {
@@ -163,11 +173,15 @@ void WindowCommands::sliderMoved(int barId) {
   if (tick && burst_ && burst_->barId == barId && *tick >= burst_->lastTick &&
       *tick - burst_->lastTick < TICK_BURST_MS) {
     extendBurst(*tick);
-    changeEnded(true);
+    changeGoesOn();
     return;
   }
   const bool changed = commitStep(stepName(barId, panel_->shownOscPage(), panel_->shownEnvPage()));
-  if (changed && tick) burst_ = TickBurst{barId, *tick};
+  if (changed && tick) {
+    burst_ = TickBurst{barId, *tick};
+    changeGoesOn();
+    return;
+  }
   changeEnded(changed);
 }
 

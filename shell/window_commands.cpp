@@ -26,6 +26,9 @@ WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpComma
   marks_ = new LockMarks(panel_, &locks_);
   window_->setAcceptDrops(true);
   window_->installEventFilter(this);
+  burstEnd_.setSingleShot(true);
+  burstEnd_.setInterval(BURST_END_MS);
+  connect(&burstEnd_, &QTimer::timeout, this, [this]() { changeEnded(true); });
   resetHistory();
 }
 

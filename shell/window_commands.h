@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +43,9 @@ constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
 // Make on Change (on unless turned off): when a user change of the sound ends (a slider let go,
 // a typed value, a click, an undo or redo, a dropped sound file), the sound is made and played.
 constexpr const char* MAKE_ON_CHANGE_KEY = "MAKE_ON_CHANGE";
+// A wheel tick or key press on a slider ends its change only when no other follows within this
+// (ms): a turn of the wheel is one Make and one sound.
+constexpr int BURST_END_MS = 250;
 // Whether the start-up sound plays (on unless turned off: Sound > Start-up Sound).
 constexpr const char* START_SOUND_KEY = "START_SOUND";
 
@@ -128,8 +132,13 @@ class WindowCommands : public QObject {
   // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
   void showModified();
   void afterCommand(int id);
-  // The end of a user change that changed the sound: with Make on Change, Make and play.
+  // The end of a user change that changed the sound: with Make on Change, Make and play (a
+  // burst's change that has not ended yet ends here too).
   void changeEnded(bool changed);
+  // A wheel tick or key press changed a slider: the change ends once the ticks stop.
+  void changeGoesOn();
+  // The sound just made plays while the window goes on; the next one, or a Test, stops it.
+  void audition();
   void sliderMoved(int barId);
   // A wheel tick or key press on the slider of the burst step: that step now ends here.
   void extendBurst(quint64 tickTime);
@@ -160,6 +169,9 @@ class WindowCommands : public QObject {
     quint64 lastTick = 0;
   };
   std::optional<TickBurst> burst_;
+  // Runs out BURST_END_MS after the last tick that changed a slider: that change then ends, so a
+  // turn of the wheel or a run of key presses is made and heard once.
+  QTimer burstEnd_;
   PatchLocks locks_;
   std::map<QString, QAction*> actions_;
   QMenu* recent_ = nullptr;

@@ -218,6 +218,68 @@ TEST_F(OnNullSink, TheStartUpSoundPlaysWhileTheCallerGoesOn) {
   EXPECT_EQ(testing::findBlock(recording.bytes(), all.last(4000)), std::string::npos);
 }
 
+// An audition plays while the caller goes on, until its end or until stop, a Test or the next
+// audition (in its format or another) ends it at once; the sound that ends it is heard whole and
+// alone, from the copy the output took, though the caller overwrote its image at once.
+TEST_F(OnNullSink, AnAuditionStopsAtOnceForWhatEndsIt) {
+  constexpr uint32_t RATE = 11025;
+  const SinkFormat recorded{"u8", RATE, 1};
+  const auto image = [](std::span<const uint8_t> samples) {
+    return testing::waveBytes({.rate = RATE,
+                               .blockAlign = 1,
+                               .bits = 8,
+                               .data = std::vector<uint8_t>(samples.begin(), samples.end())});
+  };
+  // Thirty seconds of audition, then half a second for what follows it: bytes that do not
+  // repeat, so each stretch is found where it was played.
+  const std::vector<uint8_t> noise = noiseBytes(31 * RATE);
+  const std::span<const uint8_t> audition = std::span<const uint8_t>(noise).first(30 * RATE);
+  const std::span<const uint8_t> next = std::span<const uint8_t>(noise).subspan(30 * RATE);
+  constexpr std::size_t PIPELINE = 2 * RATE;  // more than the device and server hold: 2 s
+
+  // The same samples in stereo: another format, heard as the same on the mono recording.
+  std::vector<uint8_t> nextStereo;
+  for (const uint8_t v : next) nextStereo.insert(nextStereo.end(), {v, v});
+  const std::vector<uint8_t> nextInStereo = testing::waveBytes(
+      {.channels = 2, .rate = RATE, .blockAlign = 2, .bits = 8, .data = nextStereo});
+
+  enum class End { Stop, Test, NextAudition, NextInAnotherFormat };
+  for (const End end : {End::Stop, End::Test, End::NextAudition, End::NextInAnotherFormat}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    MonitorRecording recording(server, recorded);
+    if (!recording.running()) GTEST_SKIP() << recording.whyNot();
+    SdlSoundOutput output;
+    ASSERT_TRUE(output.ready()) << output.lastError();
+    std::vector<uint8_t> playing = image(audition);
+    ASSERT_TRUE(output.playImageAsync(playing)) << output.lastError();
+    std::fill(playing.begin() + 44, playing.end(), uint8_t{0});  // the next Make's bytes
+    ASSERT_TRUE(recording.waitForRecorded(audition.first(4000), 5 * RATE)) << server.log();
+
+    // What has been heard of it so far, at most: the recording trails the sink.
+    const std::vector<uint8_t> sofar = recording.bytes();
+    const std::size_t heard = sofar.size() - testing::findBlock(sofar, audition.first(4000));
+    std::vector<uint8_t> following = image(next);
+    if (end == End::Stop) output.stop();
+    if (end == End::Test) {
+      EXPECT_TRUE(output.playImage(following)) << output.lastError();
+    }
+    if (end == End::NextAudition || end == End::NextInAnotherFormat) {
+      if (end == End::NextInAnotherFormat) following = nextInStereo;
+      EXPECT_TRUE(output.playImageAsync(following)) << output.lastError();
+      std::fill(following.begin() + 44, following.end(), uint8_t{0});
+    }
+    if (end != End::Stop) {
+      EXPECT_TRUE(recording.waitForRecorded(next, 5 * RATE)) << server.log();
+    }
+    // Once the sound in the device and the server has played out, nothing more of the
+    // audition comes: two seconds of the sink's time go by without it.
+    ASSERT_LT(heard + PIPELINE + 4000, audition.size());
+    EXPECT_FALSE(
+        recording.waitForRecorded(audition.subspan(heard + PIPELINE, 4000), PIPELINE + RATE));
+    EXPECT_LT(recording.bytes().size(), audition.size());
+  }
+}
+
 TEST_F(OnNullSink, AStartUpSoundThatIsNoSoundFilePlaysNothing) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir / "folder.wav");

@@ -35,7 +35,13 @@ class FakeOutput : public SoundOutput {
     sink_.events.push_back("play:" + statusText() + " wait " + std::to_string(waitDepth()));
     return accept;
   }
+  bool playImageAsync(std::span<const uint8_t> image) override {
+    images.push_back(image);
+    sink_.events.push_back("audition");
+    return accept;
+  }
   void playFileAsync(const std::string&) override {}
+  void stop() override { sink_.events.push_back("stop"); }
 
   bool accept = true;
   std::vector<std::span<const uint8_t>> images;
@@ -140,6 +146,23 @@ TEST_F(PlayOutput, WithoutAnOutputTheSoundCannotBePlayed) {
   EXPECT_EQ(sink.boxLines(), (std::vector<std::string>{std::string(CANT_PLAY).substr(4),
                                                        std::string(TO_FIX).substr(4)}));
   EXPECT_FALSE(playWaveImage(sound.r));
+}
+
+// An audition hands the same image over to be played in the background: the window is not
+// busy, so neither the status line nor the cursor changes; a refusal shows the two boxes.
+TEST_F(PlayOutput, AnAuditionStartsTheImageAndLeavesTheWindowAsItIs) {
+  make();
+  EXPECT_TRUE(auditionWaveImage(sound.r));
+  stopAudition();
+  ASSERT_EQ(output.images.size(), 1u);
+  EXPECT_EQ(output.images[0].data(), sound.r.imageBase);
+  EXPECT_EQ(output.images[0].size(), 44u + 300u);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"audition", "stop"}));
+
+  sink.events.clear();
+  output.accept = false;
+  EXPECT_FALSE(auditionWaveImage(sound.r));
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"audition", CANT_PLAY, TO_FIX}));
 }
 
 }  // namespace

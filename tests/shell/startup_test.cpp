@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "notify/notifications.h"
+#include "output/playback.h"
 #include "patch/synth.h"
 #if __has_include("patch/preset_file.h")
 #include "patch/preset_file.h"  // encodePreset, once the preset file has a header of its own
@@ -103,6 +104,20 @@ ModalScript::Action cancelDialog() {
 }
 
 // Runs start-up from another current folder; the previous one comes back with the object.
+// Takes auditions and notes whether one is still playing (a fake sound never ends by itself).
+class AuditionOutput : public SoundOutput {
+ public:
+  int deviceCount() override { return 1; }
+  bool playImage(std::span<const uint8_t>) override { return true; }
+  bool playImageAsync(std::span<const uint8_t>) override {
+    playing = true;
+    return true;
+  }
+  void playFileAsync(const std::string&) override {}
+  void stop() override { playing = false; }
+  bool playing = false;
+};
+
 class CurrentFolder {
  public:
   explicit CurrentFolder(const QString& path) : previous_(QDir::currentPath()) {
@@ -346,6 +361,21 @@ class StartupTest : public QObject {
     QCOMPARE(blankFile.readAll(), blankBytes);
     QVERIFY(program.window()->close());
     QCOMPARE(readSettingString("PATCH", ""), target.toStdString());
+  }
+
+  void closingTheWindowStopsTheAudition() {
+    settings("FIRST_TIME=1\nUSE_DEFAULT=1\nPATCH=BLANK.SYN\n");
+    QTemporaryDir elsewhere;
+    CurrentFolder here(elsewhere.path());
+    Program program({});
+    QVERIFY(program.start());
+    AuditionOutput output;
+    SoundOutput* previous = installSoundOutput(&output);
+    QVERIFY(auditionWaveImage(program.panel()->synth().renderer));
+    QVERIFY(output.playing);
+    QVERIFY(program.window()->close());
+    QVERIFY(!output.playing);
+    installSoundOutput(previous);
   }
 
   void templateClosedUnsavedKeepsThePatchSetting() {

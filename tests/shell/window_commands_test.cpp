@@ -43,15 +43,33 @@ using quenor::testing::ThumbDrag;
 
 namespace {
 
+// Plays nothing. An audition it starts goes on until it is stopped, as a long sound would; every
+// play stops it first, as a real output does.
 class FakeOutput : public SoundOutput {
  public:
   int deviceCount() override { return 1; }
   bool playImage(std::span<const uint8_t> image) override {
+    stop();
     plays += image.empty() ? 0 : 1;
     return true;
   }
+  bool playImageAsync(std::span<const uint8_t> image) override {
+    stop();
+    plays += image.empty() ? 0 : 1;
+    ++auditions;
+    auditioning = true;
+    return true;
+  }
   void playFileAsync(const std::string&) override {}
-  int plays = 0;
+  void stop() override {
+    cutOff += auditioning ? 1 : 0;
+    auditioning = false;
+  }
+  void reset() { *this = FakeOutput(); }
+  int plays = 0;      // every sound played, in the foreground or not
+  int auditions = 0;  // those started in the background
+  int cutOff = 0;     // auditions stopped while they played
+  bool auditioning = false;
 };
 
 // The window as the program builds it: panel at (8, 86), Help commands, the menu bar.
@@ -171,7 +189,7 @@ class WindowCommandsTest : public QObject {
   void init() {
     installSoundOutput(&output_);  // a program's start installs its own
     QFile::remove(dir_.filePath(QStringLiteral("MORVADEL.INI")));
-    output_.plays = 0;
+    output_.reset();
   }
 
   void menuBarAboveTheClientArea() {
@@ -575,6 +593,48 @@ class WindowCommandsTest : public QObject {
     clickButton(w.button(synthid::BOOST_AMP));
     QCOMPARE(output_.plays, 3);
     QCOMPARE(patch.changedSinceMake, int16_t{1});
+  }
+
+  // A turn of the wheel or a run of key presses on a slider is one change: made and heard once,
+  // when the ticks stop. The sound plays while the window goes on; the next change stops it and
+  // plays its own, and Test stops it before it plays.
+  void aBurstOfTicksIsMadeAndHeardOnce() {
+    RecordingSink sink;
+    Window w;
+    QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
+    w.showLoaded(w.panel->slider(synthid::FILTER_CUTOFF), 100);
+    w.commands->resetHistory();
+    const auto makes = [&sink]() { return sink.waves[0].size(); };  // a Make draws the view
+    const std::size_t before = makes();
+    for (int i = 0; i < 8; ++i) wheelTick(cutoff, -1, 1000 + 30 * i);
+    QCOMPARE(makes(), before);  // the burst goes on
+    QCOMPARE(output_.auditions, 0);
+    QTRY_COMPARE(output_.auditions, 1);
+    QCOMPARE(makes(), before + 1);
+    QCOMPARE(w.panel->patch().changedSinceMake, int16_t{0});
+    QCOMPARE(w.commands->history().size(), 1u);  // one step, as before
+    QVERIFY(output_.auditioning);
+
+    // Held arrow keys: the same.
+    cutoff->setFocus();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(cutoff, Qt::Key_Right);
+    QCOMPARE(output_.auditions, 1);
+    QTRY_COMPARE(output_.auditions, 2);
+    QCOMPARE(makes(), before + 2);
+    QCOMPARE(output_.cutOff, 1);  // the burst's sound gave way to the keys'
+    w.panel->setFocus();
+
+    // A click ends its change at once, and its sound replaces the one playing.
+    clickButton(w.button(synthid::LENGTH_X2));
+    QCOMPARE(output_.auditions, 3);
+    QCOMPARE(output_.cutOff, 2);
+    QVERIFY(output_.auditioning);
+    // Test plays in the foreground, once the audition is stopped.
+    QTest::keyClick(&w.window, Qt::Key_Space);
+    QCOMPARE(output_.cutOff, 3);
+    QVERIFY(!output_.auditioning);
+    QCOMPARE(output_.plays, 4);
+    QCOMPARE(output_.auditions, 3);
   }
 
   void startUpSoundCanBeTurnedOff() {
