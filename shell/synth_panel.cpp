@@ -10,16 +10,12 @@
 
 #include "notify/notifications.h"
 #include "output/conversion.h"
+#include "output/playback.h"
 #include "patch/parameters.h"
 #include "shell/labeled_slider.h"
 #include "shell/panel_bindings.h"
 #include "shell/settings.h"
 #include "shell/sound_export.h"
-
-#if __has_include("output/playback.h")
-#include "output/playback.h"
-#define QUENOR_HAS_PLAYBACK 1
-#endif
 
 namespace quenor::ui {
 
@@ -363,13 +359,7 @@ void SynthPanel::setPlaybackOn(bool on) {
 
 void SynthPanel::playOutput(bool check) {
   if (!playbackOn_) return;
-#ifdef QUENOR_HAS_PLAYBACK
   quenor::playOutput(synth_.renderer, synth_.soundMade, check);
-#else
-  // Until the audio layer is in, Test only refuses before the first Make.
-  if (check && !synth_.soundMade)
-    errorBox("Can't play", "You must first generate a sound with the MAKE button");
-#endif
 }
 
 bool SynthPanel::loadPresetFromPanel() { return synth_.loadPreset(""); }
