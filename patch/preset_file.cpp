@@ -128,19 +128,26 @@ Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
   return SaveResult::Saved;
 }
 
-bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>* read) {
+Synth::LoadResult Synth::loadPresetReporting(const std::string& givenPath,
+                                             const std::vector<uint8_t>* read) {
+  using Outcome = LoadResult::Outcome;
+  using Failure = LoadResult::Failure;
+  const auto failed = [](Failure why, const std::string& file) {
+    return LoadResult{Outcome::Failed, why, file};
+  };
   if (patch.unsavedChanges) {
     const int answer = askYesNoCancel(owner, "There are unsaved changes. Save now?");
-    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_CANCEL) return {Outcome::Cancelled, Failure::None, {}};
     // A save that failed with its error box would lose the edits to the load, so the load
     // stops; a save whose dialog or question was cancelled goes on to the load as asked.
-    if (answer == box::ID_YES && savePresetReporting() == SaveResult::Failed) return false;
+    if (answer == box::ID_YES && savePresetReporting() == SaveResult::Failed)
+      return failed(Failure::SaveFailed, {});
   }
 
   std::string path = givenPath;
   if (path.empty()) {
     auto choice = chooseFile(presetDialog(FileDialogRequest::Mode::Open, patch.presetPath));
-    if (!choice) return false;
+    if (!choice) return {Outcome::Cancelled, Failure::None, {}};
     path = choice->path;
   }
 
@@ -152,7 +159,7 @@ bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>*
     file = readFileBytes(path, PRESET_FILE_BYTES, error);
   if (!file) {
     errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), path.c_str());
-    return false;
+    return failed(Failure::Unreadable, path);
   }
   const Patch before = patch;
   const PresetReading reading = readPreset(*file, patch);
@@ -163,19 +170,19 @@ bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>*
       break;
     case PresetRead::WrongMagic:
       errorBox("Error", "File %s is not correct type, or is corrupt.", path.c_str());
-      return false;
+      return failed(Failure::NotPreset, path);
     case PresetRead::LaterVersion:
       errorBox("Error", "File is from a later version of Quenor, (%u.%u)",
                static_cast<unsigned>(static_cast<uint16_t>(reading.major)),
                static_cast<unsigned>(static_cast<uint16_t>(reading.minor)));
-      return false;
+      return failed(Failure::LaterVersion, path);
     case PresetRead::ShortHeader:
       errorBox("Error", "File %s is truncated.", path.c_str());
-      return false;
+      return failed(Failure::Truncated, path);
     case PresetRead::ShortBody:
       errorBox("Error", "File %s is truncated.", path.c_str());
       patch.notifyChanged(false, before);
-      return false;
+      return failed(Failure::Truncated, path);
   }
 
   patch.notifyChanged(true, before);
@@ -186,7 +193,7 @@ bool Synth::loadPreset(const std::string& givenPath, const std::vector<uint8_t>*
   make();
   patch.unsavedChanges = 0;
   setStatus("");
-  return true;
+  return {Outcome::Loaded, Failure::None, path};
 }
 
 }  // namespace quenor

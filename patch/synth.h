@@ -36,10 +36,26 @@ class Synth {
   // changed since its Make asks "Make now?" before it is written.
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
   SaveResult savePresetReporting(const std::string& path = {});
-  // Loads the preset at path (the load dialog asks when path is empty); true when the Patch was
-  // loaded, and the preset's sound was then made. read: the file's bytes when the caller has
+  // How a preset load ended. Cancelled: the "Save now?" question, or the load dialog, was
+  // cancelled. Failed: the error box has been shown, and failure says why. path: the file that
+  // loaded, or the one that failed (empty when no file was chosen or the save before it failed).
+  struct LoadResult {
+    enum class Outcome { Loaded, Cancelled, Failed };
+    enum class Failure { None, SaveFailed, Unreadable, NotPreset, LaterVersion, Truncated };
+    Outcome outcome = Outcome::Failed;
+    Failure failure = Failure::None;
+    std::string path;
+    bool loaded() const { return outcome == Outcome::Loaded; }
+  };
+
+  // Loads the preset at path (the load dialog asks when path is empty); loaded when the Patch
+  // was loaded, and the preset's sound was then made. read: the file's bytes when the caller has
   // read them from path already (at most PRESET_FILE_BYTES), so the file is not read twice.
-  bool loadPreset(const std::string& path, const std::vector<uint8_t>* read = nullptr);
+  bool loadPreset(const std::string& path, const std::vector<uint8_t>* read = nullptr) {
+    return loadPresetReporting(path, read).loaded();
+  }
+  LoadResult loadPresetReporting(const std::string& path,
+                                 const std::vector<uint8_t>* read = nullptr);
 
   Patch patch;
   Renderer renderer;

@@ -265,7 +265,8 @@ void Program::loadStartupPreset() {
   }
   if (choice.load) {
     // Reports its own failure; start-up goes on.
-    if (!panel_->synth().loadPreset(path)) return;
+    const Synth::LoadResult load = panel_->synth().loadPresetReporting(path);
+    if (!load.loaded()) return;
     // A preset among the program's own files (the installed BLANK.SYN) is a template: its
     // values load, but the window's file stays unknown, so Save asks for a name and never
     // writes over it, and neither Open Recent nor the PATCH setting takes it over.
@@ -273,8 +274,10 @@ void Program::loadStartupPreset() {
         QDir(directory).canonicalPath()) {
       panel_->patch().presetPath.clear();
       setCaption(programCaption().toStdString());
+      commands_->rememberCurrentPreset({});
+      return;
     }
-    commands_->rememberCurrentPreset();
+    commands_->rememberCurrentPreset(load.path);
   } else if (choice.namesPath) {
     panel_->patch().presetPath = namedPath_ = choice.path;
   }

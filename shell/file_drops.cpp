@@ -44,9 +44,9 @@ bool WindowCommands::dropFile(const QString& path, const QPoint& pos) {
   closeEditor(false);
   if (QFileInfo(path).suffix().toLower() == QLatin1String("syn")) {
     // Asks about unsaved changes first.
-    const bool loaded = panel_->synth().loadPreset(path.toStdString());
+    const Synth::LoadResult load = panel_->synth().loadPresetReporting(path.toStdString());
     commitStep("Load Preset");
-    rememberCurrentPreset(loaded);
+    rememberCurrentPreset(load.loaded() ? load.path : std::string());
     return true;
   }
   if (!panel_->setShownFile(path.toStdString())) return false;

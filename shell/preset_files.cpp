@@ -12,14 +12,12 @@ namespace quenor::ui {
 
 using namespace synthid;
 
-void WindowCommands::rememberCurrentPreset(bool wentThrough) {
-  const Patch& patch = panel_->patch();
-  // After a load or save that went through, the Patch is the file's. Unedited is not enough: a
-  // preset only named at start-up (USE_DEFAULT=0) is no file of this window's.
-  if (wentThrough && patch.unsavedChanges == 0 && !patch.presetPath.empty() &&
-      QFileInfo(QString::fromStdString(patch.presetPath)).isFile()) {
-    rememberRecentPreset(patch.presetPath);
-    knownFile_ = patch.presetPath;
+void WindowCommands::rememberCurrentPreset(const std::string& file) {
+  // Only the file a load or save went through with becomes the window's: a preset only named at
+  // start-up (USE_DEFAULT=0), a template, or a load that was cancelled or failed adopts nothing.
+  if (!file.empty() && QFileInfo(QString::fromStdString(file)).isFile()) {
+    rememberRecentPreset(file);
+    knownFile_ = file;
   }
   fillRecentMenu();
   // A save names the file without a step of its own: the next step starts from it.
@@ -54,14 +52,14 @@ void WindowCommands::savePreset() {
   }
   closeEditor(false);
   const bool saved = panel_->synth().savePresetReporting(path) == Synth::SaveResult::Saved;
-  rememberCurrentPreset(saved);  // no dialog: the file it came from
+  rememberCurrentPreset(saved ? path : std::string());  // no dialog: the file it came from
 }
 
 void WindowCommands::openRecent(const std::string& path) {
   closeEditor(false);
-  const bool loaded = panel_->synth().loadPreset(path);
+  const Synth::LoadResult load = panel_->synth().loadPresetReporting(path);
   commitStep("Load Preset");
-  rememberCurrentPreset(loaded);
+  rememberCurrentPreset(load.loaded() ? load.path : std::string());
 }
 
 }  // namespace quenor::ui

@@ -362,8 +362,6 @@ void SynthPanel::playOutput(bool check) {
   quenor::playOutput(synth_.renderer, synth_.soundMade, check);
 }
 
-bool SynthPanel::loadPresetFromPanel() { return synth_.loadPreset(""); }
-
 bool SynthPanel::onCommand(int id, int code) {
   if (code != 0) return false;
   if (!changesNothing(id)) patch().markChanged();
@@ -403,11 +401,14 @@ bool SynthPanel::onCommand(int id, int code) {
       playOutput(true);
       return true;
     case PRESET_SAVE:
-      presetCommandWentThrough_ = synth_.savePreset();
+      // A save that went through has named the Patch after the file it wrote.
+      presetCommandFile_ = synth_.savePreset() ? patch().presetPath : std::string();
       return true;
-    case PRESET_LOAD:
-      presetCommandWentThrough_ = loadPresetFromPanel();
+    case PRESET_LOAD: {
+      const Synth::LoadResult load = synth_.loadPresetReporting("");
+      presetCommandFile_ = load.loaded() ? load.path : std::string();
       return true;
+    }
     case OUTPUT_SAVE:
       exportSoundFromWindow(synth_);
       return true;

@@ -86,8 +86,8 @@ class SynthPanel : public QWidget, public PatchObserver {
   // Off: the Play button is disabled and playOutput does nothing.
   void setPlaybackOn(bool on);
   bool playbackOn() const { return playbackOn_; }
-  // Whether the last Load.. or Save.. loaded or wrote its file (false: cancelled or failed).
-  bool presetCommandWentThrough() const { return presetCommandWentThrough_; }
+  // The file the last Load.. or Save.. loaded or wrote (empty: cancelled or failed).
+  const std::string& presetCommandFile() const { return presetCommandFile_; }
 
   int shownOscPage() const { return shownOscPage_; }
   int shownEnvPage() const { return shownEnvPage_; }
@@ -133,7 +133,6 @@ class SynthPanel : public QWidget, public PatchObserver {
   void applyOscillatorRules();
   void applyEnvelopeRules();
   void nameSliders();
-  bool loadPresetFromPanel();
 
   Synth synth_;
   BuiltDialog ui_;
@@ -143,7 +142,7 @@ class SynthPanel : public QWidget, public PatchObserver {
   int shownOscPage_ = synthid::OSC_PAGE_FIRST;
   int shownEnvPage_ = synthid::ENV_PAGE_FIRST;
   bool playbackOn_ = true;
-  bool presetCommandWentThrough_ = false;
+  std::string presetCommandFile_;
 };
 
 }  // namespace quenor::ui

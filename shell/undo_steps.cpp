@@ -153,8 +153,7 @@ void WindowCommands::audition() {
 
 void WindowCommands::afterCommand(int id) {
   const bool changed = commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
-  if (id == PRESET_LOAD || id == PRESET_SAVE)
-    rememberCurrentPreset(panel_->presetCommandWentThrough());
+  if (id == PRESET_LOAD || id == PRESET_SAVE) rememberCurrentPreset(panel_->presetCommandFile());
   if (id != PRESET_LOAD) changeEnded(changed);  // a load has made its sound already
   if (id == MAKE && panel_->synth().soundMade &&
       action(QStringLiteral("playAfterMake"))->isChecked())

@@ -70,7 +70,7 @@ class WindowCommands : public QObject {
   // After a preset load or save: the Patch's file goes to the top of the recent presets and is
   // the one Save writes; nothing when the Patch is not that file's (the load or save failed or
   // was cancelled: wentThrough false, or edits the file does not hold).
-  void rememberCurrentPreset(bool wentThrough = true);
+  void rememberCurrentPreset(const std::string& file);
 
   // Forgets every step; the panel's values as they are now are the start of the history.
   void resetHistory();

@@ -303,6 +303,46 @@ TEST_F(PresetTest, YesThenCancellingTheSaveDialogStillLoads) {
   EXPECT_EQ(patch.effect, effect::ECHO);
 }
 
+// What a load reports to its caller, so the window adopts the file from the result alone.
+TEST_F(PresetTest, LoadsReportTheirOutcomeReasonAndPath) {
+  using Outcome = Synth::LoadResult::Outcome;
+  using Failure = Synth::LoadResult::Failure;
+  const fs::path good = dir / "good.syn", later = dir / "later.syn", cut = dir / "cut.syn",
+                 junk = dir / "junk.syn", missing = dir / "missing.syn";
+  writeAll(good, presetImage(1, 2));
+  writeAll(later, presetImage(9, 0));
+  writeAll(cut, presetImage(1, 2, 980));
+  writeAll(junk, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'e', 's', 'e', 't'});
+  struct Row {
+    fs::path path;
+    Outcome outcome;
+    Failure failure;
+  };
+  for (const Row& row : {Row{good, Outcome::Loaded, Failure::None},
+                         Row{later, Outcome::Failed, Failure::LaterVersion},
+                         Row{cut, Outcome::Failed, Failure::Truncated},
+                         Row{junk, Outcome::Failed, Failure::NotPreset},
+                         Row{missing, Outcome::Failed, Failure::Unreadable}}) {
+    patch.unsavedChanges = 0;
+    const Synth::LoadResult r = synth.loadPresetReporting(row.path.string());
+    EXPECT_EQ(r.outcome, row.outcome) << row.path;
+    EXPECT_EQ(r.failure, row.failure) << row.path;
+    EXPECT_EQ(r.path, row.path.string());
+  }
+
+  sink.fileAnswers = {std::nullopt};  // the load dialog cancelled
+  const Synth::LoadResult none = synth.loadPresetReporting("");
+  EXPECT_EQ(none.outcome, Outcome::Cancelled);
+  EXPECT_TRUE(none.path.empty());
+
+  patch.markChanged();
+  sink.boxAnswers = {box::ID_YES};  // save first: refused without a sound, so no load
+  synth.soundMade = false;
+  const Synth::LoadResult kept = synth.loadPresetReporting(good.string());
+  EXPECT_EQ(kept.failure, Failure::SaveFailed);
+  EXPECT_TRUE(kept.path.empty());
+}
+
 TEST_F(PresetTest, SoundFilesAreFoundNextToTheLoadedPreset) {
   // The preset names an oscillator file by an old absolute path; it lies beside the preset.
   fs::create_directory(dir / "presets");
