@@ -146,6 +146,25 @@ TEST(SoundCodec, FlacStoresTheWavsSampleWidth) {
   }
 }
 
+// FLAC's quality is the encoder's level 0 ... 8. The level is stored nowhere, but its block
+// size is: levels 0 ... 2 code blocks of 1152 samples, 3 ... 8 blocks of 4096 (STREAMINFO's
+// largest block size, bytes 10 and 11). Quality 3 read as any lower level shows as 1152.
+TEST(SoundCodec, FlacQualityIsTheEncodersLevel) {
+  const auto wav = presetImage("explosion", rate::HZ_22050, false, true);
+  ASSERT_FALSE(wav.empty());
+  struct Case {
+    int quality;
+    int blockSize;
+  };
+  for (const Case& c : {Case{0, 1152}, Case{2, 1152}, Case{3, 4096}, Case{8, 4096}}) {
+    SCOPED_TRACE(c.quality);
+    std::string error;
+    const auto flac = codec::encodeSound(wav, SoundFormat::Flac, c.quality, error);
+    ASSERT_TRUE(flac && flac->size() > 22) << error;
+    EXPECT_EQ(((*flac)[10] << 8) | (*flac)[11], c.blockSize);
+  }
+}
+
 // Opus's 48000 Hz from each output rate: the length scales with the rate, and a sine stays the
 // same sine (against one computed at 48000 Hz) far above the converter's noise.
 TEST(SoundCodec, ResamplingKeepsTheLengthAndTheSine) {
