@@ -21,11 +21,14 @@
 #include "shell/synth_panel.h"
 #include "shell/window_commands.h"
 #include "shell/window_sink.h"
+#include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
 
 using namespace quenor;
 using namespace quenor::ui;
 using quenor::testing::RecordingSink;
+
+using quenor::testing::WhenModalOpens;
 
 namespace {
 
@@ -41,25 +44,6 @@ struct Window {
   MainWindow window;
   SynthPanel* panel;
   std::unique_ptr<WindowCommands> commands;
-};
-
-// Calls look with the modal dialog as soon as one is shown.
-class WhenModalOpens {
- public:
-  explicit WhenModalOpens(std::function<void(QWidget*)> look) : look_(std::move(look)) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this]() {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !modal->isVisible()) return;
-      timer_.stop();
-      look_(modal);
-    });
-    timer_.start();
-  }
-
- private:
-  QTimer timer_;
-  std::function<void(QWidget*)> look_;
 };
 
 std::vector<uint8_t> fileBytes(const QString& path) {

@@ -16,31 +16,14 @@
 
 #include "notify/notifications.h"
 #include "shell/window_sink.h"
+#include "tests/shell/support/widget_driver.h"
 
 using namespace quenor;
 using namespace quenor::ui;
 
+using quenor::testing::WhenModalOpens;
+
 namespace {
-
-// Runs `look` on the modal window the next call opens, once it is up, if that happens while the
-// object lives.
-class WhenModalOpens {
- public:
-  explicit WhenModalOpens(std::function<void(QWidget*)> look) : look_(std::move(look)) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this]() {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !modal->isVisible()) return;
-      timer_.stop();
-      look_(modal);
-    });
-    timer_.start();
-  }
-
- private:
-  QTimer timer_;
-  std::function<void(QWidget*)> look_;
-};
 
 struct SeenBox {
   QString caption, text;

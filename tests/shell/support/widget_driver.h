@@ -2,9 +2,15 @@
 // clicks on the parts of a scroll bar, and a thumb dragged with the button held.
 #pragma once
 
+#include <QApplication>
 #include <QPoint>
 #include <QRect>
 #include <QStyle>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
 
 class QAbstractButton;
 class QScrollBar;
@@ -33,6 +39,26 @@ class ThumbDrag {
   QScrollBar* bar_;
   QPoint at_;
   bool down_ = true;
+};
+
+// Runs `look` on the modal window the next call opens, once it is up, if that happens while the
+// object lives: the test's answer to a box or dialog that blocks in its own event loop.
+class WhenModalOpens {
+ public:
+  explicit WhenModalOpens(std::function<void(QWidget*)> look) : look_(std::move(look)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this]() {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      timer_.stop();
+      look_(modal);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+  std::function<void(QWidget*)> look_;
 };
 
 }  // namespace quenor::testing
