@@ -64,7 +64,7 @@ namespace {
 // The parameter and record behind each lockable value (the file path goes with the waveform).
 struct Locked {
   const Parameter* parameter = nullptr;
-  int record = 0;
+  int record = -1;  // -1: no parameter holds this lock
 };
 
 constexpr std::array<Locked, LOCKABLE_COUNT> lockedValues() {
@@ -79,7 +79,7 @@ constexpr std::array<Locked, LOCKABLE_COUNT> lockedValues() {
 constexpr std::array<Locked, LOCKABLE_COUNT> LOCKED = lockedValues();
 constexpr bool everyLockHoldsAValue() {
   for (const Locked& locked : LOCKED)
-    if (!locked.parameter) return false;
+    if (locked.record < 0) return false;
   return true;
 }
 static_assert(everyLockHoldsAValue());

@@ -126,7 +126,7 @@ TEST(LockTest, LocksHoldUnderAThousandRolls) {
     const Untouchable untouchable(patch);
     Dice dice(roll);
     if (roll % 2 == 0) {
-      randomizePatch(patch, SOUND_KINDS[roll / 2 % 8], dice, locks);
+      randomizePatch(patch, SOUND_KINDS[roll / 2 % SOUND_KIND_COUNT], dice, locks);
     } else {
       mutatePatch(patch, dice, locks);
     }
