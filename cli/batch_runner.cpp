@@ -246,22 +246,17 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
 
     std::memset(buffer->bytes(), 0, SAMPLE_BUFFER_BYTES);
     Synth synth(buffer->bytes());
-    synth.patch.outputRate = o.outputRate;
-    synth.patch.stereo = o.stereo ? 1 : 0;
-    synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+    setOutput(synth.patch, outputChoiceOf(o));
 
     // The discarded draws' messages concern no written file: they are dropped. When the roll
     // said anything, its last draw is made again so that its own messages reach the terminal.
     resetNotificationState();
     sink.beginSound(preset + ": ");
-    std::string discarded;
-    sink.captureInto(&discarded);
-    Dice dice(seed);
-    const RollResult rolled = roll(synth, *o.random, dice, PatchLocks());
-    sink.captureInto(nullptr);
+    const SeedRoll seeded = rollSeed(synth, *o.random, seed, PatchLocks(), roll);
+    const RollResult& rolled = seeded.result;
     // With --loudness the kept draw is made once more, levelled; the draws are judged as made.
     LoudnessRequest loudness(o);
-    if (!discarded.empty() || loudness.levelling()) {
+    if (seeded.said || loudness.levelling()) {
       resetNotificationState();
       sink.beginSound(preset + ": ");
       synth.levelling = loudness.levelling();

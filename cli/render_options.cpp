@@ -303,6 +303,10 @@ void checkTogether(RenderOptions& o) {
 
 }  // namespace
 
+OutputChoice outputChoiceOf(const RenderOptions& o) {
+  return {o.outputRate, o.stereo, o.sixteenBit};
+}
+
 SoundFormat formatOfOutput(const RenderOptions& o, const std::string& out) {
   if (o.pcm) return SoundFormat::Pcm;
   if (out != STANDARD_OUTPUT)

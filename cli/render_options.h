@@ -10,6 +10,7 @@
 
 #include "base/ids.h"
 #include "output/sound_format.h"
+#include "patch/headless.h"
 #include "patch/randomize.h"
 
 namespace quenor {
@@ -38,6 +39,9 @@ struct RenderOptions {
   std::optional<double> loudness;     // --loudness target in LUFS
   bool verbose = false;               // -v: each file's loudness and true peak
 };
+
+// The output format the run asks for.
+OutputChoice outputChoiceOf(const RenderOptions& o);
 
 // The format out is written in: raw PCM with --pcm, else the one its extension names (not for
 // "-"), else --format's, else WAV.

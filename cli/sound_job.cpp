@@ -13,6 +13,7 @@
 #include "cli/player.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
+#include "patch/headless.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_paths.h"
@@ -174,9 +175,7 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
     presetBytes =
         job.presetBytes ? job.presetBytes : readFileBytes(job.preset, PRESET_FILE_BYTES, error);
   }
-  synth.patch.outputRate = o.outputRate;
-  synth.patch.stereo = o.stereo ? 1 : 0;
-  synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+  setOutput(synth.patch, outputChoiceOf(o));
   LoudnessRequest loudness(o);
   synth.levelling = loudness.levelling();
   if (!synth.loadPreset(job.preset, presetBytes ? &*presetBytes : nullptr)) return 1;
