@@ -38,6 +38,7 @@ struct RenderOptions {
   std::optional<int> quality;         // --quality; the format's default unless given
   std::optional<double> loudness;     // --loudness target in LUFS
   bool verbose = false;               // -v: each file's loudness and true peak
+  bool printText = false;             // --print-text: the presets' texts instead of sounds
 };
 
 // The output format the run asks for.
