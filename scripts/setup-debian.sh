@@ -20,6 +20,8 @@ PACKAGES=(
   libasound2-plugins
   # the file writer's order of system calls (fsync before rename), traced in the tests
   strace
+  # the Python module over libquenor, its sample arrays and its tests (/usr/bin/python3)
+  python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
 )
 
 missing=()
