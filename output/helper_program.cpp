@@ -42,8 +42,7 @@ std::string procSelfExe() {
 }  // namespace
 
 std::string helperProgramPathFrom(std::string_view name, const std::string& procSelfExe,
-                                  const std::string& startedAs,
-                                  const std::string& installBinDir) {
+                                  const std::string& startedAs, const std::string& installBinDir) {
   std::string folder;
   if (!procSelfExe.empty() && procSelfExe.front() == '/') {
     folder = folderOf(procSelfExe);

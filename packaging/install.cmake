@@ -110,3 +110,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${QUENOR_MAN_DIR}/changelo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenor)
 
 include(${CMAKE_SOURCE_DIR}/packaging/package.cmake)
+
+# The package itself, made from this build and checked (about 5 s; the release stage of
+# scripts/test.sh runs it). A sanitizer build is no package to check.
+if(TARGET quenor AND TARGET quenor-encode AND TARGET quenor-play AND QUENOR_HELP2MAN
+   AND NOT QUENOR_SANITIZE)
+  add_test(NAME package.deb COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_package.sh
+                                    ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  set_tests_properties(package.deb PROPERTIES LABELS package)
+endif()

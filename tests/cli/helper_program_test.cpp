@@ -27,7 +27,8 @@ TEST(HelperProgram, FolderOfTheFirstSourceThatKnowsIt) {
     const char* installBinDir;
     const char* expected;
   } cases[] = {
-      {"/opt/q/bin/quenor-render", "/usr/bin/quenor-render", "/usr/bin", "/opt/q/bin/quenor-encode"},
+      {"/opt/q/bin/quenor-render", "/usr/bin/quenor-render", "/usr/bin",
+       "/opt/q/bin/quenor-encode"},
       {"", "/home/u/build/quenor-render", "/usr/bin", "/home/u/build/quenor-encode"},
       {"", "", "/usr/bin", "/usr/bin/quenor-encode"},
       {"", "", "/usr/local/bin/", "/usr/local/bin/quenor-encode"},
@@ -90,8 +91,7 @@ class PlantedHelper : public ::testing::Test {
   // `program args` run in work/, with /proc hidden when asked.
   Ran run(const std::string& program, const std::string& args, bool hideProc) {
     std::string cmd = "cd '" + work.string() + "' && ";
-    if (hideProc)
-      cmd += "unshare -rm sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"' ";
+    if (hideProc) cmd += "unshare -rm sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"' ";
     cmd += program + " " + args + " 2>err.txt";
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(work / "err.txt")};
@@ -121,7 +121,8 @@ TEST_F(PlantedHelper, IsNeverRunAndTheMessageNamesWhereTheHelperWasLookedFor) {
     fs::remove(work / "out.ogg");
     Ran r = run(program, "-q a.syn out.ogg", c.hideProc);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Can't save: No such file or directory: " + beside + "quenor-encode: out.ogg\n");
+    EXPECT_EQ(r.err,
+              "Can't save: No such file or directory: " + beside + "quenor-encode: out.ogg\n");
     EXPECT_FALSE(fs::exists(work / "out.ogg"));
 
     r = run(program, "-q --play a.syn", c.hideProc);
