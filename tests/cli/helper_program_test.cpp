@@ -60,11 +60,16 @@ std::string slurp(const fs::path& p) {
 }
 
 // A user namespace with an empty /proc of its own, when the system allows one: the chroot or
-// sandbox where /proc/self/exe cannot be read.
+// sandbox where /proc/self/exe cannot be read. A sanitizer's runtime reads /proc/self/maps as the
+// program starts, so a sanitizer build runs nothing there.
 bool canHideProc() {
+#ifdef __SANITIZE_ADDRESS__
+  return false;
+#else
   static const bool can =
       std::system("unshare -rm sh -c 'mount -t tmpfs none /proc' >/dev/null 2>&1") == 0;
   return can;
+#endif
 }
 
 class PlantedHelper : public ::testing::Test {
@@ -100,6 +105,7 @@ class PlantedHelper : public ::testing::Test {
 
 TEST_F(PlantedHelper, IsNeverRunAndTheMessageNamesWhereTheHelperWasLookedFor) {
   const std::string beside = fs::canonical(bin).string() + "/";
+  bool skipped = false;
   struct Case {
     const char* program;  // as the shell starts it from work/
     bool hideProc;
@@ -115,7 +121,7 @@ TEST_F(PlantedHelper, IsNeverRunAndTheMessageNamesWhereTheHelperWasLookedFor) {
       program.replace(at, 3, bin.string());
     SCOPED_TRACE(program + (c.hideProc ? " without /proc" : ""));
     if (c.hideProc && !canHideProc()) {
-      ADD_FAILURE() << "no user namespace to hide /proc in";
+      skipped = true;
       continue;
     }
     fs::remove(work / "out.ogg");
@@ -129,6 +135,7 @@ TEST_F(PlantedHelper, IsNeverRunAndTheMessageNamesWhereTheHelperWasLookedFor) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Can't play: No such file or directory: " + beside + "quenor-play\n");
   }
+  if (skipped) GTEST_SKIP() << "no user namespace to hide /proc in: only the run with /proc";
 }
 
 TEST_F(PlantedHelper, TheRealOneBesideTheProgramIsFoundWithoutProc) {
