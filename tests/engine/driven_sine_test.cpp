@@ -40,7 +40,8 @@ TEST(DrivenSine, PolynomialStaysWithinItsBoundOverAQuarterTurnEitherSide) {
 
 TEST(DrivenSine, WholePeriodsAndTheFoldAreExact) {
   // Every s in range lands exactly on a t of the same sine: s and s - 4k give the same value
-  // (s - 4k is exact for the s here), and so do s and 2 - s, s and -2 - s (exact for 1 <= |s| <= 3).
+  // (s - 4k is exact for the s here), and so do s and 2 - s, s and -2 - s (exact for 1 <= |s| <=
+  // 3).
   std::mt19937_64 random(31);
   std::uniform_real_distribution<double> quarter(-1.0, 1.0);
   for (int n = 0; n < 20000; ++n) {
