@@ -32,6 +32,12 @@ inline uint16_t toSample(double x) { return wrapToU16(x + 32768.0); }
 
 inline double centred(uint16_t s) { return static_cast<double>(s) - 32768.0; }
 
+// toSample for a finite x well inside +-2^31 (the passes give -32768 ... 32767 and a rounding):
+// the same truncation, without the checks for NaN and the ends of the 32-bit range.
+inline uint16_t inRangeToSample(double x) {
+  return static_cast<uint16_t>(static_cast<int32_t>(x + 32768.0));
+}
+
 // The right channel is the left delayed by `delay` frames, silence before it. A sound no longer
 // than the delay gets an all-silent right channel and shows no progress.
 void addFixedDelay(Renderer& r, const char* caption, uint32_t delay) {
@@ -90,7 +96,7 @@ struct Glide {
       const double f = at[j] - static_cast<double>(i);
       const double a = centred(s[2 * i]);
       const double b = centred(s[2 * i + 2]);
-      out = toSample((1.0 - f) * a + f * b);
+      out = inRangeToSample((1.0 - f) * a + f * b);
     }
     s[2 * k + 1] = out;
   }
@@ -125,7 +131,7 @@ struct Glide {
     double y = -0.6 * d + 0.5 * c;
     // Folds an overshoot back inside +-32767; continuous at both ends, |result| <= 32767.
     if (y < -32767.0 || y > 32767.0) y = 32767.0 * std::sin(y * std::numbers::pi / 65535.0);
-    s[2 * k] = toSample(y);
+    s[2 * k] = inRangeToSample(y);
     s[2 * k + 1] = k < FLANGE_RIGHT_DELAY_FRAMES ? SILENCE : s[2 * (k - FLANGE_RIGHT_DELAY_FRAMES)];
   }
 }
