@@ -30,7 +30,7 @@ cleanup() {
   rm -rf --one-file-system "$ROOT"
 }
 trap cleanup EXIT
-in_root() { chroot "$ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"; }
+in_root() { chroot "$ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"; }
 
 echo "== debootstrap --variant=minbase bookworm from $MIRROR"
 start=$SECONDS
