@@ -20,6 +20,8 @@ PACKAGES=(
   libasound2-plugins
   # the file writer's order of system calls (fsync before rename), traced in the tests
   strace
+  # the browser build (scripts/build-web.sh) and its tests in headless Chromium
+  emscripten nodejs chromium
 )
 
 missing=()

@@ -49,3 +49,41 @@ foreach(layer notify engine patch output soundfiles)
                    --gtest_filter=${filter} --gtest_brief=1)
   set_tests_properties(web.${layer} PROPERTIES LABELS web)
 endforeach()
+
+# ---- The web module: the C interface (api/) compiled to one .wasm with its loader, and the page's
+# static files beside them in build-web/site/. The module exports exactly the functions that
+# api/quenor.h declares (read from the header, so a new function is exported by being declared).
+file(STRINGS ${CMAKE_SOURCE_DIR}/api/quenor.h QUENOR_API_LINES REGEX "^QUENOR_API .*quenor_[a-z_0-9]+\\(")
+set(QUENOR_WEB_EXPORTS _malloc _free)
+foreach(line ${QUENOR_API_LINES})
+  string(REGEX MATCH "quenor_[a-z_0-9]+\\(" name "${line}")
+  string(REPLACE "(" "" name "${name}")
+  list(APPEND QUENOR_WEB_EXPORTS _${name})
+endforeach()
+list(JOIN QUENOR_WEB_EXPORTS "," QUENOR_WEB_EXPORT_LIST)
+
+set(QUENOR_SITE ${CMAKE_BINARY_DIR}/site)
+add_executable(quenor_web ${CMAKE_SOURCE_DIR}/api/quenor.cpp)
+target_link_libraries(quenor_web PRIVATE quenor_patch)
+quenor_folder_include(quenor_web api)
+set_target_properties(quenor_web PROPERTIES OUTPUT_NAME quenor RUNTIME_OUTPUT_DIRECTORY ${QUENOR_SITE})
+# An ES module the page imports (createModule), for browsers; 64-bit
+# seeds cross as BigInt; the heap grows for long sounds; no file system: sound files come as bytes.
+target_link_options(quenor_web PRIVATE ${QUENOR_WEB_LINK_OPTIONS}
+  -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createModule -sENVIRONMENT=web
+  -sWASM_BIGINT=1 -sFILESYSTEM=0 --no-entry
+  "-sEXPORTED_FUNCTIONS=${QUENOR_WEB_EXPORT_LIST}"
+  "-sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8")
+
+# The page's own files, copied beside the module whenever one changes.
+file(GLOB_RECURSE QUENOR_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html
+     ${CMAKE_SOURCE_DIR}/web/*.css ${CMAKE_SOURCE_DIR}/web/*.js)
+set(QUENOR_PAGE_COPIES)
+foreach(file ${QUENOR_PAGE_FILES})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/web ${file})
+  add_custom_command(OUTPUT ${QUENOR_SITE}/${relative}
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${QUENOR_SITE}/${relative}
+                     DEPENDS ${file} VERBATIM)
+  list(APPEND QUENOR_PAGE_COPIES ${QUENOR_SITE}/${relative})
+endforeach()
+add_custom_target(quenor_page ALL DEPENDS ${QUENOR_PAGE_COPIES} quenor_web)
