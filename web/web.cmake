@@ -77,7 +77,7 @@ target_link_options(quenor_web PRIVATE ${QUENOR_WEB_LINK_OPTIONS}
 
 # The page's own files, copied beside the module whenever one changes.
 file(GLOB_RECURSE QUENOR_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html
-     ${CMAKE_SOURCE_DIR}/web/*.css ${CMAKE_SOURCE_DIR}/web/*.js)
+     ${CMAKE_SOURCE_DIR}/web/*.css ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.svg)
 set(QUENOR_PAGE_COPIES)
 foreach(file ${QUENOR_PAGE_FILES})
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/web ${file})

@@ -19,7 +19,7 @@ export const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex"
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8", ".wasm": "application/wasm", ".png": "image/png",
+  ".css": "text/css; charset=utf-8", ".wasm": "application/wasm", ".svg": "image/svg+xml",
 };
 
 // Serves the site folder on 127.0.0.1 at a port the system picks. Resolves {url, close}.

@@ -63,11 +63,17 @@ class App {
     this.updateCommands();
   }
 
-  changed(p) {
+  changed(p, record) {
     if (p.group === "word" && ["outputRate", "stereo", "sixteenBit"].includes(p.field)) this.saveOutput();
+    // The File waveform asks for its file, as the desktop's File button opens its dialog.
+    const file = p.field === "waveform" && p.choices.find((c) => c.name === "File");
+    if (file && this.patch.get(p, record) === file.value) this.pendingFile = record;
   }
 
-  changeEnded(step) {
+  async changeEnded(step) {
+    const record = this.pendingFile;
+    this.pendingFile = undefined;
+    if (record !== undefined) await this.pickSoundFile(record);
     this.commit(step);
     this.make();
     this.play();
@@ -90,7 +96,10 @@ class App {
     const facts = factsOf(wave);
     $("facts").textContent = facts.text;
     $("wave").setAttribute("aria-label", `Wave view: ${facts.text}`);
-    if (result.code === WARNING) this.showMessages();
+    // A sound file the page has not been given is asked for in the page rather than in a box.
+    const needed = this.checkSoundFiles();
+    if (result.code === WARNING && needed.length) this.status(this.patch.messageText().trim().replace(/\n/g, " "));
+    else if (result.code === WARNING) this.showMessages();
     else this.status("Ready");
     this.updateCommands();
     document.body.dataset.makes = String(Number(document.body.dataset.makes || 0) + 1);
@@ -167,9 +176,8 @@ class App {
     const preset = files.find((f) => !sounds.includes(f));
     if (preset) this.loadPreset(preset.name, await bytesOf(preset));
     else if (sounds.length) {
-      this.commit("Sound Files");
       this.make();
-      this.checkSoundFiles();
+      this.play();
     }
   }
 
@@ -198,7 +206,6 @@ class App {
     this.panel.show();
     this.commit("Load Preset");
     this.make();
-    this.checkSoundFiles();
     document.title = `Quenor - [${name}]`;
     return true;
   }
@@ -237,6 +244,7 @@ class App {
     return [...needed];
   }
 
+  // Shows what the sound still needs; returns the names.
   checkSoundFiles() {
     const needed = this.neededSoundFiles();
     $("needed").hidden = needed.length === 0;
@@ -245,6 +253,7 @@ class App {
         `This sound plays ${needed.length === 1 ? "a file" : "files"} you have not given yet: ${needed.map(lastName).join(", ")}. ` +
         "Choose or drop them and the sound is made again.";
     }
+    return needed;
   }
 
   async chooseNeededFiles() {
@@ -254,13 +263,19 @@ class App {
 
   // The File waveform's "Choose...": a .WAV or .OSC for the oscillator, named by its file name.
   async chooseSoundFile(record) {
+    if (await this.pickSoundFile(record)) {
+      const p = this.engine.byKey.get("oscillator.filePath");
+      this.changeEnded(p.stepNames?.[record] || p.stepName);
+    }
+  }
+
+  async pickSoundFile(record) {
     const [file] = await pick($("sound-file"));
-    if (!file) return;
+    if (!file) return false;
     this.addSoundFile(file.name, await bytesOf(file));
     this.patch.setFile(record, file.name);
     this.panel.show();
-    this.changeEnded(this.engine.byKey.get("oscillator.filePath").stepNames?.[record] || "Sound File");
-    this.checkSoundFiles();
+    return true;
   }
 
   // ---- The address: "#quenor:1:..." is the sound ----
