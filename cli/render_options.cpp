@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "output/loudness.h"
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 
 namespace quenor {
 namespace {
@@ -20,6 +21,7 @@ constexpr const char* USAGE_HEAD =
     "       quenor-render [options] --out-dir DIR PRESET.SYN...\n"
     "       quenor-render [options] --harmonics L1,L2,...,L16 OUTPUT\n"
     "       quenor-render [options] --random KIND --seed N [--count K] --out-dir DIR\n"
+    "       quenor-render --print-text PRESET.SYN\n"
     "\n"
     "Renders a preset as the window's Make does and writes the sound as WAV, or its sample data\n"
     "alone with --pcm or an OUTPUT ending in .pcm. OUTPUT defaults to the preset's name with\n"
@@ -43,6 +45,13 @@ constexpr const char* USAGE_HEAD =
     "at its rate and channels (FLAC: its very samples, 8 or 16 bits); Opus codes 48000 Hz only,\n"
     "so the sound is resampled to 48000 Hz for it. The compressed formats are made by\n"
     "quenor-encode beside this program; a failed encode writes nothing.\n"
+    "\n"
+    "PRESET.SYN may be given as the preset's text, quenor:1:... (the preset file's bytes as one\n"
+    "line, for a chat message or a URL), with an OUTPUT. --print-text prints the preset's text "
+    "and\n"
+    "writes no sound; with --random (and without --out-dir) it prints the text of each drawn\n"
+    "preset, one a line, in place of its files. A text that is cut, altered or from a later\n"
+    "version is refused as a damaged preset file is.\n"
     "\n";
 
 constexpr const char* USAGE_TAIL =
@@ -191,6 +200,10 @@ constexpr OptionRow OPTIONS[] = {
      "plays the sound after writing it; with one PRESET.SYN and no OUTPUT\n"
      "it is only played, nothing is written",
      [](RenderOptions& o, const std::string&) { o.play = true; }},
+    {"--print-text", 0, nullptr,
+     "prints the preset's text (quenor:1:...) on standard output and\n"
+     "writes no sound; with --random, each drawn preset's text",
+     [](RenderOptions& o, const std::string&) { o.printText = true; }},
     {"--help", 'h', nullptr, "this text",
      [](RenderOptions&, const std::string&) {
        printHelp();
@@ -245,7 +258,11 @@ void checkTogether(RenderOptions& o) {
   std::optional<std::string> output;
   if (o.random) {
     if (o.harmonics) usageError("--random draws presets: --harmonics cannot be used with it");
-    if (!o.outDir) usageError("--random needs --out-dir DIR for its files");
+    if (o.printText && o.outDir)
+      usageError(
+          "--print-text prints the drawn presets' texts in place of files: --out-dir "
+          "cannot be used with it");
+    if (!o.outDir && !o.printText) usageError("--random needs --out-dir DIR for its files");
     if (!o.seed) usageError("--random needs --seed N");
     if (!o.args.empty())
       usageError("--random draws its presets and names their files: '" + o.args[0] +
@@ -256,6 +273,15 @@ void checkTogether(RenderOptions& o) {
   if (o.seed || o.count)
     usageError(std::string(o.seed ? "--seed" : "--count") + " goes with --random");
   if (o.jobs != 0 && !o.outDir) usageError("--jobs goes with --out-dir");
+  if (o.printText) {
+    if (o.harmonics || o.outDir || o.play)
+      usageError(std::string("--print-text prints a preset's text: ") +
+                 (o.harmonics ? "--harmonics"
+                  : o.outDir  ? "--out-dir"
+                              : "--play") +
+                 " cannot be used with it");
+    if (o.args.size() != 1) usageError("--print-text prints the text of one PRESET.SYN");
+  }
   if (o.harmonics) {
     if (o.outDir) usageError("--harmonics writes one OUTPUT, not --out-dir");
     if (o.args.size() != 1) usageError("--harmonics needs exactly one OUTPUT");
@@ -268,12 +294,19 @@ void checkTogether(RenderOptions& o) {
       if (a.empty()) usageError("a preset name is empty");
     if (o.play) usageError("--play plays one sound, not an --out-dir batch");
     for (const std::string& a : o.args)
+      if (isPresetText(a))
+        usageError(
+            "--out-dir names each file after its preset: a preset text cannot be given "
+            "with it");
+    for (const std::string& a : o.args)
       if (a == STANDARD_OUTPUT)
         usageError("--out-dir writes files: '-' (standard output) cannot be used with it");
   } else if (o.args.empty() || o.args.size() > 2) {
     usageError(o.args.empty() ? "no preset given" : "too many arguments");
   } else if (o.args[0].empty()) {
     usageError("a preset name is empty");
+  } else if (o.args.size() == 1 && isPresetText(o.args[0]) && !o.play && !o.printText) {
+    usageError("a preset text names no file: give an OUTPUT");
   } else if (o.args.size() == 2) {
     // An empty name names no file: it would fail only after the render, as a save error.
     if (o.args[1].empty()) usageError("an output name is empty");
@@ -302,6 +335,10 @@ void checkTogether(RenderOptions& o) {
 }
 
 }  // namespace
+
+OutputChoice outputChoiceOf(const RenderOptions& o) {
+  return {o.outputRate, o.stereo, o.sixteenBit};
+}
 
 SoundFormat formatOfOutput(const RenderOptions& o, const std::string& out) {
   if (o.pcm) return SoundFormat::Pcm;

@@ -22,6 +22,8 @@ PACKAGES=(
   strace
   # the browser build (scripts/build-web.sh) and its tests in headless Chromium
   emscripten nodejs chromium
+  # the Python module over libquenor, its sample arrays and its tests (/usr/bin/python3)
+  python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
 )
 
 missing=()
