@@ -215,7 +215,8 @@ bool syncFolder(const std::string& folder, int& errorNumber) {
   return ok;
 }
 
-bool unnamedTemporaries = true;  // false: as on a file system without O_TMPFILE (tests)
+bool unnamedTemporaries = true;           // false: as on a file system without O_TMPFILE (tests)
+void (*temporaryFileFilled)() = nullptr;  // tests only
 
 // Writes the bytes to fd with the file's permission bits, synced; in a batch its write-back is
 // only started.
@@ -261,6 +262,7 @@ Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder
   if (fd < 0) return Unnamed::Unsupported;  // the named way reports a real error itself
   bool ok = fillTemp(fd, bytes, mode, batch, errorNumber);
   Unnamed result = ok ? Unnamed::Replaced : Unnamed::Failed;
+  if (ok && temporaryFileFilled) temporaryFileFilled();
   if (ok) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     SignalBlock block;
@@ -331,6 +333,7 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
       guardTemp(temp);
     }
     ok = fillTemp(fd, bytes, mode, batch, errorNumber);
+    if (ok && temporaryFileFilled) temporaryFileFilled();
     if (::close(fd) != 0 && ok) {
       errorNumber = errno;
       ok = false;
@@ -352,6 +355,8 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
 }  // namespace
 
 void useUnnamedTemporaryFiles(bool use) { unnamedTemporaries = use; }
+
+void setTemporaryFileFilledHook(void (*hook)()) { temporaryFileFilled = hook; }
 
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
   std::size_t done = 0;
