@@ -27,8 +27,10 @@ export class Engine {
     this.table = JSON.parse(this.string(m._quenor_parameters_json()));
     this.parameters = this.table.parameters.map((p, index) => ({ ...p, index }));
     this.byKey = new Map(this.parameters.map((p) => [p.key, p]));
-    // {name, title}: "coin" for the calls, "Coin" for the buttons.
-    this.kinds = this.table.kinds.map((k) => (typeof k === "string" ? { name: k, title: k } : k));
+    // {name, title, key}: "coin" for the calls, "Coin" for the button, 1 for Ctrl+1.
+    this.kinds = this.table.kinds.map((name, i) => ({
+      name, title: this.table.kindTitles[i], key: this.table.kindKeys[i],
+    }));
     this.version = this.string(m._quenor_version());
   }
 

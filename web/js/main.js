@@ -384,12 +384,12 @@ class App {
   // ---- Commands ----
   buildToolbar() {
     const box = $("kinds");
-    this.engine.kinds.forEach((kind, i) => {
+    this.engine.kinds.forEach((kind) => {
       const b = document.createElement("button");
       b.type = "button";
       b.dataset.kind = kind.name;
-      b.title = `Randomize ${kind.title} (Ctrl+${i + 1})`;
-      b.setAttribute("aria-keyshortcuts", `Control+${i + 1}`);
+      b.title = kind.key ? `Randomize ${kind.title} (Ctrl+${kind.key})` : `Randomize ${kind.title}`;
+      if (kind.key) b.setAttribute("aria-keyshortcuts", `Control+${kind.key}`);
       b.textContent = kind.title;
       b.addEventListener("click", () => this.roll(kind));
       box.append(b);
@@ -436,7 +436,7 @@ class App {
       if (!ctrl || e.altKey) return;
       const digit = /^Digit([1-9])$/.exec(e.code);
       if (digit) {
-        const kind = this.engine.kinds[Number(digit[1]) - 1];
+        const kind = this.engine.kinds.find((k) => k.key === Number(digit[1]));
         if (kind) return run(() => this.roll(kind));
       }
       const key = e.key.toLowerCase();
