@@ -87,3 +87,17 @@ foreach(file ${QUENOR_PAGE_FILES})
   list(APPEND QUENOR_PAGE_COPIES ${QUENOR_SITE}/${relative})
 endforeach()
 add_custom_target(quenor_page ALL DEPENDS ${QUENOR_PAGE_COPIES} quenor_web)
+
+# ---- The page's tests in headless Chromium (tests/web/, playwright-core over Debian's chromium):
+# each *_test.mjs is a ctest test run by node's test runner. They compare with the native
+# quenor-render of the desktop build (scripts/test.sh builds it first in build/).
+set(QUENOR_NATIVE_RENDER ${CMAKE_SOURCE_DIR}/build/quenor-render CACHE FILEPATH
+    "The native quenor-render whose bytes the page's tests expect")
+file(GLOB QUENOR_PAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/*_test.mjs)
+foreach(test ${QUENOR_PAGE_TESTS})
+  get_filename_component(name ${test} NAME_WE)
+  add_test(NAME web.${name} COMMAND ${QUENOR_NODE} --test ${test}
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web)
+  set_tests_properties(web.${name} PROPERTIES LABELS web TIMEOUT 600
+    ENVIRONMENT "QUENOR_SITE=${QUENOR_SITE};QUENOR_RENDER=${QUENOR_NATIVE_RENDER}")
+endforeach()
