@@ -43,6 +43,7 @@ class App {
     this.updateCommands();
     if (!fromLink) this.status("Ready");
     window.addEventListener("hashchange", () => this.readAddress(true));
+    new ResizeObserver(() => this.columns && drawWave($("wave"), this.columns)).observe($("wave"));
   }
 
   // ---- The sound's state and its steps ----
@@ -92,7 +93,8 @@ class App {
     this.wav = result.bytes;
     this.lastMakeMs = performance.now() - started;
     const wave = readWave(this.wav);
-    drawWave($("wave"), columnsOfWave(wave));
+    this.columns = columnsOfWave(wave);
+    drawWave($("wave"), this.columns);
     const facts = factsOf(wave);
     $("facts").textContent = facts.text;
     $("wave").setAttribute("aria-label", `Wave view: ${facts.text}`);
@@ -111,6 +113,7 @@ class App {
     try {
       await this.player.play(this.wav);
       document.body.dataset.audio = this.player.state;
+      this.firstSoundMs ??= performance.now();
     } catch (e) {
       this.status(`Can't play: ${e.message}`);
     }
@@ -477,7 +480,8 @@ function scriptingInterface(engine, app) {
     preset: () => app.patch.preset(),
     wav: () => (app.wav ? app.wav.slice() : null),
     text: () => app.patch.text(),
-    timing: () => ({ lastMakeMs: app.lastMakeMs, ready: app.readyMs }),
+    // Milliseconds since the page's navigation began: ready, first sound started; and the last Make.
+    timing: () => ({ readyMs: app.readyMs, firstSoundMs: app.firstSoundMs, lastMakeMs: app.lastMakeMs }),
   });
 }
 

@@ -75,7 +75,7 @@ export class Panel {
     const oscParams = take("oscillator", LAYOUT.oscillator);
     for (const p of this.ofGroup("oscillator")) if (!used.has(p.key)) oscParams.push(p), used.add(p.key);
     osc.append(this.tabs("oscillator", this.ofGroup("oscillator")[0]));
-    osc.append(this.controlsFor(oscParams, () => this.shown.oscillator));
+    osc.append(this.tabPanel("oscillator", this.controlsFor(oscParams, () => this.shown.oscillator)));
 
     // The filter (beside the oscillators when there is room), the envelopes, the sound's words,
     // the stereo effect and the output format.
@@ -88,7 +88,9 @@ export class Panel {
     const env = this.card("Envelopes", "span2");
     const envParams = this.ofGroup("envelope");
     env.append(this.tabs("envelope", envParams[0]));
-    env.append(this.controlsFor(take("envelope", LAYOUT.envelope), () => this.shown.envelope));
+    const envPanel = this.tabPanel("envelope", el("div"));
+    env.append(envPanel);
+    envPanel.append(this.controlsFor(take("envelope", LAYOUT.envelope), () => this.shown.envelope));
     const stages = el("div", { class: "stages" });
     const times = envParams.filter((p) => p.field.startsWith("time["));
     times.forEach((time, i) => {
@@ -99,9 +101,9 @@ export class Panel {
       box.append(this.controlsFor([time, level].filter(Boolean), () => this.shown.envelope, "stage"));
       stages.append(box);
     });
-    env.append(stages);
+    envPanel.append(stages);
     const restEnv = envParams.filter((p) => !used.has(p.key));
-    if (restEnv.length) env.append(this.controlsFor(take("envelope", restEnv.map((p) => p.field)), () => this.shown.envelope));
+    if (restEnv.length) envPanel.append(this.controlsFor(take("envelope", restEnv.map((p) => p.field)), () => this.shown.envelope));
 
     this.card("Sound").append(this.controlsFor(take("word", LAYOUT.sound), () => 0));
     this.card("Effect").append(this.controlsFor(take("word", LAYOUT.effect), () => 0));
@@ -143,12 +145,24 @@ export class Panel {
     return list;
   }
 
+  // The controls under a group's tabs, named by the selected tab.
+  tabPanel(group, box) {
+    box.setAttribute("role", "tabpanel");
+    box.id = uid("panel");
+    const tabs = this[`${group}Tabs`];
+    tabs.forEach((t) => t.setAttribute("aria-controls", box.id));
+    box.setAttribute("aria-labelledby", tabs[0].id);
+    this[`${group}Panel`] = box;
+    return box;
+  }
+
   showRecord(group, record) {
     this.shown[group] = record;
     this[`${group}Tabs`].forEach((b, i) => {
       b.setAttribute("aria-selected", String(i === record));
       b.tabIndex = i === record ? 0 : -1;
     });
+    this[`${group}Panel`]?.setAttribute("aria-labelledby", this[`${group}Tabs`][record].id);
     this.show();
   }
 

@@ -40,6 +40,12 @@ const rowOf = (s) => ROWS - Math.trunc((s + 2047) / 2048);
 
 // Draws the channels' columns (one or two lists) into the canvas, a view per channel.
 export function drawWave(canvas, channelColumns) {
+  // Drawn at the canvas's size on the screen, in device pixels, so it stays sharp at any width.
+  const ratio = window.devicePixelRatio || 1;
+  if (canvas.clientWidth > 0) {
+    canvas.width = Math.round(canvas.clientWidth * ratio);
+    canvas.height = Math.round(canvas.clientHeight * ratio);
+  }
   const g = canvas.getContext("2d");
   const w = canvas.width, h = canvas.height;
   const views = 2;
