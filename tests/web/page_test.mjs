@@ -100,8 +100,9 @@ test("an opened .SYN and its exported WAV and saved preset round-trip", async ()
   assert.equal(wav.suggestedFilename(), "laser.wav");
   assert.equal(sha256(fs.readFileSync(await wav.path())), want);
   const [pcm] = await Promise.all([page.waitForEvent("download"), page.click("#export-pcm")]);
-  assert.equal(sha256(fs.readFileSync(await pcm.path())),
-               sha256(fs.readFileSync(path.join(dir, "laser.syn.wav")).subarray(44)));
+  render("--pcm", laser, path.join(dir, "laser.pcm"));
+  assert.equal(pcm.suggestedFilename(), "laser.pcm");
+  assert.equal(sha256(fs.readFileSync(await pcm.path())), sha256(fs.readFileSync(path.join(dir, "laser.pcm"))));
   const [syn] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
   const saved = fs.readFileSync(await syn.path());
   assert.equal(sha256(nativeWav(saved, "saved.syn")), want);
@@ -183,5 +184,30 @@ test("a preset that plays a WAV file asks for it and plays it from its bytes", a
   assert.equal(await wavHash(fresh.page), want);
   assert.equal(await fresh.page.locator("#needed").isHidden(), true);
   await fresh.context.close();
+  await context.close();
+});
+
+test("a locked value stays through rolls and Mutate", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const cut = page.getByRole("slider", { name: "Filter Cut" });
+  const lock = page.getByRole("button", { name: "Lock Filter Cut" });
+  await cut.focus();
+  let count = await makes(page);
+  await page.keyboard.press("End");
+  await madeAfter(page, count);
+  await lock.click();
+  assert.equal(await lock.getAttribute("aria-pressed"), "true");
+  const kept = await cut.inputValue();
+  const sounds = new Set();
+  for (const key of ["Control+1", "Control+2", "Control+8", "Control+u"]) {
+    count = await makes(page);
+    await page.keyboard.press(key);
+    await madeAfter(page, count);
+    assert.equal(await cut.inputValue(), kept, key);
+    sounds.add(await wavHash(page));
+  }
+  assert.equal(sounds.size, 4);
+  // The lock is the library's: a roll in the page keeps it in the preset too.
+  assert.equal(sha256(nativeWav(await presetOf(page), "locked.syn")), [...sounds].pop());
   await context.close();
 });

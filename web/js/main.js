@@ -422,7 +422,9 @@ class App {
   }
 
   // The desktop's keys where a browser passes them on: Space plays unless a control that takes
-  // Space has the focus; Ctrl+1 ... 8, Ctrl+U, Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y, Ctrl+O, Ctrl+S, Ctrl+E.
+  // Space has the focus; Ctrl+1 ... 8, Ctrl+U, Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y, Ctrl+M (Make and
+  // play), Ctrl+O, Ctrl+S, Ctrl+E. (Browsers keep some for themselves: Ctrl+T, F5, and in some
+  // Ctrl+1 ... 8 for their tabs; the buttons do the same.)
   wireKeys() {
     window.addEventListener("keydown", (e) => {
       if (!$("message").hidden) return;
@@ -447,6 +449,7 @@ class App {
       if ((key === "z" && e.shiftKey) || key === "y") return run(() => this.redo());
       if (key === "u") return run(() => this.roll(null));
       if (key === "t") return run(() => this.play());
+      if (key === "m") return run(() => this.make() && this.play());
       if (key === "o") return run(() => this.openPreset());
       if (key === "s") return run(() => this.savePreset());
       if (key === "e") return run(() => this.exportSound(false));

@@ -190,8 +190,11 @@ export class Panel {
     return box;
   }
 
+  // A control's name for screen readers: the table's accessible name in the record ("Osc 1 Frq"),
+  // or for a parameter without one its undo step's name ("Osc 1 Mute", "Filter Position").
   nameOf(p, record) {
-    return (p.accessibleNames && p.accessibleNames[record]) || p.accessibleName || p.stepName || p.label;
+    if (p.accessibleName) return p.accessibleNames?.[record] || p.accessibleName;
+    return p.stepNames?.[record] || p.stepName || p.label;
   }
   stepOf(p, record) {
     return (p.stepNames && p.stepNames[record]) || p.stepName;
