@@ -138,10 +138,13 @@ Synth::LoadResult Synth::loadPresetReporting(const std::string& givenPath,
   if (patch.unsavedChanges) {
     const int answer = askYesNoCancel(owner, "There are unsaved changes. Save now?");
     if (answer == box::ID_CANCEL) return {Outcome::Cancelled, Failure::None, {}};
-    // A save that failed with its error box would lose the edits to the load, so the load
-    // stops; a save whose dialog or question was cancelled goes on to the load as asked.
-    if (answer == box::ID_YES && savePresetReporting() == SaveResult::Failed)
-      return failed(Failure::SaveFailed, {});
+    // Yes asks to keep the edits: a save that failed with its error box stops the load, and so
+    // does one whose dialog or question was cancelled, since loading then would lose them.
+    if (answer == box::ID_YES) {
+      const SaveResult saved = savePresetReporting();
+      if (saved == SaveResult::Failed) return failed(Failure::SaveFailed, {});
+      if (saved == SaveResult::Cancelled) return {Outcome::Cancelled, Failure::None, {}};
+    }
   }
 
   std::string path = givenPath;

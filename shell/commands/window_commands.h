@@ -131,6 +131,9 @@ class WindowCommands : public QObject {
   void applyDocument(std::size_t index, bool undone);
   // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
   void showModified();
+  // After an undo or redo: the Patch has unsaved changes unless the history stands at its clean
+  // state (the last load or save).
+  void markIfNotClean();
   void afterCommand(int id);
   // The end of a user change that changed the sound: with Make on Change, Make and play (a
   // burst's change that has not ended yet ends here too).

@@ -290,17 +290,21 @@ TEST_F(PresetTest, YesThenAFailedWriteKeepsTheEditsAndLoadsNothing) {
   EXPECT_EQ(patch.unsavedChanges, 1);
 }
 
-TEST_F(PresetTest, YesThenCancellingTheSaveDialogStillLoads) {
+// Yes asked to keep the edits: cancelling the save they started cancels the load, which would
+// lose them.
+TEST_F(PresetTest, YesThenCancellingTheSaveDialogCancelsTheLoad) {
   ASSERT_TRUE(synth.make());
   patch.markChanged();
+  const int16_t effectBefore = patch.effect;
   sink.boxAnswers = {box::ID_YES};
   sink.fileAnswers = {std::nullopt, FileDialogResult{(dir / "in.syn").string(), 0}};
   writeAll(dir / "in.syn", presetImage(1, 2));
-  EXPECT_TRUE(synth.loadPreset(""));
-  ASSERT_EQ(sink.dialogs.size(), 2u);
-  EXPECT_EQ(sink.dialogs[1].caption, "Load Preset");
-  EXPECT_EQ(sink.dialogs[1].mode, FileDialogRequest::Mode::Open);
-  EXPECT_EQ(patch.effect, effect::ECHO);
+  const Synth::LoadResult load = synth.loadPresetReporting("");
+  EXPECT_EQ(load.outcome, Synth::LoadResult::Outcome::Cancelled);
+  ASSERT_EQ(sink.dialogs.size(), 1u);  // the save dialog, no load dialog after it
+  EXPECT_EQ(sink.dialogs[0].caption, "Save Preset As");
+  EXPECT_EQ(patch.effect, effectBefore);
+  EXPECT_EQ(patch.unsavedChanges, 1);
 }
 
 // What a load reports to its caller, so the window adopts the file from the result alone.

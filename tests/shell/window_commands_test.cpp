@@ -448,6 +448,9 @@ class WindowCommandsTest : public QObject {
       int key;
       int expected;  // -1: unchanged
     } cases[] = {{"200", Qt::Key_Return, 200},
+                 {"12.7", Qt::Key_Return, 13},  // a number that is not whole: the nearest step
+                 {"3.9", Qt::Key_Return, 4},
+                 {"1e2", Qt::Key_Return, 100},
                  {"9999", Qt::Key_Enter, 255},  // clamped to 0 ... 255
                  {"-40", Qt::Key_Return, 0},
                  {"17", Qt::Key_Escape, -1}};
@@ -485,6 +488,21 @@ class WindowCommandsTest : public QObject {
     QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("5"));
     clickScrollBar(w.bar(synthid::FILTER_EMPHASIS), QStyle::SC_ScrollBarAddLine);
     QVERIFY(!w.commands->valueEditor());
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
+    // Text that is no number is refused with the range, and the editor stays for a correction.
+    w.doubleClick(text);
+    w.commands->valueEditor()->selectAll();
+    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("1e"));
+    QTest::keyClick(w.commands->valueEditor(), Qt::Key_Return);
+    QVERIFY(w.commands->valueEditor());
+    QCOMPARE(sink.events.back(), std::string("status:Type a number from 0 to 255"));
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
+    // The focus going elsewhere (a Tab, another window) leaves the value as it was, as a click
+    // elsewhere does.
+    w.commands->valueEditor()->selectAll();
+    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("7"));
+    w.bar(synthid::FILTER_EMPHASIS)->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([&w]() { return !w.commands->valueEditor(); }));
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
     // The base note takes a note name too; a disabled slider opens no editor.
     const struct {
@@ -685,6 +703,33 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.panel->patch().presetPath, pathB.toStdString());
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 22);
     QVERIFY(w.window.isWindowModified());
+  }
+
+  // The mark follows the history: undone back to the saved values, nothing is left to save.
+  void undoBackToTheSaveClearsTheMark() {
+    RecordingSink sink;
+    Window w;
+    w.window.setWindowTitle(QStringLiteral("Quenor[*]"));
+    clickButton(w.button(synthid::LENGTH_X2));
+    QVERIFY(w.window.isWindowModified());
+    const QString path = dir_.filePath(QStringLiteral("clean.syn"));
+    sink.fileAnswers = {FileDialogResult{path.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.panel->patch().presetPath, path.toStdString());
+    QVERIFY(!w.window.isWindowModified());
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddPage);
+    QVERIFY(w.window.isWindowModified());
+
+    w.trigger("undo");
+    QVERIFY(!w.window.isWindowModified());
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+    w.trigger("undo");  // before the save's values: changed again
+    QVERIFY(w.window.isWindowModified());
+    w.trigger("redo");
+    QVERIFY(!w.window.isWindowModified());
+    w.trigger("redo");
+    QVERIFY(w.window.isWindowModified());
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
   }
 
   void aPresetLoadedAtStartUpIsRemembered() {
@@ -1075,6 +1120,8 @@ class WindowCommandsTest : public QObject {
     w.trigger("undo");
     QCOMPARE(w.panel->shownWaveform(), synthid::WAVE_SAW);
     QCOMPARE(w.panel->patch().oscillators[0].path(), std::string("NA"));
+    QVERIFY(!w.panel->patch().unsavedChanges);  // undone back to the start: nothing to save
+    clickButton(w.button(synthid::LENGTH_X2));
 
     Patch other;
     other.filter.emphasis = 99;
