@@ -2,12 +2,15 @@
 // words, with the prompts of saving and loading.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/byte_io.h"
 #include "notify/notifications.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
+#include "soundfiles/file_paths.h"
 
 namespace quenor {
 
@@ -92,6 +95,22 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   }
   reading.result = PresetRead::Complete;
   return reading;
+}
+
+void forgetPresetFile(Patch& patch) {
+  namespace fs = std::filesystem;
+  if (patch.presetPath.empty()) return;
+  for (OscillatorSettings& o : patch.oscillators) {
+    if (o.waveform != wave::FILE) continue;
+    const std::string named = o.path();
+    std::error_code error;
+    if (named.empty() || fs::is_regular_file(named, error)) continue;
+    const std::string near = nearPresetPath(named, patch.presetPath);
+    if (!fs::is_regular_file(near, error)) continue;
+    const std::string found = fs::absolute(near, error).lexically_normal().string();
+    if (!error && found.size() < FILE_PATH_BYTES) o.setPath(found);
+  }
+  patch.presetPath.clear();
 }
 
 Synth::SaveResult Synth::savePresetReporting(const std::string& path) {

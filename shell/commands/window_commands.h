@@ -153,6 +153,8 @@ class WindowCommands : public QObject {
   void savePreset();
   void closeEditor(bool apply) { values_.close(apply); }
   void roll(const std::string& name, bool mutation, SoundKind kind);
+  // The sound after a roll belongs to no file (patch/preset_file.h, forgetPresetFile).
+  void startUnnamedSound();
   int controlIdOf(const QObject* object) const;
   // The value text at a point of the panel; -1 when there is none.
   int valueTextAt(QPoint panelPos) const;

@@ -362,5 +362,25 @@ TEST_F(PresetTest, SoundFilesAreFoundNextToTheLoadedPreset) {
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxLines().front();
 }
 
+// A roll's new sound belongs to no file: the name goes, and a sound file found only beside the
+// old preset is named where it was found, so the next Make reads the same samples.
+TEST(ForgetPresetFile, DropsTheNameAndKeepsFilesFoundBesideThePreset) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "sounds");
+  writeAll(dir / "sounds" / "kick.wav", {'R', 'I', 'F', 'F'});
+  Patch p;
+  p.presetPath = (dir / "sounds" / "coin.syn").string();
+  p.oscillators[0].waveform = wave::FILE;
+  p.oscillators[0].setPath("C:\\OLD\\kick.wav");  // found beside the preset only
+  p.oscillators[1].waveform = wave::FILE;
+  p.oscillators[1].setPath("missing.wav");  // found nowhere: as it was
+  p.oscillators[2].setPath("kick.wav");     // not a File oscillator: as it was
+  forgetPresetFile(p);
+  EXPECT_EQ(p.presetPath, "");
+  EXPECT_EQ(p.oscillators[0].path(), fs::absolute(dir / "sounds" / "kick.wav").string());
+  EXPECT_EQ(p.oscillators[1].path(), "missing.wav");
+  EXPECT_EQ(p.oscillators[2].path(), "kick.wav");
+}
+
 }  // namespace
 }  // namespace quenor

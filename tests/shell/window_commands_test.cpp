@@ -21,6 +21,7 @@
 #include "output/playback.h"
 #include "patch/preset_file.h"
 #include "patch/randomize.h"
+#include "patch/sound_export.h"
 #include "shell/app/app.h"
 #include "shell/commands/window_commands.h"
 #include "shell/designer/custom_oscillator.h"
@@ -730,6 +731,33 @@ class WindowCommandsTest : public QObject {
     w.trigger("redo");
     QVERIFY(w.window.isWindowModified());
     QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
+  }
+
+  // A roll after a load is a new sound: Save asks for a name, and Undo brings the file back.
+  void aRollAfterALoadStartsAnUnnamedSound() {
+    RecordingSink sink;
+    Window w;
+    const QString path = dir_.filePath(QStringLiteral("coin.syn"));
+    writePreset(path, Patch());
+    sink.fileAnswers = {FileDialogResult{path.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.panel->patch().presetPath, path.toStdString());
+    w.commands->seedSource = []() { return 11; };
+    for (const char* roll : {"random.jump", "mutate"}) {
+      w.trigger(roll);
+      QCOMPARE(w.panel->patch().presetPath, std::string());
+      QVERIFY(!w.window.windowTitle().contains(QStringLiteral("coin")));
+      QCOMPARE(exportNameFor(w.panel->patch(), "ogg"), std::string());
+    }
+    const std::size_t dialogs = sink.dialogs.size();
+    sink.fileAnswers = {std::nullopt};
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs + 1);  // asks for a name
+    QCOMPARE(sink.dialogs.back().initialName, std::string("*.SYN"));
+    w.trigger("undo");
+    QCOMPARE(w.panel->patch().presetPath, std::string());  // the mutate's step: still unnamed
+    w.trigger("undo");
+    QCOMPARE(w.panel->patch().presetPath, path.toStdString());
   }
 
   void aPresetLoadedAtStartUpIsRemembered() {
