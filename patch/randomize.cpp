@@ -37,15 +37,6 @@ int32_t Dice::between(int32_t low, int32_t high) {
 
 // ---- Kinds ----
 
-namespace {
-
-constexpr std::string_view KIND_NAMES[] = {"coin",    "laser", "explosion", "jump",
-                                           "powerup", "hit",   "blip",      "any"};
-
-}  // namespace
-
-std::string_view soundKindName(SoundKind kind) { return KIND_NAMES[static_cast<int>(kind)]; }
-
 std::optional<SoundKind> soundKindNamed(std::string_view name) {
   std::string lower;
   for (char ch : name) {
@@ -55,6 +46,15 @@ std::optional<SoundKind> soundKindNamed(std::string_view name) {
     if (soundKindName(kind) == lower) return kind;
   }
   return std::nullopt;
+}
+
+std::string soundKindNames() {
+  std::string names;
+  for (SoundKind kind : SOUND_KINDS) {
+    if (!names.empty()) names += kind == SOUND_KINDS.back() ? " or " : ", ";
+    names += soundKindName(kind);
+  }
+  return names;
 }
 
 // ---- Lockable values ----
@@ -163,26 +163,7 @@ class KindDraw {
  public:
   KindDraw(Patch& p, Dice& d) : p_(p), d_(d) {}
 
-  void draw(SoundKind kind) {
-    switch (kind) {
-      case SoundKind::Coin:
-        return coin();
-      case SoundKind::Laser:
-        return laser();
-      case SoundKind::Explosion:
-        return explosion();
-      case SoundKind::Jump:
-        return jump();
-      case SoundKind::PowerUp:
-        return powerUp();
-      case SoundKind::Hit:
-        return hit();
-      case SoundKind::Blip:
-        return blip();
-      case SoundKind::Any:
-        return any();
-    }
-  }
+  void draw(SoundKind kind);
 
  private:
   Patch& p_;
@@ -295,6 +276,8 @@ class KindDraw {
     p_.effect = others.begin()[k];
   }
 
+  // The recipes, one for each kind (the table of kinds names them).
+ public:
   void coin() {
     p_.baseNote = n(60, 84);
     const int16_t w = tonalWaveform(65, 25);
@@ -524,7 +507,54 @@ class KindDraw {
   }
 };
 
+// The table of kinds: a row per SoundKind, in its order.
+struct KindRow {
+  SoundKind kind;
+  std::string_view name, title, menuTitle;
+  int key;  // Ctrl+key in the window, 1 ... 9; 0 for none
+  void (KindDraw::*recipe)();
+};
+// clang-format off
+constexpr KindRow KINDS[] = {
+    {SoundKind::Coin,      "coin",      "Coin",      "&Coin",      1, &KindDraw::coin},
+    {SoundKind::Laser,     "laser",     "Laser",     "&Laser",     2, &KindDraw::laser},
+    {SoundKind::Explosion, "explosion", "Explosion", "&Explosion", 3, &KindDraw::explosion},
+    {SoundKind::Jump,      "jump",      "Jump",      "&Jump",      4, &KindDraw::jump},
+    {SoundKind::PowerUp,   "powerup",   "Power-up",  "&Power-up",  5, &KindDraw::powerUp},
+    {SoundKind::Hit,       "hit",       "Hit",       "&Hit",       6, &KindDraw::hit},
+    {SoundKind::Blip,      "blip",      "Blip",      "&Blip",      7, &KindDraw::blip},
+    {SoundKind::Any,       "any",       "Anything",  "&Anything",  8, &KindDraw::any},
+};
+// clang-format on
+static_assert(std::size(KINDS) == SOUND_KIND_COUNT);
+
+constexpr bool kindsInOrder() {
+  for (int i = 0; i < SOUND_KIND_COUNT; ++i) {
+    const KindRow& row = KINDS[i];
+    if (static_cast<int>(row.kind) != i || row.key < 0 || row.key > 9) return false;
+    // The menu's entry is the title with one '&' before a letter.
+    const std::size_t amp = row.menuTitle.find('&');
+    if (amp == std::string_view::npos || row.menuTitle.size() != row.title.size() + 1 ||
+        row.menuTitle.substr(0, amp) != row.title.substr(0, amp) ||
+        row.menuTitle.substr(amp + 1) != row.title.substr(amp))
+      return false;
+    for (int j = 0; j < i; ++j)
+      if (KINDS[j].name == row.name || (row.key != 0 && KINDS[j].key == row.key)) return false;
+  }
+  return true;
+}
+static_assert(kindsInOrder(), "KINDS: one row per SoundKind in its order, names and keys unique");
+
+const KindRow& kindRow(SoundKind kind) { return KINDS[static_cast<int>(kind)]; }
+
+void KindDraw::draw(SoundKind kind) { (this->*kindRow(kind).recipe)(); }
+
 }  // namespace
+
+std::string_view soundKindName(SoundKind kind) { return kindRow(kind).name; }
+std::string_view soundKindTitle(SoundKind kind) { return kindRow(kind).title; }
+std::string_view soundKindMenuTitle(SoundKind kind) { return kindRow(kind).menuTitle; }
+int soundKindKey(SoundKind kind) { return kindRow(kind).key; }
 
 void randomizePatch(Patch& patch, SoundKind kind, Dice& dice, const PatchLocks& locks) {
   Patch drawn = patch;

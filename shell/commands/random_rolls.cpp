@@ -5,6 +5,7 @@
 
 #include "notify/notifications.h"
 #include "patch/preset_file.h"
+#include "patch/randomize.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/window_commands.h"
 #include "shell/panel/synth_panel.h"
@@ -48,7 +49,7 @@ void WindowCommands::startUnnamedSound() {
 }
 
 void WindowCommands::randomize(SoundKind kind) {
-  roll("Randomize " + soundKindTitle(kind).toStdString(), false, kind);
+  roll("Randomize " + std::string(soundKindTitle(kind)), false, kind);
 }
 
 void WindowCommands::mutate() { roll("Mutate", true, SoundKind::Any); }
