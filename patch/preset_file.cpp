@@ -97,7 +97,6 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   return reading;
 }
 
-<<<<<<< HEAD
 void forgetPresetFile(Patch& patch) {
   namespace fs = std::filesystem;
   if (patch.presetPath.empty()) return;
@@ -112,7 +111,8 @@ void forgetPresetFile(Patch& patch) {
     if (!error && found.size() < FILE_PATH_BYTES) o.setPath(found);
   }
   patch.presetPath.clear();
-=======
+}
+
 void reportPresetReading(const PresetReading& reading, const std::string& path) {
   // A read error has been shown before with the system's text; coming up short here means the
   // file ended early, which records no system error of its own.
@@ -132,7 +132,6 @@ void reportPresetReading(const PresetReading& reading, const std::string& path) 
       errorBox("Error", "File %s is truncated.", path.c_str());
       break;
   }
->>>>>>> main
 }
 
 Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
