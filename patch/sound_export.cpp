@@ -103,6 +103,15 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
     return true;
   }
 
+  // 8-bit output keeps a levelled sound only some 35 dB above its rounding noise (at -16 LUFS):
+  // the export may be written at 16 bits instead, the Patch's output staying as it is.
+  const int16_t outputBits = synth.patch.sixteenBit;
+  if (!outputBits) {
+    const int answer = askYesNoCancel(synth.owner, EIGHT_BIT_LEVELLED_QUESTION);
+    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_YES) synth.patch.sixteenBit = 1;
+  }
+
   // Levelled before the output conversion: the sound is made again with the target, written,
   // and made once more as Make makes it, so the window keeps its own sound.
   Levelling level;
@@ -112,6 +121,7 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   synth.make();
   synth.levelling = nullptr;
   const bool written = level.done && writeInFormat(synth.renderer, chosen->path, format, encoder);
+  synth.patch.sixteenBit = outputBits;
   synth.make();
   if (!level.done) {
     errorBox("Can't save", "%s: the loudness could not be measured: %s", chosen->path.c_str(),

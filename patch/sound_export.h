@@ -30,7 +30,13 @@ struct ExportChoice {
 // (exportNameFor). Once the file is chosen, a Patch changed since its last Make (the designer's
 // MAKE counts) asks "Make now?" as a preset save does: Yes makes the sound first, No writes the
 // sound as it is, Cancel gives the export up.
+//
+// A levelled export of 8-bit output first asks EIGHT_BIT_LEVELLED_QUESTION: Yes writes this file
+// at 16 bits (the Patch keeps its 8), No at 8, Cancel gives the export up.
 bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder);
+
+inline constexpr const char* EIGHT_BIT_LEVELLED_QUESTION =
+    "8-bit output limits the signal-to-noise ratio (about 35 dB at -16 LUFS). Export at 16 bit?";
 
 // The name the export dialog offers: the preset's path with `extension` (".wav") for its own;
 // without a preset, empty.

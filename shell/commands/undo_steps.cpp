@@ -162,9 +162,8 @@ void WindowCommands::afterCommand(int id) {
   const bool changed = commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
   if (id == PRESET_LOAD || id == PRESET_SAVE) rememberCurrentPreset(panel_->presetCommandFile());
   if (id != PRESET_LOAD) changeEnded(changed);  // a load has made its sound already
-  if (id == MAKE && panel_->synth().soundMade &&
-      action(QStringLiteral("playAfterMake"))->isChecked())
-    panel_->playOutput(true);
+  // Heard while the window goes on, as a roll's or a change's sound is.
+  if (id == MAKE && action(QStringLiteral("playAfterMake"))->isChecked()) audition();
 }
 
 void WindowCommands::sliderMoved(int barId) {

@@ -36,8 +36,8 @@ class HelpCommands;
 class LockMarks;
 class SynthPanel;
 
-// The settings of the two playing options: play each sound after Make (off unless chosen),
-// play each random roll (on unless turned off).
+// The settings of the two playing options: play each sound after Make, play each random roll
+// (both on unless turned off; a stored setting is kept).
 constexpr const char* PLAY_AFTER_MAKE_KEY = "PLAY_AFTER_MAKE";
 constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
 // Make on Change (on unless turned off): when a user change of the sound ends (a slider let go,

@@ -169,8 +169,36 @@ TEST_F(ExportSound, ALevelThat8BitOutputRoundsToSilenceSaysSo) {
   synth.patch.sixteenBit = 0;
   synth.make();
   choice.loudnessLufs = -60.0;
+  sink.boxAnswers.push_back(box::ID_NO);  // at 8 bits, as asked
   ASSERT_TRUE(exportAs("quiet.wav", 0));
   EXPECT_TRUE(statusShown("Saved (silent)")) << sink.events.back();
+}
+
+// A levelled export of 8-bit output warns of the noise floor and offers 16 bits: Yes writes the
+// file at 16 bits while the window keeps its 8-bit sound, No at 8, Cancel writes nothing.
+TEST_F(ExportSound, ALevelled8BitExportOffers16Bit) {
+  synth.patch.sixteenBit = 0;
+  synth.make();
+  const std::vector<uint8_t> eightBit = image();
+  choice.loudnessLufs = -16.0;
+  const struct {
+    int answer;
+    const char* name;
+    int bits;  // 0: nothing written
+  } cases[] = {
+      {box::ID_YES, "yes.wav", 16}, {box::ID_NO, "no.wav", 8}, {box::ID_CANCEL, "c.wav", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.boxAnswers.push_back(c.answer);
+    EXPECT_EQ(exportAs(c.name, 0), c.bits != 0);
+    EXPECT_EQ(sink.boxLines().back(), std::string("Question|") + EIGHT_BIT_LEVELLED_QUESTION);
+    if (c.bits)
+      EXPECT_EQ(bytesOf(dir / c.name)[34], c.bits);
+    else
+      EXPECT_FALSE(fs::exists(dir / c.name));
+    EXPECT_EQ(synth.patch.sixteenBit, 0);
+    EXPECT_EQ(image(), eightBit);
+  }
 }
 
 TEST(ExportName, ThePresetsNameWithTheFormatsExtension) {

@@ -1041,7 +1041,9 @@ class WindowCommandsTest : public QObject {
     RecordingSink sink;
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    QCOMPARE(w.commands->action(QStringLiteral("playAfterMake"))->isChecked(), false);
+    // Play after Make is on for a fresh settings file: Make is heard as a roll is.
+    QCOMPARE(w.commands->action(QStringLiteral("playAfterMake"))->isChecked(), true);
+    w.commands->action(QStringLiteral("playAfterMake"))->setChecked(false);
     // Test before any Make: the panel's refusal, through Space.
     QTest::keyClick(&w.window, Qt::Key_Space);
     QCOMPARE(sink.boxLines().back(),
