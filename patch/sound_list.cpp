@@ -72,15 +72,16 @@ void SoundList::trim(bool keepNewest) {
   while (entries_.size() > cap_) {
     // The oldest entry that is no favourite, else the oldest; after an add, never the new one.
     const auto older = keepNewest ? std::prev(entries_.rend()) : entries_.rend();
-    auto last = std::find_if(entries_.rbegin(), older,
-                             [](const SoundEntry& e) { return !e.favourite; });
+    auto last =
+        std::find_if(entries_.rbegin(), older, [](const SoundEntry& e) { return !e.favourite; });
     if (last == older) last = entries_.rbegin();
     entries_.erase(std::next(last).base());
   }
 }
 
 void SoundList::remove(std::size_t index) {
-  if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < entries_.size())
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool SoundList::rename(std::size_t index, std::string_view name) {

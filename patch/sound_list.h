@@ -16,7 +16,8 @@ namespace quenor {
 
 struct SoundEntry {
   std::string name;  // shown, and the name of its exported file (no tab or line end)
-  std::string kind;  // how it came: a kind's name ("coin"), "mutation", "variation", "preset", "edit"
+  std::string
+      kind;  // how it came: a kind's name ("coin"), "mutation", "variation", "preset", "edit"
   int lengthMs = 0;  // the finished sound's length
   bool favourite = false;
   std::optional<uint64_t> seed;  // the roll's seed, for a roll
