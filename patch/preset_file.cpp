@@ -2,6 +2,8 @@
 // words, with the prompts of saving and loading.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/byte_io.h"
 #include "notify/notifications.h"
@@ -9,6 +11,7 @@
 #include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
+#include "soundfiles/file_paths.h"
 
 namespace quenor {
 
@@ -84,6 +87,22 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   return reading;
 }
 
+void forgetPresetFile(Patch& patch) {
+  namespace fs = std::filesystem;
+  if (patch.presetPath.empty()) return;
+  for (OscillatorSettings& o : patch.oscillators) {
+    if (o.waveform != wave::FILE) continue;
+    const std::string named = o.path();
+    std::error_code error;
+    if (named.empty() || fs::is_regular_file(named, error)) continue;
+    const std::string near = nearPresetPath(named, patch.presetPath);
+    if (!fs::is_regular_file(near, error)) continue;
+    const std::string found = fs::absolute(near, error).lexically_normal().string();
+    if (!error && found.size() < FILE_PATH_BYTES) o.setPath(found);
+  }
+  patch.presetPath.clear();
+}
+
 void reportPresetReading(const PresetReading& reading, const std::string& path) {
   // A read error has been shown before with the system's text; coming up short here means the
   // file ended early, which records no system error of its own.
@@ -149,10 +168,13 @@ Synth::LoadResult Synth::loadPresetReporting(const std::string& givenPath,
   if (patch.unsavedChanges) {
     const int answer = askYesNoCancel(owner, "There are unsaved changes. Save now?");
     if (answer == box::ID_CANCEL) return {Outcome::Cancelled, Failure::None, {}};
-    // A save that failed with its error box would lose the edits to the load, so the load
-    // stops; a save whose dialog or question was cancelled goes on to the load as asked.
-    if (answer == box::ID_YES && savePresetReporting() == SaveResult::Failed)
-      return failed(Failure::SaveFailed, {});
+    // Yes asks to keep the edits: a save that failed with its error box stops the load, and so
+    // does one whose dialog or question was cancelled, since loading then would lose them.
+    if (answer == box::ID_YES) {
+      const SaveResult saved = savePresetReporting();
+      if (saved == SaveResult::Failed) return failed(Failure::SaveFailed, {});
+      if (saved == SaveResult::Cancelled) return {Outcome::Cancelled, Failure::None, {}};
+    }
   }
 
   std::string path = givenPath;
