@@ -14,6 +14,26 @@ set(QUENOR_START_SOUND ${CMAKE_SOURCE_DIR}/resources/Start.wav)
 set(QUENOR_BLANK_PRESET ${CMAKE_SOURCE_DIR}/presets/BLANK.SYN)
 
 install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The library: libquenor (shared and static), its header and its pkg-config file, which finds the
+# rest from its own place (so an installation can be moved, and `cmake --install --prefix` works).
+# They and the Python package are the component "library", which `cmake --install` installs with
+# the rest and the Debian package leaves out (packaging/package.cmake).
+install(TARGETS quenor_shared quenor_static LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        COMPONENT library ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
+install(FILES ${CMAKE_SOURCE_DIR}/api/quenor.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        COMPONENT library)
+file(RELATIVE_PATH QUENOR_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" QUENOR_PC_TO_PREFIX "${QUENOR_PC_TO_PREFIX}")
+configure_file(${CMAKE_SOURCE_DIR}/api/quenor.pc.in ${CMAKE_BINARY_DIR}/quenor.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/quenor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT library)
+# The Python package, where Debian's python3 finds packages of a prefix.
+if(TARGET _quenor)
+  install(TARGETS _quenor LIBRARY DESTINATION ${QUENOR_PYTHON_DIR}/quenor COMPONENT library)
+  install(FILES ${CMAKE_SOURCE_DIR}/python/quenor/__init__.py DESTINATION ${QUENOR_PYTHON_DIR}/quenor
+          COMPONENT library)
+endif()
 if(TARGET quenor-play)  # quenor-render --play looks for it beside itself
   install(TARGETS quenor-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -54,6 +74,14 @@ if(TARGET quenor)
       endif()
     endif()
   endforeach()
+endif()
+
+# The library's documented examples, built and run against an installation in a temporary prefix.
+if(NOT QUENOR_SANITIZE AND NOT QUENOR_FUZZ)
+  add_test(NAME install.library
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/library_examples.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_SOURCE_DIR})
+  set_tests_properties(install.library PROPERTIES LABELS install)
 endif()
 
 # What an installation holds, checked by installing into a temporary prefix.
