@@ -3,7 +3,7 @@
 # once installed). Included from the top-level CMakeLists.txt.
 include(GNUInstallDirs)
 # Everything below is the program's package (quenor) unless it names the library's: libquenor
-# (libquenor1) or dev (libquenor-dev).
+# (libquenor1) or dev (libquenor-dev), or the Python package (python, in no Debian package).
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME quenor)
 
 file(GLOB QUENOR_USER_DOCUMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/user/*.html)
@@ -15,24 +15,13 @@ set(QUENOR_BLANK_PRESET ${CMAKE_SOURCE_DIR}/presets/BLANK.SYN)
 
 install(TARGETS quenor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The library: libquenor (shared and static), its header and its pkg-config file, which finds the
-# rest from its own place (so an installation can be moved, and `cmake --install --prefix` works).
-# They and the Python package are the component "library", which `cmake --install` installs with
-# the rest and the Debian package leaves out (packaging/package.cmake).
-install(TARGETS quenor_shared quenor_static LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        COMPONENT library ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
-install(FILES ${CMAKE_SOURCE_DIR}/api/quenor.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        COMPONENT library)
-file(RELATIVE_PATH QUENOR_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-string(REGEX REPLACE "/$" "" QUENOR_PC_TO_PREFIX "${QUENOR_PC_TO_PREFIX}")
-configure_file(${CMAKE_SOURCE_DIR}/api/quenor.pc.in ${CMAKE_BINARY_DIR}/quenor.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/quenor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT library)
-# The Python package, where Debian's python3 finds packages of a prefix.
+# The Python package, where Debian's python3 finds packages of a prefix. It is the component
+# "python", which `cmake --install` installs with the rest and the Debian packages leave out
+# (packaging/package.cmake lists the components they hold). The C library's rules follow below.
 if(TARGET _quenor)
-  install(TARGETS _quenor LIBRARY DESTINATION ${QUENOR_PYTHON_DIR}/quenor COMPONENT library)
+  install(TARGETS _quenor LIBRARY DESTINATION ${QUENOR_PYTHON_DIR}/quenor COMPONENT python)
   install(FILES ${CMAKE_SOURCE_DIR}/python/quenor/__init__.py DESTINATION ${QUENOR_PYTHON_DIR}/quenor
-          COMPONENT library)
+          COMPONENT python)
 endif()
 if(TARGET quenor-play)  # quenor-render --play looks for it beside itself
   install(TARGETS quenor-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

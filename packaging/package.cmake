@@ -83,7 +83,4 @@ file(WRITE ${QUENOR_LINTIAN_OVERRIDES}
   "quenor: shared-library-lacks-prerequisites [usr/bin/quenor-render]\n")
 install(FILES ${QUENOR_LINTIAN_OVERRIDES} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME quenor)
-# The library (libquenor, its header, its pkg-config file and the Python module) is not in this
-# package: a Debian library goes in packages of its own (libquenor1, libquenor-dev, python3-quenor).
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 include(CPack)
