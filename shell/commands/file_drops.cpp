@@ -26,7 +26,7 @@ QString draggedFile(const QMimeData* data) {
 }  // namespace
 
 QRect WindowCommands::oscillatorArea() const {
-  QWidget* frame = panel_->control(50);  // the frame around the oscillator controls
+  QWidget* frame = panel_->control(synthid::OSC_AREA);
   if (!frame || !window_) return {};
   return QRect(frame->mapTo(window_.data(), QPoint(0, 0)), frame->size());
 }

@@ -25,22 +25,6 @@ namespace {
 
 constexpr int STAGES = 5;
 
-// The order Tab goes through the panel: the areas as they are read (oscillator, filter, GEN,
-// then envelopes, effects, output), each row by row.
-constexpr int READING_ORDER[] = {
-    // Oscillator: pages, waveforms, then each slider row with the switch beside it.
-    101, 102, 103, 104, 105, 106, 107, 108, 109, 222, 69, 110, 111, 117, 166, 114, 113, 115, 116,
-    // Filter.
-    8787, 8788, 8789, 486, 63, 65, 64, 68, 66, 67,
-    // GEN: Make and Help, the preset buttons, the base note and the three switches.
-    234, 456, 10074, 74, 75, 9052, 9051, 9053,
-    // Envelopes: pages, Like Amp, then each stage's time and level.
-    777, 778, 779, 73, 54, 1054, 55, 1055, 56, 1056, 57, 1057, 58, 1058,
-    // Effects, row by row.
-    3097, 3100, 3102, 3101, 3098, 3103, 3104,
-    // Output.
-    235, 301, 302, 303, 79, 85, 84};
-
 // Commands that change no Patch value and so leave the change marks alone.
 bool changesNothing(int id) {
   return id == PRESET_SAVE || id == OUTPUT_SAVE || (id >= OSC_PAGE_FIRST && id <= OSC_PAGE_LFO) ||
@@ -70,7 +54,7 @@ SynthPanel::SynthPanel(uint8_t* buffer, QWidget* parent)
   synth_.patch.setObserver(this);
   createSliders();
   wire();
-  setReadingOrder(ui_, READING_ORDER);
+  setReadingOrder(ui_, dialogSynth());
 
   // The output format is the settings' (a preset carries none); the rest a fresh Patch's.
   Patch& p = patch();

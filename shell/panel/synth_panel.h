@@ -15,7 +15,7 @@
 #include "patch/parameters.h"
 #include "patch/synth.h"
 #include "shell/dialogs/dialog_builder.h"
-#include "shell/panel/panel_ids.h"
+#include "shell/panel/panel_table.h"
 
 class QAbstractButton;
 class QScrollBar;

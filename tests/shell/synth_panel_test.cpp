@@ -39,6 +39,7 @@ using quenor::testing::RecordingSink;
 using quenor::testing::writeBytes;
 using quenor::ui::LabeledSlider;
 using quenor::ui::SynthPanel;
+using quenor::ui::VALUE_TEXT_OFFSET;
 
 namespace {
 
