@@ -150,8 +150,9 @@ int LabeledSlider::pageStepFor(int span) {
 
 QString LabeledSlider::noteText(int position) {
   char text[VALUE_TEXT_BYTES];
-  std::snprintf(text, sizeof text, "%s%u", NOTE_NAMES[((position % 12) + 12) % 12],
-                static_cast<unsigned>(position / 12));
+  // Octaves below 0 (a preset's note beyond the range) count down from -1.
+  const int octave = position >= 0 ? position / 12 : -((11 - position) / 12);
+  std::snprintf(text, sizeof text, "%s%d", NOTE_NAMES[((position % 12) + 12) % 12], octave);
   return QString::fromLatin1(text);
 }
 
@@ -269,10 +270,23 @@ void LabeledSlider::setValue(int value) {
     noteUpdate(position);
   else
     horizontalUpdate(position);
+  // Beyond the range: the thumb stays at its end, the text and the value are the value's.
+  if (kind_ != Kind::Harmonic && value != value_) {
+    value_ = value;
+    show(textOf(value).toLatin1().constData());
+  }
+}
+
+QString LabeledSlider::textOf(int value) const {
+  if (kind_ == Kind::Note) return noteText(value);
+  char text[VALUE_TEXT_BYTES];
+  const char* format = kind_ == Kind::Harmonic ? "%+03d %s" : "%+05d %s";
+  std::snprintf(text, sizeof text, format, value, unit_.c_str());
+  return QString::fromLatin1(text);
 }
 
 void LabeledSlider::setUserValue(int value) {
-  setValue(value);
+  setValue(std::clamp<int>(value, std::min(start_, end_), std::max(start_, end_)));
   if (kind_ != Kind::Harmonic && patch_) patch_->markChanged();
   emit userMoved(this->value());
 }
@@ -312,23 +326,18 @@ void LabeledSlider::onAction(int) {
 void LabeledSlider::onReleased() { userScrolled(bar_->sliderPosition()); }
 
 void LabeledSlider::verticalUpdate(int position) {
-  stored_ = static_cast<int16_t>(end_ - position);
-  char text[VALUE_TEXT_BYTES];
-  const char* format = kind_ == Kind::Harmonic ? "%+03d %s" : "%+05d %s";
-  std::snprintf(text, sizeof text, format, static_cast<int>(value()), unit_.c_str());
-  show(text);
+  value_ = static_cast<int16_t>(static_cast<int16_t>(end_ - position) + start_);
+  show(textOf(value_).toLatin1().constData());
 }
 
 void LabeledSlider::horizontalUpdate(int position) {
-  stored_ = static_cast<int16_t>(position);
-  char text[VALUE_TEXT_BYTES];
-  std::snprintf(text, sizeof text, "%+05d %s", static_cast<int>(value()), unit_.c_str());
-  show(text);
+  value_ = static_cast<int16_t>(position + start_);
+  show(textOf(value_).toLatin1().constData());
 }
 
 void LabeledSlider::noteUpdate(int position) {
-  stored_ = static_cast<int16_t>(position);
-  show(noteText(position).toLatin1().constData());
+  value_ = static_cast<int16_t>(position);
+  show(textOf(value_).toLatin1().constData());
 }
 
 void LabeledSlider::show(const char* text) {

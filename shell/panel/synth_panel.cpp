@@ -32,12 +32,6 @@ bool changesNothing(int id) {
          id == PRESET_LOAD;
 }
 
-// The stored waveform code of a waveform button.
-int16_t waveformCode(int buttonId) {
-  for (const ControlSpec& c : dialogSynth().controls)
-    if (c.id == buttonId && c.param == Param::OscWaveform) return c.value;
-  return wave::SAW;
-}
 // The extension of a file name without its dot ("WAV" for "*.WAV"); empty when it has none.
 std::string extensionOf(const std::string& name) {
   const auto dot = name.find_last_of('.');
@@ -152,11 +146,6 @@ void SynthPanel::setSlider(int id, int value) {
   if (LabeledSlider* s = slider(id)) s->setValue(value);
 }
 
-int SynthPanel::sliderValue(int id) const {
-  const LabeledSlider* s = slider(id);
-  return s ? s->value() : 0;
-}
-
 int SynthPanel::selectedId(int anyButtonOfGroup, int fallback) const {
   const QButtonGroup* group = ui_.groupOf(anyButtonOfGroup);
   if (!group || group->checkedId() == -1) return fallback;
@@ -200,17 +189,14 @@ void SynthPanel::showGroup(ParamGroup group) {
         setSlider(c.id, value);
         break;
       case ParamKind::Switch:
-        setChecked(c.id, value != 0);
+        setChecked(c.id, switchOn(row.key, value));
         break;
-      case ParamKind::Choice: {
-        // Once per group. A waveform code no button stands for keeps the button shown; any
-        // other value without a button selects none.
+      case ParamKind::Choice:
+        // Once per group; a value no button stands for selects none.
         if (shownChoice[static_cast<std::size_t>(row.key)]) break;
         shownChoice[static_cast<std::size_t>(row.key)] = true;
-        const int button = buttonFor(row.key, value);
-        if (button || row.key != Param::OscWaveform) select(c.id, button);
+        select(c.id, buttonFor(row.key, value));
         break;
-      }
       case ParamKind::Path:
       case ParamKind::Hidden:
         break;
@@ -218,20 +204,8 @@ void SynthPanel::showGroup(ParamGroup group) {
   }
 }
 
-void SynthPanel::keepShown(ParamGroup group) {
-  Patch& p = patch();
-  for (const ControlSpec& c : dialogSynth().controls) {
-    if (!c.param || parameter(*c.param).group != group) continue;
-    const Parameter& row = parameter(*c.param);
-    if (row.kind == ParamKind::Number) row.set(p, recordOf(row), sliderValue(c.id));
-    if (row.kind == ParamKind::Switch) row.set(p, recordOf(row), isChecked(c.id));
-  }
-  if (group == ParamGroup::Oscillator) shownOscillator().waveform = waveformCode(shownWaveform());
-}
-
 void SynthPanel::showOscillatorPage() {
   showGroup(ParamGroup::Oscillator);
-  keepShown(ParamGroup::Oscillator);
   nameSliders();
   applyOscillatorRules();
 }
@@ -241,7 +215,6 @@ void SynthPanel::showEnvelopePage() {
     for (int id : {STAGE_TIME_FIRST + s, STAGE_LEVEL_FIRST + s})
       if (QWidget* bar = control(id)) bar->setEnabled(true);
   showGroup(ParamGroup::Envelope);
-  keepShown(ParamGroup::Envelope);
   nameSliders();
   applyEnvelopeRules();
 }
@@ -251,10 +224,8 @@ void SynthPanel::showAll() {
   select(ENV_PAGE_FIRST, shownEnvPage_);
   showOscillatorPage();
   showGroup(ParamGroup::Filter);
-  keepShown(ParamGroup::Filter);
   showEnvelopePage();
   showGroup(ParamGroup::Word);
-  keepShown(ParamGroup::Word);
 }
 
 void SynthPanel::writeControl(int id) {
@@ -263,36 +234,6 @@ void SynthPanel::writeControl(int id) {
   const Parameter& row = parameter(*c->param);
   if (row.kind == ParamKind::Switch) row.set(patch(), recordOf(row), isChecked(id));
   if (row.kind == ParamKind::Choice) row.set(patch(), recordOf(row), c->value);
-}
-
-void SynthPanel::keepShownOver(const Patch& before) {
-  Patch& p = patch();
-  for (const Parameter& row : PARAMETERS) {
-    const int record = recordOf(row);
-    if (row.kind == ParamKind::Path) {
-      // An unchanged name keeps the bytes after its terminator, so it saves identically.
-      const std::string shown = before.oscillators[static_cast<std::size_t>(record)].path();
-      if (shownOscillator().path() != shown) shownOscillator().setPath(shown);
-      continue;
-    }
-    const bool fromFile = row.key == Param::BaseNote || row.key == Param::BoostAmp ||
-                          row.key == Param::LengthX2 || row.key == Param::OptimiseAmp ||
-                          row.key == Param::Reserved;
-    if (!fromFile) row.set(p, record, row.get(before, record));
-  }
-  for (Param key : {Param::BaseNote, Param::BoostAmp, Param::LengthX2, Param::OptimiseAmp}) {
-    for (const ControlSpec& c : dialogSynth().controls) {
-      if (c.param != key) continue;
-      const Parameter& row = parameter(key);
-      if (row.kind == ParamKind::Number) {
-        setSlider(c.id, row.get(p, 0));
-        row.set(p, 0, sliderValue(c.id));
-      } else {
-        setChecked(c.id, row.get(p, 0) != 0);
-        row.set(p, 0, isChecked(c.id));
-      }
-    }
-  }
 }
 
 void SynthPanel::applyOscillatorRules() {
@@ -410,11 +351,7 @@ bool SynthPanel::onCommand(int id, int code) {
   }
 }
 
-void SynthPanel::changed(bool whole, const Patch& before) {
-  if (whole)
-    showAll();
-  else
-    keepShownOver(before);
-}
+// A load, a roll or a preset that ended early: the panel shows what the Patch now holds.
+void SynthPanel::changed(bool, const Patch&) { showAll(); }
 
 }  // namespace quenor::ui

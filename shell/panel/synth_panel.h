@@ -2,7 +2,10 @@
 // buttons and the Help button. It owns the Synth (the Patch and its Renderer). The Patch is the
 // only state: each control is bound to a parameter by the panel's dialog table, a user's change
 // of a control is written into the Patch at once, and the controls show the Patch's values of
-// the shown pages (after a page change, an undo step, a load or a roll).
+// the shown pages (after a page change, an undo step, a load or a roll). Showing writes nothing:
+// a value beyond a control's range stays in the Patch as it came (the slider's thumb at its end,
+// its text the value; a switch checked as Make reads it; no radio button for a value none
+// stands for), so every page makes what quenor-render makes of the same file.
 #pragma once
 
 #include <QWidget>
@@ -85,24 +88,17 @@ class SynthPanel : public QWidget, public PatchObserver {
   void setChecked(int id, bool on);
   bool isChecked(int id) const;
   void setSlider(int id, int value);
-  int sliderValue(int id) const;
   int selectedId(int anyButtonOfGroup, int fallback) const;
   // Checks the radio button id of its group; 0 (no button) checks none.
   void select(int anyButtonOfGroup, int id);
   // The record a parameter is shown from, and the shown oscillator's record.
   int recordOf(const Parameter& p) const;
   OscillatorSettings& shownOscillator();
-  // The controls of the group show the Patch's values of the shown record; then the Patch takes
-  // what they show (a value beyond a slider's range is clamped, a switch is 0 or 1, a waveform
-  // code no button stands for becomes the shown button's).
+  // The controls of the group show the Patch's values of the shown record.
   void showGroup(ParamGroup group);
-  void keepShown(ParamGroup group);
   void showAll();
   // A user's toggle of a check box or radio button that sets a parameter: into the Patch.
   void writeControl(int id);
-  // After a preset file that ended early: the shown pages, the filter and the radio words keep
-  // what they showed; the base note and the three switches show what the file gave.
-  void keepShownOver(const Patch& before);
   void showOscillatorPage();
   void showEnvelopePage();
   void applyOscillatorRules();
