@@ -99,7 +99,10 @@ void SynthPanel::wire() {
   }
 }
 
-void SynthPanel::onClicked(int id) { onCommand(id, 0); }
+void SynthPanel::onClicked(int id) {
+  onCommand(id, 0);
+  emit commandDone(id);
+}
 
 LabeledSlider* SynthPanel::slider(int barId) const {
   const auto it = sliders_.find(barId);
@@ -326,14 +329,11 @@ bool SynthPanel::onCommand(int id, int code) {
       playOutput(true);
       return true;
     case PRESET_SAVE:
-      // A save that went through has named the Patch after the file it wrote.
-      presetCommandFile_ = synth_.savePreset() ? patch().presetPath : std::string();
+      document_.save();
       return true;
-    case PRESET_LOAD: {
-      const Synth::LoadResult load = synth_.loadPresetReporting("");
-      presetCommandFile_ = load.loaded() ? load.path : std::string();
+    case PRESET_LOAD:
+      document_.load("");
       return true;
-    }
     case OUTPUT_SAVE:
       exportSoundFromWindow(synth_);
       return true;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "patch/document.h"
 #include "patch/parameters.h"
 #include "patch/synth.h"
 #include "shell/dialogs/dialog_builder.h"
@@ -38,6 +39,9 @@ class SynthPanel : public QWidget, public PatchObserver {
 
   Synth& synth() { return synth_; }
   Patch& patch() { return synth_.patch; }
+  // The Patch's document: its file, its caption, its undo steps. The panel's Load.. and Save..
+  // go through it.
+  Document& document() { return document_; }
   const BuiltDialog& controls() const { return ui_; }
   QWidget* control(int id) const { return ui_.control(id); }
   LabeledSlider* slider(int barId) const;
@@ -64,8 +68,6 @@ class SynthPanel : public QWidget, public PatchObserver {
   // Off: the Play button is disabled and playOutput does nothing.
   void setPlaybackOn(bool on);
   bool playbackOn() const { return playbackOn_; }
-  // The file the last Load.. or Save.. loaded or wrote (empty: cancelled or failed).
-  const std::string& presetCommandFile() const { return presetCommandFile_; }
 
   int shownOscPage() const { return shownOscPage_; }
   int shownEnvPage() const { return shownEnvPage_; }
@@ -80,6 +82,9 @@ class SynthPanel : public QWidget, public PatchObserver {
  signals:
   // The Help button: the main window shows the Help menu under it.
   void helpRequested(int id);
+  // A click on a button, check box or radio button has been handled (its change is in the
+  // Patch, a Load.. or Save.. has named its file): the window's step ends here.
+  void commandDone(int id);
 
  private:
   void createSliders();
@@ -106,6 +111,7 @@ class SynthPanel : public QWidget, public PatchObserver {
   void nameSliders();
 
   Synth synth_;
+  Document document_{synth_};
   BuiltDialog ui_;
   std::map<int, std::unique_ptr<LabeledSlider>> sliders_;
 
@@ -113,7 +119,6 @@ class SynthPanel : public QWidget, public PatchObserver {
   int shownOscPage_ = synthid::OSC_PAGE_FIRST;
   int shownEnvPage_ = synthid::ENV_PAGE_FIRST;
   bool playbackOn_ = true;
-  std::string presetCommandFile_;
 };
 
 }  // namespace quenor::ui
