@@ -59,3 +59,63 @@ if(TARGET quenor)
            COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_install.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install.layout PROPERTIES LABELS install)
 endif()
+
+# ---- The manual pages (share/man/man1, compressed as Debian keeps them), the licence and the
+# changelog (share/doc/quenor). quenor-render's page is made from its --help by help2man, the
+# others are written by hand in packaging/man/.
+set(QUENOR_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+set(QUENOR_MAN_PAGES)
+set(hand_pages)
+if(TARGET quenor-play)
+  list(APPEND hand_pages quenor-play)
+endif()
+if(TARGET quenor-encode)
+  list(APPEND hand_pages quenor-encode)
+endif()
+if(TARGET quenor)
+  list(APPEND hand_pages quenor)
+endif()
+foreach(page ${hand_pages})
+  set(QUENOR_VERSION ${PROJECT_VERSION})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/man/${page}.1 ${QUENOR_MAN_DIR}/${page}.1 @ONLY)
+  add_custom_command(OUTPUT ${QUENOR_MAN_DIR}/${page}.1.gz
+    COMMAND gzip -9nf -k ${QUENOR_MAN_DIR}/${page}.1
+    DEPENDS ${QUENOR_MAN_DIR}/${page}.1 VERBATIM)
+  list(APPEND QUENOR_MAN_PAGES ${QUENOR_MAN_DIR}/${page}.1.gz)
+endforeach()
+find_program(QUENOR_HELP2MAN help2man)
+if(QUENOR_HELP2MAN)
+  add_custom_command(OUTPUT ${QUENOR_MAN_DIR}/quenor-render.1.gz
+    COMMAND ${CMAKE_COMMAND} -E env QUENOR_RENDER=$<TARGET_FILE:quenor-render>
+            QUENOR_VERSION=${PROJECT_VERSION}
+            ${QUENOR_HELP2MAN} --no-info --no-discard-stderr
+            --name=render\ Quenor\ presets\ to\ sound\ files\ from\ the\ command\ line
+            --include=${CMAKE_SOURCE_DIR}/packaging/man/quenor-render.h2m
+            --output=${QUENOR_MAN_DIR}/quenor-render.1
+            ${CMAKE_SOURCE_DIR}/packaging/man/render-help.sh
+    COMMAND gzip -9nf -k ${QUENOR_MAN_DIR}/quenor-render.1
+    DEPENDS quenor-render ${CMAKE_SOURCE_DIR}/packaging/man/render-help.sh
+            ${CMAKE_SOURCE_DIR}/packaging/man/quenor-render.h2m
+    VERBATIM)
+  list(APPEND QUENOR_MAN_PAGES ${QUENOR_MAN_DIR}/quenor-render.1.gz)
+else()
+  message(STATUS "help2man not found: no manual page for quenor-render (scripts/setup-debian.sh)")
+endif()
+add_custom_command(OUTPUT ${QUENOR_MAN_DIR}/changelog.gz
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/NEWS > ${QUENOR_MAN_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/NEWS VERBATIM)
+add_custom_target(quenor_manual_pages ALL DEPENDS ${QUENOR_MAN_PAGES} ${QUENOR_MAN_DIR}/changelog.gz)
+install(FILES ${QUENOR_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${QUENOR_MAN_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenor)
+
+include(${CMAKE_SOURCE_DIR}/packaging/package.cmake)
+
+# The package itself, made from this build and checked (about 5 s; the release stage of
+# scripts/test.sh runs it). A sanitizer build is no package to check.
+if(TARGET quenor AND TARGET quenor-encode AND TARGET quenor-play AND QUENOR_HELP2MAN
+   AND NOT QUENOR_SANITIZE)
+  add_test(NAME package.deb COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_package.sh
+                                    ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  set_tests_properties(package.deb PROPERTIES LABELS package)
+endif()

@@ -96,6 +96,27 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   return reading;
 }
 
+void reportPresetReading(const PresetReading& reading, const std::string& path) {
+  // A read error has been shown before with the system's text; coming up short here means the
+  // file ended early, which records no system error of its own.
+  switch (reading.result) {
+    case PresetRead::Complete:
+      break;
+    case PresetRead::WrongMagic:
+      errorBox("Error", "File %s is not correct type, or is corrupt.", path.c_str());
+      break;
+    case PresetRead::LaterVersion:
+      errorBox("Error", "File is from a later version of Quenor, (%u.%u)",
+               static_cast<unsigned>(static_cast<uint16_t>(reading.major)),
+               static_cast<unsigned>(static_cast<uint16_t>(reading.minor)));
+      break;
+    case PresetRead::ShortHeader:
+    case PresetRead::ShortBody:
+      errorBox("Error", "File %s is truncated.", path.c_str());
+      break;
+  }
+}
+
 Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
   if (!soundMade) {
     errorBox("Can't save", "You must first generate a sound with the MAKE button");
@@ -165,24 +186,17 @@ Synth::LoadResult Synth::loadPresetReporting(const std::string& givenPath,
   }
   const Patch before = patch;
   const PresetReading reading = readPreset(*file, patch);
-  // A read error has already been shown above with the system's text; coming up short here
-  // means the file ended early, which records no system error of its own.
+  reportPresetReading(reading, path);
   switch (reading.result) {
     case PresetRead::Complete:
       break;
     case PresetRead::WrongMagic:
-      errorBox("Error", "File %s is not correct type, or is corrupt.", path.c_str());
       return failed(Failure::NotPreset, path);
     case PresetRead::LaterVersion:
-      errorBox("Error", "File is from a later version of Quenor, (%u.%u)",
-               static_cast<unsigned>(static_cast<uint16_t>(reading.major)),
-               static_cast<unsigned>(static_cast<uint16_t>(reading.minor)));
       return failed(Failure::LaterVersion, path);
     case PresetRead::ShortHeader:
-      errorBox("Error", "File %s is truncated.", path.c_str());
       return failed(Failure::Truncated, path);
     case PresetRead::ShortBody:
-      errorBox("Error", "File %s is truncated.", path.c_str());
       patch.notifyChanged(false, before);
       return failed(Failure::Truncated, path);
   }

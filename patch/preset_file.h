@@ -39,5 +39,8 @@ struct PresetReading {
 // output words replaces the Patch's value; 1.0 files clear Boost Amp and x2, files before 1.2
 // set Opt Amp. The loader's own step, without its messages and its Make.
 PresetReading readPreset(std::span<const uint8_t> file, Patch& patch);
+// The loader's "Error" box for a reading that did not complete, the preset named by path ("File
+// PATH is truncated."); nothing for a complete one.
+void reportPresetReading(const PresetReading& reading, const std::string& path);
 
 }  // namespace quenor

@@ -6,9 +6,11 @@
 // gives the same patch, and through the deterministic Make the same sound, on every machine.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "patch/parameters.h"
@@ -34,14 +36,28 @@ class Dice {
   uint64_t state_;
 };
 
+// The kinds of sound a roll draws. Each has one row in the table of kinds (randomize.cpp, with
+// its recipe), in this order: the order of the Randomize menu, the toolbar and --help.
 enum class SoundKind : uint8_t { Coin, Laser, Explosion, Jump, PowerUp, Hit, Blip, Any };
-inline constexpr SoundKind SOUND_KINDS[] = {
-    SoundKind::Coin,    SoundKind::Laser, SoundKind::Explosion, SoundKind::Jump,
-    SoundKind::PowerUp, SoundKind::Hit,   SoundKind::Blip,      SoundKind::Any};
-// "coin", "laser", "explosion", "jump", "powerup", "hit", "blip", "any".
+constexpr int SOUND_KIND_COUNT = static_cast<int>(SoundKind::Any) + 1;
+inline constexpr auto SOUND_KINDS = [] {
+  std::array<SoundKind, SOUND_KIND_COUNT> kinds{};
+  for (int i = 0; i < SOUND_KIND_COUNT; ++i) kinds[static_cast<std::size_t>(i)] = SoundKind(i);
+  return kinds;
+}();
+// "coin", "laser", "explosion", "jump", "powerup", "hit", "blip", "any": the value of
+// quenor-render --random, the start of its files' names and of the window's command names.
 std::string_view soundKindName(SoundKind kind);
-// The kind of a name as soundKindName gives it, in any case; "power-up" is taken too.
+// "Coin", "Power-up", "Anything": the toolbar's text and the undo step ("Randomize Coin").
+std::string_view soundKindTitle(SoundKind kind);
+// The Randomize menu's entry, with '&' before its mnemonic letter: "&Coin".
+std::string_view soundKindMenuTitle(SoundKind kind);
+// The digit of the kind's window key (Ctrl+1 ... Ctrl+9); 0: the kind has none.
+int soundKindKey(SoundKind kind);
+// The kind of a name as soundKindName gives it, in any case and with any hyphens ("Power-Up").
 std::optional<SoundKind> soundKindNamed(std::string_view name);
+// The names joined for a message: "coin, laser, ..., blip or any".
+std::string soundKindNames();
 
 // ---- Locks ----
 // The lockable values are the sound's parameters: every field of the four oscillator records,

@@ -10,6 +10,7 @@
 #include "engine/renderer.h"
 #include "output/loudness.h"
 #include "patch/patch.h"
+#include "patch/sound_files.h"
 
 namespace quenor {
 
@@ -62,6 +63,9 @@ class Synth {
   // When set, Make scales the sound to its loudness target before the output conversion and
   // leaves what came of it there (output/loudness.h). Not owned.
   Levelling* levelling = nullptr;
+  // When set, Make takes the sound files named here from their bytes instead of reading them
+  // (patch/sound_files.h). Not owned.
+  const NamedSoundFiles* soundFiles = nullptr;
   bool soundMade = false;
   const void* owner = nullptr;  // the window that asks the questions, if any
 

@@ -200,7 +200,8 @@ bool syncFolder(const std::string& folder, int& errorNumber) {
   return ok;
 }
 
-bool unnamedTemporaries = true;  // false: as on a file system without O_TMPFILE (tests)
+bool unnamedTemporaries = true;           // false: as on a file system without O_TMPFILE (tests)
+void (*temporaryFileFilled)() = nullptr;  // tests only
 
 // Writes the bytes to fd with the file's permission bits, synced; in a batch its write-back is
 // only started.
@@ -246,6 +247,7 @@ Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder
   if (fd < 0) return Unnamed::Unsupported;  // the named way reports a real error itself
   bool ok = fillTemp(fd, bytes, mode, batch, errorNumber);
   Unnamed result = ok ? Unnamed::Replaced : Unnamed::Failed;
+  if (ok && temporaryFileFilled) temporaryFileFilled();
   if (ok) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     SignalBlock block;
@@ -316,6 +318,7 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
       guardTemp(temp);
     }
     ok = fillTemp(fd, bytes, mode, batch, errorNumber);
+    if (ok && temporaryFileFilled) temporaryFileFilled();
     if (::close(fd) != 0 && ok) {
       errorNumber = errno;
       ok = false;
@@ -337,6 +340,8 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
 }  // namespace
 
 void useUnnamedTemporaryFiles(bool use) { unnamedTemporaries = use; }
+
+void setTemporaryFileFilledHook(void (*hook)()) { temporaryFileFilled = hook; }
 
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
   std::size_t done = 0;

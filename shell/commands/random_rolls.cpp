@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include "notify/notifications.h"
+#include "patch/randomize.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/window_commands.h"
 #include "shell/panel/synth_panel.h"
@@ -34,7 +35,7 @@ void WindowCommands::roll(const std::string& name, bool mutation, SoundKind kind
 }
 
 void WindowCommands::randomize(SoundKind kind) {
-  roll("Randomize " + soundKindTitle(kind).toStdString(), false, kind);
+  roll("Randomize " + std::string(soundKindTitle(kind)), false, kind);
 }
 
 void WindowCommands::mutate() { roll("Mutate", true, SoundKind::Any); }

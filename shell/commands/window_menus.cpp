@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "patch/randomize.h"
 #include "shell/commands/lock_marks.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/window_commands.h"
@@ -92,11 +93,11 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   sound->addSeparator();
   QMenu* random = sound->addMenu(QStringLiteral("&Randomize"));
   random->setObjectName(QStringLiteral("randomizeMenu"));
-  int number = 1;
   for (SoundKind kind : SOUND_KINDS) {
-    const QString name = QStringLiteral("random.") + QString::fromLatin1(soundKindName(kind));
-    connect(addAction(random, name, QStringLiteral("&") + soundKindTitle(kind),
-                      {QKeySequence(Qt::CTRL | (Qt::Key_0 + number++))}),
+    QList<QKeySequence> keys;
+    if (const int key = soundKindKey(kind)) keys = {QKeySequence(Qt::CTRL | (Qt::Key_0 + key))};
+    connect(addAction(random, QStringLiteral("random.") + QString::fromLatin1(soundKindName(kind)),
+                      QString::fromUtf8(soundKindMenuTitle(kind)), keys),
             &QAction::triggered, this, [this, kind]() { randomize(kind); });
   }
   connect(addAction(sound, QStringLiteral("mutate"), QStringLiteral("M&utate"),

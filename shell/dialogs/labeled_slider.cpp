@@ -17,20 +17,15 @@
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cstdio>
 
 #include "patch/patch.h"
+#include "patch/value_text.h"
 
 namespace quenor::ui {
 
 namespace {
 
-constexpr int NOTE_LAST = 96;  // C8
 constexpr int NOTE_PAGE = 12;  // an octave
-constexpr std::size_t VALUE_TEXT_BYTES = 20;
-
-constexpr const char* NOTE_NAMES[12] = {"C ", "C#", "D ", "D#", "E ", "F ",
-                                        "F#", "G ", "G#", "A ", "A#", "B "};
 
 // The property of a bar that leads to its LabeledSlider, for the accessibility factory.
 constexpr const char* SLIDER_PROPERTY = "quenorLabeledSlider";
@@ -149,11 +144,7 @@ int LabeledSlider::pageStepFor(int span) {
 }
 
 QString LabeledSlider::noteText(int position) {
-  char text[VALUE_TEXT_BYTES];
-  // Octaves below 0 (a preset's note beyond the range) count down from -1.
-  const int octave = position >= 0 ? position / 12 : -((11 - position) / 12);
-  std::snprintf(text, sizeof text, "%s%d", NOTE_NAMES[((position % 12) + 12) % 12], octave);
-  return QString::fromLatin1(text);
+  return QString::fromStdString(quenor::noteText(position));
 }
 
 QString LabeledSlider::unitDescription() const {
@@ -273,16 +264,13 @@ void LabeledSlider::setValue(int value) {
   // Beyond the range: the thumb stays at its end, the text and the value are the value's.
   if (kind_ != Kind::Harmonic && value != value_) {
     value_ = value;
-    show(textOf(value).toLatin1().constData());
+    show(textOf(value));
   }
 }
 
-QString LabeledSlider::textOf(int value) const {
-  if (kind_ == Kind::Note) return noteText(value);
-  char text[VALUE_TEXT_BYTES];
-  const char* format = kind_ == Kind::Harmonic ? "%+03d %s" : "%+05d %s";
-  std::snprintf(text, sizeof text, format, value, unit_.c_str());
-  return QString::fromLatin1(text);
+std::string LabeledSlider::textOf(int value) const {
+  if (kind_ == Kind::Note) return quenor::noteText(value);
+  return kind_ == Kind::Harmonic ? harmonicText(value, unit_) : numberText(value, unit_);
 }
 
 void LabeledSlider::setUserValue(int value) {
@@ -327,21 +315,21 @@ void LabeledSlider::onReleased() { userScrolled(bar_->sliderPosition()); }
 
 void LabeledSlider::verticalUpdate(int position) {
   value_ = static_cast<int16_t>(static_cast<int16_t>(end_ - position) + start_);
-  show(textOf(value_).toLatin1().constData());
+  show(textOf(value_));
 }
 
 void LabeledSlider::horizontalUpdate(int position) {
   value_ = static_cast<int16_t>(position + start_);
-  show(textOf(value_).toLatin1().constData());
+  show(textOf(value_));
 }
 
 void LabeledSlider::noteUpdate(int position) {
   value_ = static_cast<int16_t>(position);
-  show(textOf(value_).toLatin1().constData());
+  show(textOf(value_));
 }
 
-void LabeledSlider::show(const char* text) {
-  text_ = QString::fromLatin1(text);
+void LabeledSlider::show(const std::string& text) {
+  text_ = QString::fromStdString(text);
   if (valueText_) valueText_->setText(text_);
   if (QAccessible::isActive()) {
     QAccessibleValueChangeEvent changed(bar_, int(value()));

@@ -93,9 +93,9 @@ class LabeledSlider : public QObject {
   void verticalUpdate(int position);
   void horizontalUpdate(int position);
   void noteUpdate(int position);
-  void show(const char* text);
+  void show(const std::string& text);
   // The value text of a value: "%+05d %s" (the designer's "%+03d %s"), or the note's name.
-  QString textOf(int value) const;
+  std::string textOf(int value) const;
   void userScrolled(int position);
   // A wheel tick with Shift or Ctrl: the bar gets the tick as one of `units` units.
   bool fineWheel(QWheelEvent* event, int units);

@@ -68,7 +68,7 @@ TEST_F(DocumentTest, ALoadStepTakesItsFileAlongThroughUndoAndRedo) {
   EXPECT_FALSE(document.load((dir / "missing.syn").string()).loaded());
   EXPECT_EQ(document.file().path, a);
   sink.fileAnswers.clear();
-  sink.boxAnswers = {box::ID_NO};  // unsaved changes: do not save
+  sink.boxAnswers = {box::ID_NO};            // unsaved changes: do not save
   EXPECT_FALSE(document.load("").loaded());  // the dialog was cancelled
   EXPECT_EQ(adopted.size(), 1u);
 }
