@@ -17,7 +17,7 @@ int loudnessSetting() {
 
 void setLoudnessSetting(int lufs) { writeSettingInt(LOUDNESS_KEY, static_cast<int16_t>(lufs)); }
 
-bool exportSoundFromWindow(Synth& synth) {
+bool exportSoundFromWindow(Synth& synth, std::string* path) {
   const std::span<const SoundFormatInfo> formats = soundFormats();
   ExportChoice choice;
   const std::string remembered = readSettingString(EXPORT_FORMAT_KEY, "wav");
@@ -29,6 +29,7 @@ bool exportSoundFromWindow(Synth& synth) {
   const bool written = exportSound(synth, choice, encoder);
   if (choice.filter != before)
     writeSettingString(EXPORT_FORMAT_KEY, std::string(formats[choice.filter].name));
+  if (written && path) *path = choice.path;
   return written;
 }
 

@@ -18,7 +18,8 @@ constexpr std::array<int, 4> LOUDNESS_TARGETS = {-23, -18, -16, -14};
 int loudnessSetting();
 void setLoudnessSetting(int lufs);
 
-// The export as the settings choose it, and the filter in force afterwards written back.
-bool exportSoundFromWindow(Synth& synth);
+// The export as the settings choose it, and the filter in force afterwards written back. path,
+// when given, gets the file written.
+bool exportSoundFromWindow(Synth& synth, std::string* path = nullptr);
 
 }  // namespace quenor::ui

@@ -20,6 +20,7 @@
 
 #include "engine/sample_buffer.h"
 #include "patch/randomize.h"
+#include "shell/dialogs/announcer.h"
 #include "shell/dialogs/bitmap_button.h"
 #include "shell/dialogs/dialog_builder.h"
 #include "shell/settings/settings.h"
@@ -184,7 +185,8 @@ MainWindow::MainWindow() : client_(new QWidget(this)) {
   factsFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
   factsFont.setPixelSize(11);
   facts_->setFont(factsFont);
-  facts_->setAccessibleName(QStringLiteral("Sound"));
+  facts_->setAccessibleName(QStringLiteral("No sound made yet"));
+  announcer_ = new Announcer(this);
   for (WaveView* view : {upper_, lower_}) {
     connect(view, &WaveView::clicked, this, &MainWindow::playRequested);
     view->setAccessibleName(view == upper_ ? QStringLiteral("Right channel")
@@ -428,7 +430,12 @@ void MainWindow::setSoundImage(const uint8_t* image, std::size_t capacity) {
 
 void MainWindow::showSoundFacts() {
   const std::optional<SoundFacts> facts = soundFactsOf(soundImage_, soundCapacity_);
-  facts_->setText(facts ? soundFactsText(*facts) : QString());
+  const QString text = facts ? soundFactsText(*facts) : QString();
+  facts_->setText(text);
+  // The line's name is what it shows: a screen reader reads it there, and hears it after a Make.
+  facts_->setAccessibleName(text.isEmpty() ? QStringLiteral("No sound made yet")
+                                           : QStringLiteral("Sound made: ") + text);
+  if (!text.isEmpty()) announce(text);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

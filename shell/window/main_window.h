@@ -139,6 +139,7 @@ class MainWindow : public QMainWindow {
   QSize panelShown_;
   std::function<bool()> closeRequest_;
   QLabel* facts_ = nullptr;
+  class Announcer* announcer_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QActionGroup* zoomGroup_ = nullptr;
