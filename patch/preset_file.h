@@ -41,4 +41,10 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch);
 // PATH is truncated."); nothing for a complete one.
 void reportPresetReading(const PresetReading& reading, const std::string& path);
 
+// The Patch becomes a sound of no preset file, as a roll makes it a new, unnamed sound:
+// presetPath goes, so Save asks for a name and Export offers none. A File oscillator's sound
+// file that was found only beside that preset is named by the absolute path it was found at (when
+// that fits the 199 characters), so the sound stays as it was.
+void forgetPresetFile(Patch& patch);
+
 }  // namespace quenor
