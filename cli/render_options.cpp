@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "notify/notifications.h"
 #include "output/loudness.h"
 #include "patch/preset_file.h"
 
@@ -319,7 +320,8 @@ int qualityFor(const RenderOptions& o, SoundFormat format) {
 }
 
 [[noreturn]] void usageError(const std::string& message) {
-  std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n", message.c_str());
+  std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n",
+               visibleText(message).c_str());
   std::exit(2);
 }
 

@@ -6,7 +6,9 @@
 namespace quenor {
 
 void TerminalSink::line(const std::string& caption, const std::string& text) {
-  const std::string whole = prefix_ + caption + ": " + text + "\n";
+  // A preset's path or a file name it holds may carry control bytes: shown visibly, they can
+  // neither act on the terminal nor start a line of their own.
+  const std::string whole = visibleText(prefix_ + caption + ": " + text) + "\n";
   if (capture_) {
     *capture_ += whole;
     return;
@@ -24,8 +26,8 @@ void TerminalSink::progressShown(int percent, int blocks, bool) {
   if (!showProgress_ || capture_) return;
   std::string bar(static_cast<std::size_t>(blocks), '#');
   bar.resize(PROGRESS_BLOCKS, '.');
-  std::fprintf(stderr, "\r%s%-22s [%s] %3d%%", prefix_.c_str(), caption_.c_str(), bar.c_str(),
-               percent);
+  std::fprintf(stderr, "\r%s%-22s [%s] %3d%%", visibleText(prefix_).c_str(),
+               visibleText(caption_).c_str(), bar.c_str(), percent);
   std::fflush(stderr);
   barShown_ = true;
 }

@@ -330,6 +330,12 @@ TEST_F(RenderCli, SoundFilesThatCannotBeUsedFailTheRun) {
       {"a missing WAV file", 0, "gone.wav", false, 1,
        "Error: Unable to load .WAV gone.wav\n"
        "Warning: oscillator 1: gone.wav: No such file or directory; it plays silence\n"},
+      // Control bytes in a name are shown as escapes: they neither act on the terminal nor
+      // start a line of their own.
+      {"a missing WAV file whose name holds control bytes", 0, "g\x1B[2J\a\n.wav", false, 1,
+       "Error: Unable to load .WAV g\\x1B[2J\\x07\\n.wav\n"
+       "Warning: oscillator 1: g\\x1B[2J\\x07\\n.wav: No such file or directory; it plays "
+       "silence\n"},
       // The box keeps the preset's name; the warning names the file tried last, beside the
       // preset, and what is wrong with it.
       {"an unusable WAV file beside the preset", 0, "C:\\S\\DEEP.WAV", false, 1,

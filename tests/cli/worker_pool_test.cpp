@@ -53,7 +53,8 @@ TEST(WorkerPool, AWorkerThatDoesNotEndWellIsReported) {
     };
     std::vector<std::optional<JobResult>> results(3);
     std::vector<WorkerFailure> failed;
-    ASSERT_TRUE(runInWorkers(jobs, c.workers, false, work, results, [] {}, failed));
+    ASSERT_TRUE(runInWorkers(
+        jobs, c.workers, false, work, results, [] {}, failed));
     std::size_t back = 0;
     for (const auto& r : results) back += r.has_value();
     EXPECT_EQ(back, c.resultsBack);
