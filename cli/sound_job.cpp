@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -133,6 +135,9 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
   if (out == STANDARD_OUTPUT) {
     written = writeAllBytes(STDOUT_FILENO, bytes, error);
     if (!written) errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+    // A reader that stopped early (| head) ends a program by SIGPIPE, as every filter does; the
+    // line above has said why. Where SIGPIPE is ignored the run goes on and fails with 1.
+    if (!written && error == EPIPE) ::raise(SIGPIPE);
   } else if (!batch && !encoded) {
     written = writeOutputFile(r, out, raw);
   } else {

@@ -339,17 +339,36 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
 void useUnnamedTemporaryFiles(bool use) { unnamedTemporaries = use; }
 
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
+  // A pipe or FIFO whose reader went away fails the write with EPIPE instead of ending the
+  // program without a word: SIGPIPE is blocked on this thread while it writes, and the one a
+  // failed write raised is taken back before the mask is restored. One that was pending
+  // already stays pending.
+  sigset_t pipeSignal, previous, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+  bool ok = true;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       errorNumber = errno;
-      return false;
+      ok = false;
+      break;
     }
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  if (!ok && errorNumber == EPIPE && !pendingBefore) {
+    const struct timespec now {};
+    while (::sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ok;
 }
 
 BatchSync::BatchSync() : newFileMode_(maskedNewFileMode()) { ++batchesAlive; }

@@ -77,7 +77,8 @@ class BatchSync {
 // unnamed files; true (the default) uses unnamed files where the file system has them.
 void useUnnamedTemporaryFiles(bool use);
 
-// Writes all bytes to an open descriptor, retrying after interrupts and short writes.
+// Writes all bytes to an open descriptor, retrying after interrupts and short writes. A pipe or
+// FIFO whose reader has gone fails with EPIPE; the write raises no SIGPIPE.
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber);
 
 // Reads at most maxBytes of a file, never waiting: a FIFO or a terminal gives at once what it
