@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -116,6 +117,12 @@ int libraryFormat(SoundFormat format, int inputSubtype) {
 // Resamples interleaved frames by libsamplerate's best converter.
 bool resample(const std::vector<float>& in, int channels, double ratio, std::vector<float>& out,
               std::string& error) {
+  // Refused before the output is sized: a ratio the converter cannot take (more than 256 either
+  // way) would otherwise ask for up to 48000 times the input first.
+  if (!src_is_valid_ratio(ratio)) {
+    error = "the rate ratio " + std::to_string(ratio) + " is beyond the resampler's 1/256 ... 256";
+    return false;
+  }
   const long inFrames = static_cast<long>(in.size() / channels);
   const long outFrames = static_cast<long>(std::ceil(inFrames * ratio)) + 1;
   out.assign(static_cast<std::size_t>(outFrames) * channels, 0.0f);
@@ -212,10 +219,32 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
     return std::nullopt;
   }
 
+  if (in.frames <= 0) {
+    error = "the sound has no samples";
+    return std::nullopt;
+  }
+  const unsigned codedRate = encodedRate(format, static_cast<unsigned>(in.samplerate));
+  if (codedRate != static_cast<unsigned>(in.samplerate) &&
+      !src_is_valid_ratio(static_cast<double>(codedRate) / in.samplerate)) {
+    error = "a sound at " + std::to_string(in.samplerate) + " Hz cannot be resampled to " +
+            std::to_string(codedRate) + " Hz";
+    return std::nullopt;
+  }
+
+  // MPEG audio has nine rates; the library's MP3 writer keeps its encoder's memory when it
+  // refuses another at the open.
+  static constexpr int MPEG_RATES[] = {8000,  11025, 12000, 16000, 22050,
+                                       24000, 32000, 44100, 48000};
+  if (format == SoundFormat::Mp3 && std::find(std::begin(MPEG_RATES), std::end(MPEG_RATES),
+                                              in.samplerate) == std::end(MPEG_RATES)) {
+    error = "MP3 has no rate of " + std::to_string(in.samplerate) + " Hz";
+    return std::nullopt;
+  }
+
   std::vector<uint8_t> encoded;
   MemoryFile target{{}, &encoded};
   SF_INFO out{};
-  out.samplerate = static_cast<int>(encodedRate(format, static_cast<unsigned>(in.samplerate)));
+  out.samplerate = static_cast<int>(codedRate);
   out.channels = in.channels;
   out.format = libraryFormat(format, subtype);
   SF_VIRTUAL_IO io = memoryIo();
@@ -259,6 +288,10 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
                     resampled, error))
         return std::nullopt;
       samples.swap(resampled);
+      if (samples.empty()) {
+        error = "the sound is shorter than one sample at " + std::to_string(out.samplerate) + " Hz";
+        return std::nullopt;
+      }
     }
     expected = static_cast<sf_count_t>(samples.size() / in.channels);
     written = sf_writef_float(writer.get(), samples.data(), expected);

@@ -255,19 +255,51 @@ TEST(SoundCodec, ACutFlacFileIsNotPadded) {
 
 TEST(SoundCodec, RefusesWhatItCannotEncode) {
   const auto wav = presetImage("coin", rate::HZ_22050, true, false);
+  const auto wav16 = presetImage("coin", rate::HZ_22050, false, true);
   std::string error;
-  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Flac, 9, error));
-  EXPECT_EQ(error, "quality 9 is outside 0 ... 8");
-  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Vorbis, -1, error));
-  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Wav, 0, error));
-  const std::vector<uint8_t> notSound = {'S', 'Y', 'N', 'T', 'H', 0, 1};
-  EXPECT_FALSE(codec::encodeSound(notSound, SoundFormat::Vorbis, 5, error));
-  EXPECT_FALSE(error.empty());
-  // A compressed file is not an image to encode again.
   const auto flac = codec::encodeSound(wav, SoundFormat::Flac, 5, error);
-  ASSERT_TRUE(flac);
-  EXPECT_FALSE(codec::encodeSound(*flac, SoundFormat::Vorbis, 5, error));
-  EXPECT_EQ(error, "the sound is not an 8- or 16-bit WAV image of 1 or 2 channels");
+  const auto flac16 = codec::encodeSound(wav16, SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac && flac16) << error;
+  const std::vector<uint8_t> notSound = {'S', 'Y', 'N', 'T', 'H', 0, 1};
+  const auto oneHz = sineImage(1, 1, 20.0, 0.5);
+  const auto empty = sineImage(44100, 2, 0.0, 0.5);
+  const auto shortest = sineImage(1332770, 1, 24.5 / 1332770, 0.5);
+  const std::string NOT_AN_IMAGE = "the sound is not an 8- or 16-bit WAV image of 1 or 2 channels";
+  const struct {
+    const char* what;
+    const std::vector<uint8_t>& input;
+    SoundFormat format;
+    int quality;
+    std::string error;  // empty: any reason
+  } cases[] = {
+      {"FLAC quality past 8", wav, SoundFormat::Flac, 9, "quality 9 is outside 0 ... 8"},
+      {"a negative quality", wav, SoundFormat::Vorbis, -1, "quality -1 is outside 0 ... 10"},
+      {"WAV is not encoded", wav, SoundFormat::Wav, 0, "wav is not made by the encoder"},
+      {"no sound file", notSound, SoundFormat::Vorbis, 5, ""},
+      // A compressed file is not an image to encode again, whatever its sample width.
+      {"an 8-bit FLAC", *flac, SoundFormat::Vorbis, 5, NOT_AN_IMAGE},
+      {"a 16-bit FLAC", *flac16, SoundFormat::Flac, 5, NOT_AN_IMAGE},
+      // Opus codes at 48000 Hz, beyond the resampler's 256 times.
+      {"a 1 Hz WAV to Opus", oneHz, SoundFormat::Opus, 5,
+       "a sound at 1 Hz cannot be resampled to 48000 Hz"},
+      {"a 1 Hz WAV to MP3", oneHz, SoundFormat::Mp3, 5, "MP3 has no rate of 1 Hz"},
+      // 24 samples at 1332770 Hz: less than one at 48000 Hz, an Opus file that nothing decodes
+      // (tests/fuzz/regressions/encode_fuzz/opus-shorter-than-a-sample).
+      {"shorter than one sample at 48000 Hz", shortest, SoundFormat::Opus, 5,
+       "the sound is shorter than one sample at 48000 Hz"},
+      {"an empty data chunk to FLAC", empty, SoundFormat::Flac, 5, "the sound has no samples"},
+      {"an empty data chunk to MP3", empty, SoundFormat::Mp3, 6, "the sound has no samples"},
+      {"an empty data chunk to Opus", empty, SoundFormat::Opus, 5, "the sound has no samples"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    error.clear();
+    EXPECT_FALSE(codec::encodeSound(c.input, c.format, c.quality, error));
+    if (c.error.empty())
+      EXPECT_FALSE(error.empty());
+    else
+      EXPECT_EQ(error, c.error);
+  }
 }
 
 // A 997 Hz sine of peak P in both channels measures 20 log10(P) LUFS and dBTP; in one channel
