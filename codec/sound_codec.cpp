@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -140,6 +141,57 @@ bool resample(const std::vector<float>& in, int channels, double ratio, std::vec
   }
   out.resize(static_cast<std::size_t>(data.output_frames_gen) * channels);
   return true;
+}
+
+// The Ogg pages' CRC: polynomial 0x04C11DB7, not reflected, starting from 0, over the whole page
+// with its CRC field zeroed.
+uint32_t oggCrc(std::span<const uint8_t> bytes) {
+  static const auto TABLE = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (uint8_t b : bytes) crc = (crc << 8) ^ TABLE[((crc >> 24) ^ b) & 0xFF];
+  return crc;
+}
+
+// The library numbers an Ogg stream from the clock; the number is set here on every page (and
+// each page's CRC made again), so that the same sound gives the same file. False when the bytes
+// are not whole Ogg pages.
+bool setOggSerial(std::vector<uint8_t>& file, uint32_t serial) {
+  constexpr std::size_t HEADER = 27;  // up to the segment count
+  std::size_t at = 0;
+  while (at < file.size()) {
+    if (file.size() - at < HEADER || std::memcmp(file.data() + at, "OggS", 4) != 0) return false;
+    const std::size_t segments = file[at + 26];
+    if (file.size() - at < HEADER + segments) return false;
+    std::size_t body = 0;
+    for (std::size_t k = 0; k < segments; ++k) body += file[at + HEADER + k];
+    const std::size_t page = HEADER + segments + body;
+    if (file.size() - at < page) return false;
+    uint8_t* header = file.data() + at;
+    for (int i = 0; i < 4; ++i) header[14 + i] = static_cast<uint8_t>(serial >> (8 * i));
+    std::memset(header + 22, 0, 4);
+    const uint32_t crc = oggCrc({header, page});
+    for (int i = 0; i < 4; ++i) header[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    at += page;
+  }
+  return !file.empty();
+}
+
+// The stream number of a sound's Ogg file: FNV-1a of the image, the format and the quality.
+uint32_t oggSerialFor(std::span<const uint8_t> waveImage, SoundFormat format, int quality) {
+  uint32_t h = 2166136261u;
+  const auto mix = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
+  for (uint8_t b : waveImage) mix(b);
+  mix(static_cast<uint8_t>(format));
+  mix(static_cast<uint8_t>(quality));
+  return h;
 }
 
 }  // namespace
@@ -303,6 +355,11 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
   const int closed = sf_close(writer.release());
   if (closed != 0) {
     error = sf_error_number(closed);
+    return std::nullopt;
+  }
+  if ((format == SoundFormat::Vorbis || format == SoundFormat::Opus) &&
+      !setOggSerial(encoded, oggSerialFor(waveImage, format, quality))) {
+    error = "the encoder's Ogg pages could not be read";
     return std::nullopt;
   }
   return encoded;

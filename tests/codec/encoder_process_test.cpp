@@ -91,6 +91,39 @@ TEST(EncoderProcess, AnAnswerThatIsNoFileOrMeasureFails) {
   EXPECT_EQ(error, "/bin/echo gave no measure");
 }
 
+// The same sound and options give the same bytes in every format, in one process or in two
+// (an Ogg stream's number comes from the sound, not from the clock), and the files decode to the
+// sound's length.
+TEST(EncoderProcess, EveryFormatGivesTheSameBytesEveryTime) {
+  const auto image = toneImage(0.5);
+  for (SoundFormat format :
+       {SoundFormat::Vorbis, SoundFormat::Opus, SoundFormat::Flac, SoundFormat::Mp3}) {
+    SCOPED_TRACE(formatInfo(format).name);
+    std::string error;
+    const int quality = formatInfo(format).defaultQuality;
+    const auto first = EncoderProcess(ENCODER).encode(image, format, quality, error);
+    const auto second = EncoderProcess(ENCODER).encode(image, format, quality, error);
+    const auto here = codec::encodeSound(image, format, quality, error);
+    const auto again = codec::encodeSound(image, format, quality, error);
+    ASSERT_TRUE(first && second && here && again) << error;
+    EXPECT_TRUE(*first == *second);
+    EXPECT_TRUE(*first == *here);
+    EXPECT_TRUE(*here == *again);
+    const auto decoded = codec::decodeSound(*first, error);
+    ASSERT_TRUE(decoded) << error;
+    const std::size_t frames =
+        decoded->frames() * 44100 / encodedRate(format, 44100);  // Opus: at 48000 Hz
+    EXPECT_NEAR(static_cast<double>(frames), 0.5 * 44100, 0.5 * 44100 * 0.06);
+    // Another sound, another stream number.
+    if (format == SoundFormat::Vorbis || format == SoundFormat::Opus) {
+      const auto other = codec::encodeSound(toneImage(0.25), format, quality, error);
+      ASSERT_TRUE(other);
+      EXPECT_NE(std::string(first->begin() + 14, first->begin() + 18),
+                std::string(other->begin() + 14, other->begin() + 18));
+    }
+  }
+}
+
 // quenor-encode as a program: its exit status and its one line on standard error, with
 // standard output empty on any failure.
 TEST(EncoderProgram, ExitStatusAndMessageForEachInput) {

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto source = codec::decodeSound(input, error);
     const auto back = codec::decodeSound(*encoded, error);
     if (!source || !back || back->channels != source->channels) __builtin_trap();
-    if (format == SoundFormat::Flac && codec::decodeShorts(*encoded, error) !=
-                                           codec::decodeShorts(input, error))
+    if (format == SoundFormat::Flac &&
+        codec::decodeShorts(*encoded, error) != codec::decodeShorts(input, error))
       __builtin_trap();
   }
 
