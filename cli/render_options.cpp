@@ -41,9 +41,10 @@ constexpr const char* USAGE_HEAD =
     "OUTPUT's extension chooses the format: .wav, .pcm, .ogg (Ogg Vorbis), .opus (Ogg Opus),\n"
     ".flac or .mp3; --format chooses it for OUTPUT -, for the files of --out-dir and --random,\n"
     "and for an OUTPUT with none of these extensions. Every format holds the sound the WAV holds,\n"
-    "at its rate and channels (FLAC: its very samples, 8 or 16 bits); Opus codes 48000 Hz only,\n"
-    "so the sound is resampled to 48000 Hz for it. The compressed formats are made by\n"
-    "quenor-encode beside this program; a failed encode writes nothing.\n"
+    "at its rate and channels (FLAC: its very samples, always as 16 bits: an 8-bit sample is\n"
+    "stored times 256, since common players play an 8-bit FLAC as silence); Opus codes\n"
+    "48000 Hz only, so the sound is resampled to 48000 Hz for it. The compressed formats are\n"
+    "made by quenor-encode beside this program; a failed encode writes nothing.\n"
     "\n";
 
 constexpr const char* USAGE_TAIL =

@@ -99,15 +99,16 @@ double compressionFor(SoundFormat format, int quality) {
   }
 }
 
-int libraryFormat(SoundFormat format, int inputSubtype) {
+int libraryFormat(SoundFormat format) {
   switch (format) {
     case SoundFormat::Vorbis:
       return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case SoundFormat::Opus:
       return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     case SoundFormat::Flac:
-      return SF_FORMAT_FLAC |
-             (inputSubtype == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+      // 16 bits for 8-bit sounds too: common players (SDL_mixer among them) play an 8-bit FLAC
+      // as silence. Each 8-bit sample u is stored as (u - 128) x 256, still lossless.
+      return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     case SoundFormat::Mp3:
       return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     default:
@@ -298,7 +299,7 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
   SF_INFO out{};
   out.samplerate = static_cast<int>(codedRate);
   out.channels = in.channels;
-  out.format = libraryFormat(format, subtype);
+  out.format = libraryFormat(format);
   SF_VIRTUAL_IO io = memoryIo();
   SoundFile writer(sf_open_virtual(&io, SFM_WRITE, &out, &target));
   if (!writer) {
@@ -320,7 +321,7 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
   sf_count_t written = 0, expected = 0;
   if (format == SoundFormat::Flac) {
     // Lossless: the samples go across as integers, so FLAC holds the WAV's values exactly (an
-    // 8-bit sample u is read as (u - 128) x 256 and stored as the signed byte u - 128).
+    // 8-bit sample u is read, and stored, as (u - 128) x 256).
     std::vector<int16_t> samples(frames * in.channels);
     if (sf_readf_short(reader.get(), samples.data(), in.frames) != in.frames) {
       error = sf_strerror(reader.get());

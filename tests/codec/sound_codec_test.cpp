@@ -130,8 +130,10 @@ TEST(SoundCodec, LossyFormatsKeepRateChannelsLengthAndSound) {
   }
 }
 
-// FLAC keeps the WAV's sample width: 8-bit output is stored as 8-bit FLAC, not widened to 16.
-TEST(SoundCodec, FlacStoresTheWavsSampleWidth) {
+// FLAC is 16 bits for 8-bit output too (players such as SDL_mixer play an 8-bit FLAC as
+// silence): each 8-bit sample u is stored as (u - 128) x 256, so the file decodes to the same
+// 8-bit WAV.
+TEST(SoundCodec, FlacIsSixteenBitsForEveryWav) {
   for (const bool sixteenBit : {false, true}) {
     SCOPED_TRACE(sixteenBit ? "16-bit" : "8-bit");
     const auto wav = presetImage("explosion", rate::HZ_22050, false, sixteenBit);
@@ -142,7 +144,16 @@ TEST(SoundCodec, FlacStoresTheWavsSampleWidth) {
     // "fLaC", the block header, then STREAMINFO: block sizes (4 bytes), frame sizes (6), the
     // rate (20 bits), channels - 1 (3 bits), bits per sample - 1 (5 bits).
     const int bits = ((((*flac)[20] & 1) << 4) | ((*flac)[21] >> 4)) + 1;
-    EXPECT_EQ(bits, sixteenBit ? 16 : 8);
+    EXPECT_EQ(bits, 16);
+    const auto samples = codec::decodeShorts(*flac, error);
+    ASSERT_TRUE(samples) << error;
+    ASSERT_EQ(samples->size(), (wav.size() - WAVE_HEADER_BYTES) / (sixteenBit ? 2 : 1));
+    if (sixteenBit) continue;
+    for (std::size_t i = 0; i < samples->size(); ++i) {
+      const int16_t v = (*samples)[i];
+      ASSERT_EQ(v % 256, 0) << i;
+      ASSERT_EQ(static_cast<uint8_t>(v / 256 + 128), wav[WAVE_HEADER_BYTES + i]) << i;
+    }
   }
 }
 
