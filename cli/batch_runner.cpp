@@ -269,7 +269,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
     const RollResult rolled = roll(synth, *o.random, dice, PatchLocks());
     sink.captureInto(nullptr);
     // With --loudness the kept draw is made once more, levelled; the draws are judged as made.
-    LoudnessRequest loudness(o);
+    LoudnessRequest loudness(o, format);
     if (!discarded.empty() || loudness.levelling()) {
       resetNotificationState();
       sink.beginSound(preset + ": ");

@@ -81,11 +81,19 @@ std::vector<std::string> soundFilesOf(const Patch& patch) {
   return files;
 }
 
-LoudnessRequest::LoudnessRequest(const RenderOptions& o) {
+LoudnessRequest::LoudnessRequest(const RenderOptions& o, SoundFormat format) {
   if (!o.loudness) return;
   encoder_.emplace();
   level_.targetLufs = *o.loudness;
   level_.meter = &*encoder_;
+  if (isLossy(format)) {
+    const int quality = qualityFor(o, format);
+    EncoderProcess* const encoder = &*encoder_;
+    level_.encodeLossy = [encoder, format, quality](std::span<const uint8_t> image,
+                                                    std::string& error) {
+      return encoder->encode(image, format, quality, error);
+    };
+  }
 }
 
 bool LoudnessRequest::reported(TerminalSink& sink) const {
@@ -182,7 +190,7 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
   synth.patch.outputRate = o.outputRate;
   synth.patch.stereo = o.stereo ? 1 : 0;
   synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
-  LoudnessRequest loudness(o);
+  LoudnessRequest loudness(o, job.format);
   synth.levelling = loudness.levelling();
   if (!synth.loadPreset(job.preset, presetBytes ? &*presetBytes : nullptr)) return 1;
   if (job.write && job.out != STANDARD_OUTPUT) {

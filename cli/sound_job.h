@@ -43,10 +43,11 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
                  TerminalSink& sink, const std::string& prefix, BatchSync* batch);
 
 // --loudness for one sound: the target and its meter (quenor-encode) for Make, and the report
-// of what came of it.
+// of what came of it. For a lossy format the encoded file itself is held under the ceiling (at
+// the run's quality).
 class LoudnessRequest {
  public:
-  explicit LoudnessRequest(const RenderOptions& o);
+  LoudnessRequest(const RenderOptions& o, SoundFormat format);
   // What Make is given: none without --loudness.
   Levelling* levelling() { return level_.meter ? &level_ : nullptr; }
   // After the Make: a warning for a sound held below the target by the true-peak ceiling and

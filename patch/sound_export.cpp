@@ -108,6 +108,11 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   Levelling level;
   level.targetLufs = *choice.loudnessLufs;
   level.meter = &encoder;
+  if (isLossy(format)) {
+    level.encodeLossy = [&encoder, format](std::span<const uint8_t> image, std::string& error) {
+      return encoder.encode(image, format, formatInfo(format).defaultQuality, error);
+    };
+  }
   synth.levelling = &level;
   synth.make();
   synth.levelling = nullptr;

@@ -155,12 +155,20 @@ TEST_F(RenderExport, LoudnessTargetGivesEveryFileTheSameLoudness) {
   ASSERT_EQ(run("--loudness -30 --format opus " + PRESETS + "explosion.syn -").status, 0);
   EXPECT_NEAR(measured("out.bin").integratedLufs, -30.0, 0.2);
 
-  const Outcome held = run("--loudness -16 " + PRESETS + "chime.syn chime.wav");
-  EXPECT_EQ(held.status, 0);
-  EXPECT_EQ(held.err.rfind("Warning: held at -19.", 0), 0u) << held.err;
-  const Loudness m = measured("chime.wav");
-  EXPECT_LT(m.integratedLufs, -16.5);
-  EXPECT_LT(m.truePeakDbtp, -1.0);
+  // The chime peaks where the lossy formats' coding lifts the peak further: the file itself is
+  // measured and kept under the ceiling, with the warning.
+  for (const char* name : {"chime.wav", "chime.ogg", "chime.opus", "chime.mp3"}) {
+    SCOPED_TRACE(name);
+    const Outcome held = run("--loudness -16 " + PRESETS + "chime.syn " + name);
+    EXPECT_EQ(held.status, 0);
+    EXPECT_EQ(held.err.rfind("Warning: held at -19.", 0), 0u) << held.err;
+    EXPECT_NE(held.err.find("below the target of -16.00 LUFS, by the true-peak ceiling"),
+              std::string::npos)
+        << held.err;
+    const Loudness m = measured(name);
+    EXPECT_LT(m.integratedLufs, -16.5);
+    EXPECT_LE(m.truePeakDbtp, -1.0);
+  }
 }
 
 TEST_F(RenderExport, BadValuesAreUsageErrors) {
