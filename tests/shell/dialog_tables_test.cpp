@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "shell/dialog_layout.h"
+#include "shell/dialogs/dialog_layout.h"
 
 using quenor::ui::ControlKind;
 using quenor::ui::ControlSpec;

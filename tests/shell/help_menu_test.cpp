@@ -16,11 +16,11 @@
 #include <functional>
 
 #include "notify/notifications.h"
-#include "shell/documents.h"
-#include "shell/help_menu.h"
-#include "shell/help_window.h"
-#include "shell/program_dialog.h"
-#include "shell/window_sink.h"
+#include "shell/help/documents.h"
+#include "shell/help/help_menu.h"
+#include "shell/help/help_window.h"
+#include "shell/window/program_dialog.h"
+#include "shell/window/window_sink.h"
 
 using namespace quenor;
 using namespace quenor::ui;

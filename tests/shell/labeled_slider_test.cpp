@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "patch/patch.h"
-#include "shell/dialog_builder.h"
-#include "shell/labeled_slider.h"
+#include "shell/dialogs/dialog_builder.h"
+#include "shell/dialogs/labeled_slider.h"
 #include "tests/shell/support/widget_driver.h"
 
 using quenor::Patch;

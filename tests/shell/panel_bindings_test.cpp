@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "patch/randomize.h"
-#include "shell/panel_bindings.h"
-#include "shell/step_names.h"
+#include "shell/commands/step_names.h"
+#include "shell/panel/panel_bindings.h"
 
 using namespace quenor;
 using namespace quenor::ui;

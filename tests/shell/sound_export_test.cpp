@@ -15,12 +15,12 @@
 #include <memory>
 
 #include "output/encoder_process.h"
-#include "shell/main_window.h"
-#include "shell/settings.h"
-#include "shell/sound_export.h"
-#include "shell/synth_panel.h"
-#include "shell/window_commands.h"
-#include "shell/window_sink.h"
+#include "shell/commands/window_commands.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/settings/settings.h"
+#include "shell/settings/sound_export.h"
+#include "shell/window/main_window.h"
+#include "shell/window/window_sink.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
 

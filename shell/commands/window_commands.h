@@ -1,0 +1,186 @@
+// The window's menu bar and everything it adds to the panel: the File, Edit, Sound and Help
+// menus with their keys, undo and redo of every user change of the Patch, random sounds and
+// nudges with locked values, values typed into a slider's text, and files dropped on the window.
+// Every menu command that has a button on the panel clicks that button, so both run one code.
+// A file per feature: window_menus.cpp (the menus and their keys), preset_files.cpp (Save, Open
+// Recent and the recent list), undo_steps.cpp (the history), random_rolls.cpp (Randomize and
+// Mutate), lock_marks.cpp (locks and their marks), value_editor.cpp (typed values),
+// file_drops.cpp (drops); this file ties them to the panel and its events.
+#pragma once
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "patch/patch_history.h"
+#include "patch/randomize.h"
+#include "shell/commands/step_names.h"
+#include "shell/commands/value_editor.h"
+#include "shell/settings/recent_presets.h"
+
+class QAction;
+class QMenu;
+
+namespace quenor::ui {
+
+class HelpCommands;
+class LockMarks;
+class SynthPanel;
+
+// The settings of the two playing options: play each sound after Make (off unless chosen),
+// play each random roll (on unless turned off).
+constexpr const char* PLAY_AFTER_MAKE_KEY = "PLAY_AFTER_MAKE";
+constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
+// Make on Change (on unless turned off): when a user change of the sound ends (a slider let go,
+// a typed value, a click, an undo or redo, a dropped sound file), the sound is made and played.
+constexpr const char* MAKE_ON_CHANGE_KEY = "MAKE_ON_CHANGE";
+// A wheel tick or key press on a slider ends its change only when no other follows within this
+// (ms): a turn of the wheel is one Make and one sound.
+constexpr int BURST_END_MS = 250;
+// Whether the start-up sound plays (on unless turned off: Sound > Start-up Sound).
+constexpr const char* START_SOUND_KEY = "START_SOUND";
+
+class WindowCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  // Builds the menu bar of window over the panel's commands; help: the Help button's commands
+  // (may be null: no Help menu). The window grows by the menu bar's height, so the client area
+  // keeps its size. The history starts empty from the panel's values as they are now.
+  WindowCommands(QMainWindow* window, SynthPanel* panel, HelpCommands* help);
+  ~WindowCommands() override;
+
+  // The menu commands by name: "open", "save" (the file loaded or saved last, else as
+  // "saveAs"), "saveAs", "export", "quit", "undo", "redo",
+  // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "makeOnChange",
+  // "startSound", "random.<kind>"
+  // (soundKindName), "help.<id>"; null for an unknown name.
+  QAction* action(const QString& name) const;
+  QMenu* recentMenu() const { return recent_; }
+
+  // After a preset load or save: the Patch's file goes to the top of the recent presets and is
+  // the one Save writes; nothing when the Patch is not that file's (the load or save failed or
+  // was cancelled: wentThrough false, or edits the file does not hold).
+  void rememberCurrentPreset(const std::string& file);
+
+  // Forgets every step; the panel's values as they are now are the start of the history.
+  void resetHistory();
+  const PatchHistory& history() const { return history_; }
+  void undo();
+  void redo();
+
+  // A roll from the Sound menu: one undo step, played when "Play rolls" is on.
+  void randomize(SoundKind kind);
+  void mutate();
+  // Where each roll's seed comes from (by default the system's random source).
+  std::function<uint64_t()> seedSource;
+
+  PatchLocks& locks() { return locks_; }
+  const PatchLocks& locks() const { return locks_; }
+  // Right-click on a control: toggles the lock of the value it shows on the shown pages. False
+  // for a control that shows no sound parameter.
+  bool toggleLock(int controlId);
+  // Whether the control (on the shown pages) shows a locked value.
+  bool isLockedControl(int controlId) const;
+  QWidget* lockMarks() const;
+
+  // Double-click on a slider's value text: an editor over the text with the exact number.
+  // False for a control that is no slider's text, or whose slider is disabled.
+  bool editValue(int valueTextId);
+  QLineEdit* valueEditor() const { return values_.editor(); }
+
+  // Files dropped on the window at pos (in the window's coordinates): a preset (.syn) anywhere
+  // is loaded; a sound file (.wav, .osc) on the oscillator area becomes the shown page's File.
+  // False when the drop is refused.
+  bool acceptsDrop(const QString& path, const QPoint& pos) const;
+  bool dropFile(const QString& path, const QPoint& pos);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildMenus(HelpCommands* help);
+  QAction* addAction(QMenu* menu, const QString& name, const QString& text,
+                     const QList<QKeySequence>& keys);
+  void clickPanelButton(int id);
+  void watchPanel();
+  // The end of a user change: the step from the last values to the current ones. False when
+  // nothing changed (no step).
+  bool commitStep(const std::string& name);
+  PatchValues snapshot();
+  void restore(const PatchValues& values);
+  // The preset file of a step that changed it (a load): its path, the file Save writes and the
+  // caption, before and after.
+  struct DocumentStep {
+    std::string pathBefore, pathAfter, knownBefore, knownAfter;
+    QString captionBefore, captionAfter;
+  };
+  // The file and caption as they are now become those at the end of the last step.
+  void syncDocument();
+  // Puts step index's file and caption back (undone) or forward; nothing for a step that
+  // changed no file.
+  void applyDocument(std::size_t index, bool undone);
+  // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
+  void showModified();
+  void afterCommand(int id);
+  // The end of a user change that changed the sound: with Make on Change, Make and play (a
+  // burst's change that has not ended yet ends here too).
+  void changeEnded(bool changed);
+  // A wheel tick or key press changed a slider: the change ends once the ticks stop.
+  void changeGoesOn();
+  // The sound just made plays while the window goes on; the next one, or a Test, stops it.
+  void audition();
+  void sliderMoved(int barId);
+  // A wheel tick or key press on the slider of the burst step: that step now ends here.
+  void extendBurst(quint64 tickTime);
+  void updateEditMenu();
+  void fillRecentMenu();
+  void openRecent(const std::string& path);
+  // Save: the preset file this window last loaded or saved is written again without a dialog;
+  // otherwise it is Save As (the Save.. button).
+  void savePreset();
+  void closeEditor(bool apply) { values_.close(apply); }
+  void roll(const std::string& name, bool mutation, SoundKind kind);
+  int controlIdOf(const QObject* object) const;
+  // The value text at a point of the panel; -1 when there is none.
+  int valueTextAt(QPoint panelPos) const;
+  QRect oscillatorArea() const;
+  // The window's drag and drop events; false for any other event.
+  bool windowDragEvent(QEvent* event);
+
+  QPointer<QMainWindow> window_;
+  SynthPanel* panel_;
+  PatchHistory history_;
+  PatchValues current_;  // the values at the end of the last step
+  // The last step, when wheel ticks or key presses on one slider made it: the bar and the time
+  // stamp of its last tick (ms). A tick on that bar soon after grows the step; any other step,
+  // undo and redo end the burst.
+  struct TickBurst {
+    int barId = 0;
+    quint64 lastTick = 0;
+  };
+  std::optional<TickBurst> burst_;
+  // Runs out BURST_END_MS after the last tick that changed a slider: that change then ends, so a
+  // turn of the wheel or a run of key presses is made and heard once.
+  QTimer burstEnd_;
+  PatchLocks locks_;
+  std::map<QString, QAction*> actions_;
+  QMenu* recent_ = nullptr;
+  LockMarks* marks_ = nullptr;
+  ValueEditor values_;
+  std::string knownFile_;                               // the preset last loaded or saved here
+  std::vector<std::optional<DocumentStep>> documents_;  // one for each step of history_
+  std::string stepPath_, stepKnown_;                    // at the end of the last step
+  QString stepCaption_;
+};
+
+}  // namespace quenor::ui
