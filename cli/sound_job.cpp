@@ -7,11 +7,13 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "base/text.h"
+#include "base/wave_format.h"
 #include "cli/player.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
@@ -21,6 +23,8 @@
 
 namespace quenor {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Same path, or the same file under another name (a link, "./", a hard link).
 bool sameFile(const std::string& a, const std::string& b) {
@@ -129,7 +133,10 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
     std::string reason;
     {
       WaitScope wait;
-      encoded = encoder->encode(image, format, qualityFor(o, format), reason);
+      // The file's name without its extension is the sound's title in its tags.
+      const std::vector<uint8_t> titled =
+          withTitle(image, out == STANDARD_OUTPUT ? "" : fs::path(out).stem().string());
+      encoded = encoder->encode(titled, format, qualityFor(o, format), reason);
     }
     if (!encoded) {
       errorBox("Can't save", "%s: %s", reason.c_str(),

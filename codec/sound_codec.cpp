@@ -83,6 +83,13 @@ SoundFile openForReading(MemoryFile& file, SF_INFO& info, std::string& error) {
   info = SF_INFO{};
   SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
   if (!f) error = sf_strerror(nullptr);
+  // An Opus file is decoded at the 48000 Hz it is coded at (as ffmpeg decodes it), not at the
+  // rate nearest the source rate its header records.
+  if (f && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS) {
+    int coded = 48000;
+    if (sf_command(f, SFC_SET_ORIGINAL_SAMPLERATE, &coded, sizeof coded) == SF_TRUE)
+      info.samplerate = coded;
+  }
   return SoundFile(f);
 }
 
@@ -183,6 +190,37 @@ bool setOggSerial(std::vector<uint8_t>& file, uint32_t serial) {
     at += page;
   }
   return !file.empty();
+}
+
+// "Quenor v1.2", as --version gives it.
+std::string programName() {
+  return "Quenor v" + std::to_string(QUENOR_VERSION_MAJOR) + "." +
+         std::to_string(QUENOR_VERSION_MINOR);
+}
+
+// The smallest ID3v2.4 tag asset pipelines read from an MP3: "ID3", version 4.0, no flags, the
+// size as four 7-bit bytes, then a TIT2 (title, when there is one) and a TSSE (the program)
+// text frame, each UTF-8 (encoding byte 3) with a size of four 7-bit bytes.
+std::vector<uint8_t> id3v2Tag(const std::string& title) {
+  const auto putSize = [](std::vector<uint8_t>& to, std::size_t n) {
+    for (int shift = 21; shift >= 0; shift -= 7)
+      to.push_back(static_cast<uint8_t>((n >> shift) & 0x7F));
+  };
+  std::vector<uint8_t> frames;
+  const auto frame = [&](const char* id, const std::string& text) {
+    frames.insert(frames.end(), id, id + 4);
+    putSize(frames, text.size() + 1);
+    frames.push_back(0);
+    frames.push_back(0);
+    frames.push_back(3);
+    frames.insert(frames.end(), text.begin(), text.end());
+  };
+  if (!title.empty()) frame("TIT2", title);
+  frame("TSSE", programName());
+  std::vector<uint8_t> tag = {'I', 'D', '3', 4, 0, 0};
+  putSize(tag, frames.size());
+  tag.insert(tag.end(), frames.begin(), frames.end());
+  return tag;
 }
 
 // The stream number of a sound's Ogg file: FNV-1a of the image, the format and the quality.
@@ -306,6 +344,19 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
     error = sf_strerror(nullptr);
     return std::nullopt;
   }
+  // The title the image carries, and the program, in the file's own comments; an MP3 gets them
+  // in an ID3v2 tag of its own below (the library writes an ID3v1 title only).
+  const char* const given = sf_get_string(reader.get(), SF_STR_TITLE);
+  const std::string title = given ? given : "";
+  if (format != SoundFormat::Mp3) {
+    if (!title.empty()) sf_set_string(writer.get(), SF_STR_TITLE, title.c_str());
+    sf_set_string(writer.get(), SF_STR_SOFTWARE, programName().c_str());
+  }
+  if (format == SoundFormat::Opus) {
+    // The header's "input sample rate": the sound's own, which players may decode to.
+    int original = in.samplerate;
+    sf_command(writer.get(), SFC_SET_ORIGINAL_SAMPLERATE, &original, sizeof original);
+  }
   if (format == SoundFormat::Mp3) {
     int mode = SF_BITRATE_MODE_VARIABLE;
     sf_command(writer.get(), SFC_SET_BITRATE_MODE, &mode, sizeof mode);
@@ -362,6 +413,11 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
       !setOggSerial(encoded, oggSerialFor(waveImage, format, quality))) {
     error = "the encoder's Ogg pages could not be read";
     return std::nullopt;
+  }
+  if (format == SoundFormat::Mp3) {
+    std::vector<uint8_t> tag = id3v2Tag(title);
+    tag.insert(tag.end(), encoded.begin(), encoded.end());
+    return tag;
   }
   return encoded;
 }

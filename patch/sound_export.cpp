@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/wave_format.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
 #include "output/sound_format.h"
@@ -21,8 +23,10 @@ bool writeInFormat(const Renderer& r, const std::string& path, SoundFormat forma
   if (!formatInfo(format).compressed) return writeOutputFile(r, path, format == SoundFormat::Pcm);
   WaitScope wait;
   std::string reason;
-  const auto bytes = encoder.encode({r.imageBase, r.imageSize()}, format,
-                                    formatInfo(format).defaultQuality, reason);
+  // The file's name without its extension is the sound's title in its tags.
+  const std::vector<uint8_t> titled =
+      withTitle({r.imageBase, r.imageSize()}, std::filesystem::path(path).stem().string());
+  const auto bytes = encoder.encode(titled, format, formatInfo(format).defaultQuality, reason);
   if (!bytes) {
     errorBox("Can't save", "%s: %s", reason.c_str(), path.c_str());
     return false;

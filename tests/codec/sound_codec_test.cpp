@@ -264,6 +264,51 @@ TEST(SoundCodec, ACutFlacFileIsNotPadded) {
   EXPECT_FALSE(error.empty());
 }
 
+// What asset pipelines read: the title an image carries and the program, in each format's own
+// tags (an ID3v2.4 tag before an MP3's frames), and in an Opus header the sound's own rate.
+TEST(SoundCodec, FilesCarryTheTitleTheProgramAndTheSourceRate) {
+  const auto wav = presetImage("coin", rate::HZ_22050, true, false);
+  const std::vector<uint8_t> titled = withTitle(wav, "coin");
+  std::string error;
+  const auto plain = codec::decodeShorts(wav, error);
+  ASSERT_TRUE(plain && *codec::decodeShorts(titled, error) == *plain) << error;
+  const std::string program = "Quenor v1.2";
+  const struct {
+    SoundFormat format;
+    std::string title;  // as the file holds it
+  } cases[] = {
+      {SoundFormat::Vorbis, "TITLE=coin"},
+      {SoundFormat::Opus, "TITLE=coin"},
+      {SoundFormat::Flac, "title=coin"},
+      {SoundFormat::Mp3, std::string("TIT2\0\0\0\x05\0\0\x03"
+                                     "coin",
+                                     14)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(formatInfo(c.format).name);
+    const auto file =
+        codec::encodeSound(titled, c.format, formatInfo(c.format).defaultQuality, error);
+    ASSERT_TRUE(file) << error;
+    const std::string bytes(file->begin(), file->end());
+    EXPECT_NE(bytes.find(c.title), std::string::npos);
+    EXPECT_NE(bytes.find(program), std::string::npos);
+    const auto decoded = codec::decodeSound(*file, error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->channels, 2);
+    if (c.format == SoundFormat::Mp3) {
+      EXPECT_EQ(bytes.substr(0, 6), std::string("ID3\x04\0\0", 6));
+      const std::size_t size = (static_cast<std::size_t>(bytes[6]) << 21) |
+                               (static_cast<std::size_t>(bytes[7]) << 14) |
+                               (static_cast<std::size_t>(bytes[8]) << 7) | bytes[9];
+      EXPECT_EQ(size, 15u + 11u + program.size());  // the two frames
+    }
+    if (c.format == SoundFormat::Opus) {
+      ASSERT_EQ(bytes.substr(28, 8), "OpusHead");
+      EXPECT_EQ(getU32(file->data() + 40), 22050u);
+    }
+  }
+}
+
 TEST(SoundCodec, RefusesWhatItCannotEncode) {
   const auto wav = presetImage("coin", rate::HZ_22050, true, false);
   const auto wav16 = presetImage("coin", rate::HZ_22050, false, true);
