@@ -131,8 +131,14 @@ constexpr OptionRow OPTIONS[] = {
     {"--loudness", 0, "LUFS",
      "scales each sound to this integrated loudness (EBU R128), -60 ... -5,\n"
      "with its true peak at most -1 dBTP (a sound whose peak would rise\n"
-     "above it stays quieter, with a warning); before the output format's\n"
-     "conversion, so every file of a batch gets the same loudness",
+     "above it stays quieter, with a warning; for ogg, opus and mp3 the\n"
+     "encoded file's own peak); before the output format's conversion, so\n"
+     "every file of a batch gets the same loudness. A sound shorter than\n"
+     "400 ms is measured as one block of its own length (meters that gate\n"
+     "400 ms blocks, such as ffmpeg's ebur128, read it as -70 LUFS).\n"
+     "LUFS is a decimal number (a sign, digits, a point; no exponent)\n"
+     "read as the nearest double, as strtod reads it: some 16 significant\n"
+     "digits count, so -16.0000000000000000001 is -16",
      [](RenderOptions& o, const std::string& v) {
        const bool number = !v.empty() && v.find_first_not_of("-+.0123456789") == std::string::npos;
        char* end = nullptr;

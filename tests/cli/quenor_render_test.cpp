@@ -562,7 +562,8 @@ TEST_F(RenderCli, JobsGiveTheFilesAndMessagesOfOneProcess) {
   EXPECT_NE(one.err.find("sub/p3.syn: Error: not written: one/p3.wav is the sound of p3.syn"),
             std::string::npos)
       << one.err;
-  for (const char* jobs : {"--jobs 2", "--jobs=5", "--jobs 64", ""}) {
+  // 9999, the largest the help allows, starts no more workers than presets.
+  for (const char* jobs : {"--jobs 2", "--jobs=5", "--jobs 64", "--jobs 9999", ""}) {
     SCOPED_TRACE(jobs);
     fs::remove_all(dir / "many");
     Outcome many = run(std::string("-q ") + jobs + " --out-dir many" + presets);
@@ -586,7 +587,8 @@ TEST_F(RenderCli, JobsGiveTheFilesAndMessagesOfOneProcess) {
   ASSERT_EQ(run("-q p2.syn alone.wav").status, 0);
   EXPECT_EQ(slurp(dir / "one" / "p2.wav"), slurp(dir / "alone.wav"));
 
-  for (const char* bad : {"--jobs 0 a.syn", "--jobs x a.syn", "--jobs=-2 a.syn"}) {
+  for (const char* bad :
+       {"--jobs 0 a.syn", "--jobs x a.syn", "--jobs=-2 a.syn", "--jobs 10000 a.syn"}) {
     Outcome r = run(bad);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_NE(r.err.find("--jobs takes a whole number from 1 to 9999"), std::string::npos) << bad;

@@ -171,6 +171,23 @@ TEST_F(RenderExport, LoudnessTargetGivesEveryFileTheSameLoudness) {
   }
 }
 
+// The ends of -60 ... -5 are targets like any other, and a number is read as the nearest double:
+// more digits than a double keeps change nothing.
+TEST_F(RenderExport, LoudnessEndsAndLongNumbersAreAccepted) {
+  for (const char* target : {"-5", "-60", "-5.0", "-60.000"}) {
+    SCOPED_TRACE(target);
+    const Outcome r = run(std::string("--loudness ") + target + " " + PRESETS + "coin.syn e.wav");
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  ASSERT_EQ(run("--loudness -16 " + PRESETS + "coin.syn short.wav").status, 0);
+  ASSERT_EQ(run("--loudness -16.0000000000000000001 " + PRESETS + "coin.syn long.wav").status, 0);
+  EXPECT_EQ(bytesOf(dir / "long.wav"), bytesOf(dir / "short.wav"));
+  ASSERT_EQ(run("--help").status, 0);
+  const std::string help = textOf(dir / "out.bin");
+  EXPECT_NE(help.find("400 ms is measured as one block of its own length"), std::string::npos);
+  EXPECT_NE(help.find("read as the nearest double"), std::string::npos);
+}
+
 TEST_F(RenderExport, BadValuesAreUsageErrors) {
   struct Row {
     std::string args;
