@@ -94,7 +94,10 @@ bool writeInPlace(const std::string& path, std::span<const uint8_t> bytes, int& 
 // write installs the handler for its temporary file alone; while a BatchSync lives it stays
 // installed from the batch's first file to its end, so that a file costs no signal calls.
 constexpr std::array<int, 3> GUARDED_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-std::array<char, PATH_MAX + 32> pendingTemp{};
+// The temporary file's name in its folder, open as pendingFolder: a name beside a long path is
+// reached through the folder, never as one path that could pass PATH_MAX.
+std::array<char, 32> pendingTemp{};
+volatile sig_atomic_t pendingFolder = -1;
 volatile sig_atomic_t tempPending = 0;
 std::array<struct sigaction, GUARDED_SIGNALS.size()> previousActions{};
 std::array<bool, GUARDED_SIGNALS.size()> handlerInstalled{};
@@ -105,7 +108,7 @@ int batchesAlive = 0;  // BatchSync objects; changed on the thread that makes th
 void removeTempAndPassOn(int signalNumber) {
   const int savedErrno = errno;
   if (tempPending) {
-    ::unlink(pendingTemp.data());
+    ::unlinkat(pendingFolder, pendingTemp.data(), 0);
     tempPending = 0;
   }
   for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
@@ -144,9 +147,10 @@ class SignalBlock {
 };
 
 // Called with the signals blocked. An ignored signal stays ignored: it cannot end the program.
-void guardTemp(const std::string& temp) {
+void guardTemp(int folder, const std::string& temp) {
   if (temp.size() >= pendingTemp.size()) return;
   std::memcpy(pendingTemp.data(), temp.c_str(), temp.size() + 1);
+  pendingFolder = folder;
   tempPending = 1;
   for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
     if (signalLookedAt[i]) continue;
@@ -240,9 +244,9 @@ enum class Unnamed { Replaced, Failed, Unsupported };
 // guarded signals blocked from the link to the rename. Unsupported when the file system has no
 // unnamed files or the finished file cannot be linked in (no /proc and no right to link by
 // descriptor): nothing was changed, and the named temporary file serves instead.
-Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder, mode_t mode,
+Unnamed replaceThroughUnnamed(int folder, const std::string& name, mode_t mode,
                               std::span<const uint8_t> bytes, int& errorNumber, BatchSync* batch) {
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return Unnamed::Unsupported;  // the named way reports a real error itself
   bool ok = fillTemp(fd, bytes, mode, batch, errorNumber);
   Unnamed result = ok ? Unnamed::Replaced : Unnamed::Failed;
@@ -252,10 +256,10 @@ Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder
     std::string temp;
     int linked = -1;
     for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
-      temp = folder + "/.quenor-" + randomSuffix();
-      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+      temp = ".quenor-" + randomSuffix();
+      linked = ::linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW);
       if (linked != 0 && errno == ENOENT)  // no /proc: by descriptor, which needs the right
-        linked = ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
+        linked = ::linkat(fd, "", folder, temp.c_str(), AT_EMPTY_PATH);
       if (linked != 0 && errno != EEXIST) break;
     }
     if (linked != 0) {
@@ -263,9 +267,9 @@ Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder
       result = errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EOPNOTSUPP
                    ? Unnamed::Unsupported
                    : Unnamed::Failed;
-    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+    } else if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
       errorNumber = errno;
-      ::unlink(temp.c_str());
+      ::unlinkat(folder, temp.c_str(), 0);
       result = Unnamed::Failed;
     }
   }
@@ -295,25 +299,42 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
   else
     mode = batch ? batch->newFileMode() : maskedNewFileMode();
 
+  // The folder is opened once and every name after it is its own: the temporary name may be
+  // longer than the target's, and the two together never make a path longer than the target.
   const std::string folder = folderOf(path);
-  const Unnamed unnamed = unnamedTemporaries
-                              ? replaceThroughUnnamed(path, folder, mode, bytes, errorNumber, batch)
-                              : Unnamed::Unsupported;
+  const std::string name =
+      path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) {
+    errorNumber = errno;
+    return false;
+  }
+  struct CloseFolder {
+    int fd;
+    ~CloseFolder() { ::close(fd); }
+  } closeFolder{folderFd};
+  const Unnamed unnamed =
+      unnamedTemporaries ? replaceThroughUnnamed(folderFd, name, mode, bytes, errorNumber, batch)
+                         : Unnamed::Unsupported;
   bool ok = unnamed == Unnamed::Replaced;
   if (unnamed == Unnamed::Unsupported) {
     // A named temporary file, removed on failure and on the guarded signals; only a kill that
     // cannot be caught leaves it behind.
     errorNumber = 0;
-    std::string temp = folder + "/.quenor-XXXXXX";
-    int fd;
+    std::string temp;
+    int fd = -1;
     {
       SignalBlock block;
-      fd = ::mkstemp(temp.data());
+      for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = ".quenor-" + randomSuffix();
+        fd = ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+      }
       if (fd < 0) {
         errorNumber = errno;
         return false;
       }
-      guardTemp(temp);
+      guardTemp(folderFd, temp);
     }
     ok = fillTemp(fd, bytes, mode, batch, errorNumber);
     if (::close(fd) != 0 && ok) {
@@ -322,11 +343,11 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     }
     {
       SignalBlock block;
-      if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+      if (ok && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) {
         errorNumber = errno;
         ok = false;
       }
-      if (!ok) ::unlink(temp.c_str());
+      if (!ok) ::unlinkat(folderFd, temp.c_str(), 0);
       releaseTemp();
     }
   }
