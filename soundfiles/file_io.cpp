@@ -487,6 +487,8 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
     errorNumber = errno;
     return std::nullopt;
   }
+  struct stat st {};
+  const bool fifo = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
   std::vector<uint8_t> bytes;
   uint8_t chunk[4096];
   while (bytes.size() < maxBytes) {
@@ -495,6 +497,13 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
     if (got < 0) {
       if (errno == EINTR) continue;
       errorNumber = errno;
+      ::close(fd);
+      return std::nullopt;
+    }
+    // A FIFO that gives nothing at once has no writer: nothing is there to read, as a write to
+    // a FIFO without a reader finds (ENXIO), and no file was cut short.
+    if (got == 0 && fifo && bytes.empty()) {
+      errorNumber = ENXIO;
       ::close(fd);
       return std::nullopt;
     }

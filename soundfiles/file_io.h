@@ -84,7 +84,8 @@ void useUnnamedTemporaryFiles(bool use);
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber);
 
 // Reads at most maxBytes of a file, never waiting: a FIFO or a terminal gives at once what it
-// holds. Nothing when it cannot be opened or read (errorNumber set: EISDIR for a folder).
+// holds. Nothing when it cannot be opened or read (errorNumber set: EISDIR for a folder, ENXIO
+// for a FIFO without a writer).
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes,
                                                   int& errorNumber);
 
