@@ -508,6 +508,19 @@ TEST_F(RenderCli, OutputNeverOverwritesAnInput) {
   EXPECT_EQ(slurp(dir / "b.wav"), preset);
   EXPECT_EQ(slurp(dir / "s.wav"), sample);
   EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+
+  // A muted oscillator reads no file: its WAV may be written over, alone or in a batch.
+  Patch muted = uses;
+  muted.oscillators[0].mute = 1;
+  writePreset("muted.syn", muted);
+  for (const char* args : {"muted.syn s.wav", "--out-dir . muted.syn s.syn"}) {
+    SCOPED_TRACE(args);
+    if (std::string(args).find("s.syn") != std::string::npos) writePreset("s.syn", muted);
+    Outcome r = run(std::string("-q ") + args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(slurp(dir / "s.wav"), inProcess("muted.syn", rate::HZ_22050, 1, 0, false));
+  }
 }
 
 TEST_F(RenderCli, OutDirIsMadeNamesClashAndLinesNameTheirPreset) {

@@ -76,5 +76,38 @@ TEST(WorkerPool, AWorkerThatDoesNotEndWellIsReported) {
   }
 }
 
+// Records longer than a pipe holds arrive in several reads, split anywhere (a page of the pipe
+// at a time, so a record a few bytes over a page is cut in its last bytes): each message comes
+// back whole, in its job's place.
+TEST(WorkerPool, LongMessagesArriveWhole) {
+  std::vector<std::size_t> jobs;
+  for (std::size_t k = 0; k < 48; ++k) jobs.push_back(k);
+  // Job k's record (12 bytes, then the message) is (k / 3 + 1) pages and 1 ... 3 bytes, or
+  // for k = 45 ... 47 exactly 16, 17 and 18 pages.
+  const auto messageFor = [](std::size_t k) {
+    const std::size_t record = k < 45 ? (k / 3 + 1) * 4096 + k % 3 + 1 : (k - 29) * 4096;
+    std::string m(record - 12, static_cast<char>('a' + k % 26));
+    m.back() = '\n';
+    return m;
+  };
+  for (const int workers : {1, 3}) {
+    SCOPED_TRACE(workers);
+    std::vector<std::optional<JobResult>> results(jobs.size());
+    std::vector<WorkerFailure> failed;
+    ASSERT_TRUE(runInWorkers(
+        jobs, workers, false,
+        [&](std::size_t k) {
+          return JobResult{static_cast<int>(k % 2), messageFor(k)};
+        },
+        results, [] {}, failed));
+    EXPECT_TRUE(failed.empty());
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      ASSERT_TRUE(results[k]) << k;
+      EXPECT_EQ(results[k]->status, static_cast<int>(k % 2)) << k;
+      EXPECT_TRUE(results[k]->messages == messageFor(k)) << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quenor
