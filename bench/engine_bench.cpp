@@ -1,16 +1,18 @@
 // Render speed of the engine for graphs that Make builds from a Patch (Synth::buildGraph), each
 // rendered for the length its Amp envelope gives, without the stereo effect and the passes after
 // the render: the heaviest patch the panel can set, the default patch, the explosion example, and
-// the three heaviest of the presets `quenor-render --random any --seed 1 --count 300` draws
-// (seeds 269, 235 and 81: three gliding or held noises, two of them one a noise LFO). Reported as
+// the three heaviest of the presets `quenor-render --random any --seed 1 --count 300` draws, as
+// ranked when the program starts (bench/heavy_draws.h; Render/any-S for seed S). Reported as
 // time_per_frame and as x_realtime (seconds of sound rendered per second of processor time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 
+#include <string>
+
 #include "base/ids.h"
-#include "patch/randomize.h"
+#include "bench/heavy_draws.h"
 #include "patch/synth.h"
 #include "presets/example_presets.h"
 #include "tests/support/test_patches.h"
@@ -18,18 +20,7 @@
 namespace quenor {
 namespace {
 
-SampleBuffer& sharedBuffer() {
-  static const auto buffer = std::make_unique<SampleBuffer>();
-  return *buffer;
-}
-
-// The preset that `--random any --seed S` writes for seed S: a roll from the default Patch.
-Patch randomAny(uint64_t seed) {
-  Synth synth(sharedBuffer().bytes());
-  Dice dice(seed);
-  rollRandom(synth, SoundKind::Any, dice, PatchLocks());
-  return synth.patch;
-}
+using bench::sharedBuffer;
 
 void renderGraph(benchmark::State& state, const Patch& patch) {
   Synth synth(sharedBuffer().bytes());
@@ -61,12 +52,13 @@ const int registered = [] {
       {"Render/heaviest", testing::heaviestPatch},
       {"Render/default", [] { return Patch(); }},
       {"Render/explosion", presets::explosion},
-      {"Render/any-269", [] { return randomAny(269); }},
-      {"Render/any-235", [] { return randomAny(235); }},
-      {"Render/any-81", [] { return randomAny(81); }},
   };
   for (const auto& g : graphs)
     benchmark::RegisterBenchmark(g.name, renderGraph, g.patch())->Unit(benchmark::kMillisecond);
+  for (uint64_t seed : bench::heaviestThree())
+    benchmark::RegisterBenchmark(("Render/any-" + std::to_string(seed)).c_str(), renderGraph,
+                                 bench::randomAny(seed))
+        ->Unit(benchmark::kMillisecond);
   return 0;
 }();
 

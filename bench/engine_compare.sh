@@ -11,7 +11,10 @@
 # rounds, each running every program once for MIN_TIME seconds (default 0.1) a benchmark, the
 # programs' order swapped every other round, pinned to core CORE (default 2). REPEATS (default 1)
 # repeats the whole measurement and prints each repeat's figures, then the median speed-up of the
-# repeats. FILTER (default Render/) picks the benchmarks. On a shared or virtual machine the
+# repeats. FILTER (default Render/) picks the benchmarks: Make/ for whole Makes as quenor-render
+# runs them, MakeShown/ with the wave views drawn (bench/make_compare.sh runs both). The heaviest
+# random draws are those BEFORE ranks heaviest (the first program when there is one), passed to
+# both as QUENOR_HEAVY_SEEDS, so both measure the same sounds. On a shared or virtual machine the
 # least time is the figure to compare; the median shows how noisy the rounds were.
 set -euo pipefail
 ROUNDS=${ROUNDS:-16}
@@ -21,6 +24,12 @@ REPEATS=${REPEATS:-1}
 FILTER=${FILTER:-Render/}
 programs=("$(realpath "$1")")
 [ -n "${2:-}" ] && programs+=("$(realpath "$2")")
+if [ -z "${QUENOR_HEAVY_SEEDS:-}" ]; then
+  QUENOR_HEAVY_SEEDS=$(taskset -c "$CORE" "${programs[-1]}" --benchmark_list_tests=true |
+    sed -n 's|^Render/any-\([0-9]*\)$|\1|p' | paste -sd, -)
+  echo "heaviest draws of --random any --seed 1 --count 300: seeds $QUENOR_HEAVY_SEEDS"
+fi
+export QUENOR_HEAVY_SEEDS
 
 # One measurement: "program benchmark least median" lines.
 measure() {
@@ -30,7 +39,7 @@ measure() {
     for p in "${order[@]}"; do
       taskset -c "$CORE" "$p" --benchmark_filter="$FILTER" --benchmark_min_time="$MIN_TIME" \
         2>/dev/null |
-        awk -v p="$p" '/^Render/ {
+        awk -v p="$p" -v prefix="${FILTER%%/*}/" 'index($1, prefix) == 1 {
           for (i = 1; i <= NF; i++)
             if ($i ~ /^time_per_frame=/) { v = substr($i, 16); sub(/ns$/, "", v); print p, $1, v }
         }'

@@ -72,6 +72,9 @@ void runPass(benchmark::State& state, uint32_t frames, Pass pass) {
 void BM_AddFlange(benchmark::State& state) {
   runPass(state, MAX_RENDER_FRAMES, [](Renderer& r) { addFlange(r, ENGINE_RATE, 2, 16); });
 }
+void BM_AddChorus(benchmark::State& state) {
+  runPass(state, MAX_RENDER_FRAMES, [](Renderer& r) { addChorus(r, ENGINE_RATE, 2, 16); });
+}
 void BM_AddEcho(benchmark::State& state) {
   runPass(state, MAX_RENDER_FRAMES, [](Renderer& r) { addEcho(r, ENGINE_RATE, 2, 16); });
 }
@@ -96,6 +99,7 @@ void BM_DoubleLength(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AddFlange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddChorus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddEcho)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostOutput)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimizeAmplitude)->Unit(benchmark::kMillisecond);

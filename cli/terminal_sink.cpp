@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace quenor {
 
-void TerminalSink::line(const std::string& caption, const std::string& text) {
+void TerminalSink::write(const std::string& line) {
   // A preset's path or a file name it holds may carry control bytes: shown visibly, they can
-  // neither act on the terminal nor start a line of their own.
-  const std::string whole = visibleText(prefix_ + caption + ": " + text) + "\n";
+  // neither act on the terminal nor start a line of their own. The line's own end stays.
+  const bool ends = !line.empty() && line.back() == '\n';
+  const std::string whole =
+      visibleText(ends ? std::string_view(line).substr(0, line.size() - 1) : line) +
+      (ends ? "\n" : "");
   if (capture_) {
     *capture_ += whole;
     return;
@@ -26,28 +30,10 @@ void TerminalSink::progressShown(int percent, int blocks, bool) {
   if (!showProgress_ || capture_) return;
   std::string bar(static_cast<std::size_t>(blocks), '#');
   bar.resize(PROGRESS_BLOCKS, '.');
-  std::fprintf(stderr, "\r%s%-22s [%s] %3d%%", visibleText(prefix_).c_str(),
+  std::fprintf(stderr, "\r%s%-22s [%s] %3d%%", visibleText(prefix()).c_str(),
                visibleText(caption_).c_str(), bar.c_str(), percent);
   std::fflush(stderr);
   barShown_ = true;
-}
-
-int TerminalSink::messageBox(const std::string& caption, const std::string& text, unsigned flags,
-                             const void* owner) {
-  line(caption, text);
-  // The harmonic and sample oscillators report a sound file they could not use this way,
-  // and so does an x2 that did not fit: the sound is then not the one the preset describes.
-  // Nor is a render cut to the longest sound the buffer holds, which the window shows as a
-  // warning.
-  if (caption == "Error" || (caption == "Warning" && text == "Length truncated!"))
-    errorShown_ = true;
-  return NotificationSink::messageBox(caption, text, flags, owner);
-}
-
-void TerminalSink::sourceFellBack(const SourceFallback& fallback) {
-  line("Warning",
-       "oscillator " + std::to_string(fallback.oscillator) + ": " + describeFallback(fallback));
-  errorShown_ = true;
 }
 
 void TerminalSink::endBar() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/arith.h"
+#include "engine/driven_sine.h"
 #include "engine/generator.h"
 
 namespace quenor {
@@ -59,7 +60,7 @@ class StateVariableFilter final : public Generator {
   // clipped to 0 ... 65535. A filter that has run away holds infinities or NaN: both give
   // silence for NaN, and the sine of an infinity is NaN.
   uint16_t shape(double s) const {
-    if (driven_) return clampToU16(std::sin(s * 1.5707963267948966) * 32767 + 32768);
+    if (driven_) return drivenSample(s);
     return clampToU16(s * 32767 + 32768);
   }
 
@@ -117,7 +118,7 @@ void StateVariableFilter::runInto(int n, const int16_t* amounts, Input& input, E
     const double mix = low * lw + band * bw + high * hw;
     if constexpr (DRIVEN) {
       if (i > 1) {
-        last = mulHigh16(clampToU16(std::sin(p2 * 1.5707963267948966) * 32767 + 32768), g);
+        last = mulHigh16(drivenSample(p2), g);
         emit(i - 2, last);
       }
       p2 = p1;
@@ -129,10 +130,10 @@ void StateVariableFilter::runInto(int n, const int16_t* amounts, Input& input, E
   }
   if constexpr (DRIVEN) {
     if (n > 1) {
-      last = mulHigh16(clampToU16(std::sin(p2 * 1.5707963267948966) * 32767 + 32768), g);
+      last = mulHigh16(drivenSample(p2), g);
       emit(n - 2, last);
     }
-    last = mulHigh16(clampToU16(std::sin(p1 * 1.5707963267948966) * 32767 + 32768), g);
+    last = mulHigh16(drivenSample(p1), g);
     emit(n - 1, last);
   }
   low_ = low;

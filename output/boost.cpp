@@ -38,6 +38,17 @@ const BoostCurve& boostCurve() {
   return curve;
 }
 
+// trunc((s - 32768) gain + 32768) held to 0 ... 65535, as clampToU16 (never NaN here: gain is
+// finite). Written as a clamp then a truncation so that the loop vectorises.
+void scaleAroundSilence(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
+  for (uint32_t i = begin; i < end; ++i) {
+    double scaled = (static_cast<double>(s[i]) - 32768.0) * gain + 32768.0;
+    scaled = scaled < 0.0 ? 0.0 : scaled;
+    scaled = scaled > 65535.0 ? 65535.0 : scaled;
+    s[i] = static_cast<uint16_t>(static_cast<int32_t>(scaled));
+  }
+}
+
 }  // namespace
 
 void boostOutput(Renderer& r) {
@@ -45,10 +56,9 @@ void boostOutput(Renderer& r) {
   const uint32_t n = r.sampleCount;
   PassProgress progress("Boosting output", n / 50, 2);
   const uint16_t* curve = boostCurve().out;
-  for (uint32_t i = 0; i < n; ++i) {
-    progress.count();
-    s[i] = curve[s[i]];
-  }
+  progress.forEachBlock(0, n, [s, curve](uint32_t begin, uint32_t end) {
+    for (uint32_t i = begin; i < end; ++i) s[i] = curve[s[i]];
+  });
 }
 
 void optimizeAmplitude(Renderer& r) {
@@ -72,13 +82,10 @@ void optimizeAmplitude(Renderer& r) {
   const double gain = TARGET_PEAK / peak;
   if (gain < MINIMUM_GAIN) return;
 
-  for (uint32_t i = 0; i < n; ++i) {
-    progress.count();
-    // trunc((s - 32768) gain + 32768). Only with a peak below 127 under silence can the lowest
-    // values fall below 0; they are held at 0 rather than wrapped to the top of the range.
-    const double scaled = (static_cast<double>(s[i]) - 32768.0) * gain + 32768.0;
-    s[i] = clampToU16(scaled);
-  }
+  // Only with a peak below 127 under silence can the lowest values fall below 0; they are held
+  // at 0 rather than wrapped to the top of the range.
+  progress.forEachBlock(
+      0, n, [s, gain](uint32_t begin, uint32_t end) { scaleAroundSilence(s, begin, end, gain); });
 }
 
 }  // namespace quenor

@@ -1,5 +1,7 @@
 // The progress counting shared by the output passes: a counter of frames (or samples) that
 // restarts each time it reaches a fixed interval, raising the shown percentage by a fixed step.
+// The passes count a block of units at a time (forEachBlock), so that their loops carry no
+// counter and vectorise; the bar takes the same steps, each at most one block late.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +23,29 @@ class PassProgress {
   PassProgress(const PassProgress&) = delete;
   PassProgress& operator=(const PassProgress&) = delete;
 
-  // One unit of work done.
-  void count() {
-    if (++counter_ == interval_) {
-      counter_ = 0;
+  // Units of work per block of forEachBlock.
+  static constexpr uint32_t BLOCK = 4096;
+
+  // `units` units of work done: the steps that counting them one at a time would take.
+  void count(uint32_t units) {
+    if (interval_ == 0) return;
+    counter_ += units;
+    while (counter_ >= interval_) {
+      counter_ -= interval_;
       percent_ = static_cast<int16_t>(percent_ + stepSize_);
       stepProgress(&box_, percent_);
+    }
+  }
+
+  // body(begin, end) for the units begin ... end - 1 of first ... last - 1, a block at a time in
+  // order, each block counted after it.
+  template <typename Body>
+  void forEachBlock(uint32_t first, uint32_t last, Body&& body) {
+    for (uint32_t begin = first; begin < last;) {
+      const uint32_t end = last - begin > BLOCK ? begin + BLOCK : last;
+      body(begin, end);
+      count(end - begin);
+      begin = end;
     }
   }
 

@@ -15,14 +15,16 @@ std::vector<WaveColumn> scanWaveColumns(const uint16_t* samples, uint32_t sample
     uint16_t low = 65535, high = 0;
     const uint32_t start = static_cast<uint32_t>(pos);
     pos += step;
-    bool covered = false;
-    for (uint32_t m = start; m < pos && m < frames; ++m) {
+    // The frames m with m < pos: up to pos rounded up, a whole count the loop can run to.
+    uint32_t end = static_cast<uint32_t>(pos);
+    if (end < pos) ++end;
+    if (end > frames) end = frames;
+    for (uint32_t m = start; m < end; ++m) {
       const uint16_t s = samples[2 * m + channel];
-      if (s < low) low = s;
-      if (s > high) high = s;
-      covered = true;
+      low = s < low ? s : low;
+      high = s > high ? s : high;
     }
-    if (!covered) {
+    if (start >= end) {
       columns[x] = columns[x - 1];
       continue;
     }

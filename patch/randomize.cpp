@@ -37,15 +37,6 @@ int32_t Dice::between(int32_t low, int32_t high) {
 
 // ---- Kinds ----
 
-namespace {
-
-constexpr std::string_view KIND_NAMES[] = {"coin",    "laser", "explosion", "jump",
-                                           "powerup", "hit",   "blip",      "any"};
-
-}  // namespace
-
-std::string_view soundKindName(SoundKind kind) { return KIND_NAMES[static_cast<int>(kind)]; }
-
 std::optional<SoundKind> soundKindNamed(std::string_view name) {
   std::string lower;
   for (char ch : name) {
@@ -57,53 +48,41 @@ std::optional<SoundKind> soundKindNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string soundKindNames() {
+  std::string names;
+  for (SoundKind kind : SOUND_KINDS) {
+    if (!names.empty()) names += kind == SOUND_KINDS.back() ? " or " : ", ";
+    names += soundKindName(kind);
+  }
+  return names;
+}
+
 // ---- Lockable values ----
 
 namespace {
 
-constexpr int lockableBase(ParamGroup group) {
-  switch (group) {
-    case ParamGroup::Oscillator:
-      return 0;
-    case ParamGroup::Envelope:
-      return 4 * OSC_PARAMS;
-    case ParamGroup::Filter:
-      return 4 * OSC_PARAMS + 3 * ENV_PARAMS;
-    case ParamGroup::Word:
-      break;
-  }
-  return 4 * OSC_PARAMS + 3 * ENV_PARAMS + FILTER_PARAMS;
-}
-
-constexpr int lockSlotsOf(ParamGroup group) {
-  int n = 0;
-  for (const Parameter& p : PARAMETERS)
-    n += p.group == group && p.lockSlot >= 0 && p.kind != ParamKind::Path ? 1 : 0;
-  return n;
-}
-static_assert(lockSlotsOf(ParamGroup::Oscillator) == OSC_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Envelope) == ENV_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Filter) == FILTER_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Word) == WORD_PARAMS);
-
 // The parameter and record behind each lockable value (the file path goes with the waveform).
 struct Locked {
   const Parameter* parameter = nullptr;
-  int record = 0;
+  int record = -1;  // -1: no parameter holds this lock
 };
 
 constexpr std::array<Locked, LOCKABLE_COUNT> lockedValues() {
   std::array<Locked, LOCKABLE_COUNT> values{};
   for (const Parameter& p : PARAMETERS) {
-    if (p.lockSlot < 0 || p.kind == ParamKind::Path) continue;
-    const int slots = lockSlotsOf(p.group);
+    if (!p.lockable || p.kind == ParamKind::Path) continue;
     for (int record = 0; record < recordsOf(p.group); ++record)
-      values[static_cast<std::size_t>(lockableBase(p.group) + record * slots + p.lockSlot)] = {
-          &p, record};
+      values[static_cast<std::size_t>(lockable(p.key, record).index)] = {&p, record};
   }
   return values;
 }
 constexpr std::array<Locked, LOCKABLE_COUNT> LOCKED = lockedValues();
+constexpr bool everyLockHoldsAValue() {
+  for (const Locked& locked : LOCKED)
+    if (locked.record < 0) return false;
+  return true;
+}
+static_assert(everyLockHoldsAValue());
 
 const Locked& lockedOf(Lockable v) { return LOCKED[static_cast<std::size_t>(v.index)]; }
 
@@ -116,9 +95,11 @@ void setLockableValue(Patch& p, Lockable v, int32_t value) {
 
 std::optional<Lockable> lockableOf(Param key, int record) {
   const Parameter& p = parameter(key);
-  if (p.lockSlot < 0 || record < 0 || record >= recordsOf(p.group)) return std::nullopt;
-  return Lockable{lockableBase(p.group) + record * lockSlotsOf(p.group) + p.lockSlot};
+  if (!p.lockable || record < 0 || record >= recordsOf(p.group)) return std::nullopt;
+  return lockable(key, record);
 }
+
+const Parameter& lockableParameter(Lockable v) { return *lockedOf(v).parameter; }
 
 int32_t lockableValue(const Patch& patch, Lockable v) {
   const Locked& locked = lockedOf(v);
@@ -140,22 +121,10 @@ namespace {
 
 constexpr int OSC1 = 0, OSC2 = 1;
 
-// The sound parameters of a fresh Patch; file paths stay.
+// The sound parameters (every lockable value) of a fresh Patch; file paths stay.
 void resetSound(Patch& p) {
   const Patch fresh;
-  for (int k = 0; k < 4; ++k) {
-    const auto path = p.oscillators[k].filePath;
-    p.oscillators[k] = fresh.oscillators[k];
-    p.oscillators[k].filePath = path;
-  }
-  p.envelopes = fresh.envelopes;
-  p.filter = fresh.filter;
-  p.baseNote = fresh.baseNote;
-  p.filterPosition = fresh.filterPosition;
-  p.effect = fresh.effect;
-  p.boostAmp = fresh.boostAmp;
-  p.lengthX2 = fresh.lengthX2;
-  p.optimiseAmp = fresh.optimiseAmp;
+  for (int i = 0; i < LOCKABLE_COUNT; ++i) setLockableValue(p, {i}, lockableValue(fresh, {i}));
 }
 
 // Draws the parameters of one kind into a reset Patch.
@@ -163,26 +132,7 @@ class KindDraw {
  public:
   KindDraw(Patch& p, Dice& d) : p_(p), d_(d) {}
 
-  void draw(SoundKind kind) {
-    switch (kind) {
-      case SoundKind::Coin:
-        return coin();
-      case SoundKind::Laser:
-        return laser();
-      case SoundKind::Explosion:
-        return explosion();
-      case SoundKind::Jump:
-        return jump();
-      case SoundKind::PowerUp:
-        return powerUp();
-      case SoundKind::Hit:
-        return hit();
-      case SoundKind::Blip:
-        return blip();
-      case SoundKind::Any:
-        return any();
-    }
-  }
+  void draw(SoundKind kind);
 
  private:
   Patch& p_;
@@ -295,6 +245,8 @@ class KindDraw {
     p_.effect = others.begin()[k];
   }
 
+  // The recipes, one for each kind (the table of kinds names them).
+ public:
   void coin() {
     p_.baseNote = n(60, 84);
     const int16_t w = tonalWaveform(65, 25);
@@ -524,7 +476,54 @@ class KindDraw {
   }
 };
 
+// The table of kinds: a row per SoundKind, in its order.
+struct KindRow {
+  SoundKind kind;
+  std::string_view name, title, menuTitle;
+  int key;  // Ctrl+key in the window, 1 ... 9; 0 for none
+  void (KindDraw::*recipe)();
+};
+// clang-format off
+constexpr KindRow KINDS[] = {
+    {SoundKind::Coin,      "coin",      "Coin",      "&Coin",      1, &KindDraw::coin},
+    {SoundKind::Laser,     "laser",     "Laser",     "&Laser",     2, &KindDraw::laser},
+    {SoundKind::Explosion, "explosion", "Explosion", "&Explosion", 3, &KindDraw::explosion},
+    {SoundKind::Jump,      "jump",      "Jump",      "&Jump",      4, &KindDraw::jump},
+    {SoundKind::PowerUp,   "powerup",   "Power-up",  "&Power-up",  5, &KindDraw::powerUp},
+    {SoundKind::Hit,       "hit",       "Hit",       "&Hit",       6, &KindDraw::hit},
+    {SoundKind::Blip,      "blip",      "Blip",      "&Blip",      7, &KindDraw::blip},
+    {SoundKind::Any,       "any",       "Anything",  "&Anything",  8, &KindDraw::any},
+};
+// clang-format on
+static_assert(std::size(KINDS) == SOUND_KIND_COUNT);
+
+constexpr bool kindsInOrder() {
+  for (int i = 0; i < SOUND_KIND_COUNT; ++i) {
+    const KindRow& row = KINDS[i];
+    if (static_cast<int>(row.kind) != i || row.key < 0 || row.key > 9) return false;
+    // The menu's entry is the title with one '&' before a letter.
+    const std::size_t amp = row.menuTitle.find('&');
+    if (amp == std::string_view::npos || row.menuTitle.size() != row.title.size() + 1 ||
+        row.menuTitle.substr(0, amp) != row.title.substr(0, amp) ||
+        row.menuTitle.substr(amp + 1) != row.title.substr(amp))
+      return false;
+    for (int j = 0; j < i; ++j)
+      if (KINDS[j].name == row.name || (row.key != 0 && KINDS[j].key == row.key)) return false;
+  }
+  return true;
+}
+static_assert(kindsInOrder(), "KINDS: one row per SoundKind in its order, names and keys unique");
+
+const KindRow& kindRow(SoundKind kind) { return KINDS[static_cast<int>(kind)]; }
+
+void KindDraw::draw(SoundKind kind) { (this->*kindRow(kind).recipe)(); }
+
 }  // namespace
+
+std::string_view soundKindName(SoundKind kind) { return kindRow(kind).name; }
+std::string_view soundKindTitle(SoundKind kind) { return kindRow(kind).title; }
+std::string_view soundKindMenuTitle(SoundKind kind) { return kindRow(kind).menuTitle; }
+int soundKindKey(SoundKind kind) { return kindRow(kind).key; }
 
 void randomizePatch(Patch& patch, SoundKind kind, Dice& dice, const PatchLocks& locks) {
   Patch drawn = patch;

@@ -306,9 +306,9 @@ bool Program::closeRequest() {
     const int answer = askYesNoCancel(window_.get(), "There are unsaved changes. Save now?");
     if (answer == box::ID_CANCEL) return false;
     if (answer == box::ID_YES) {
-      // A save that failed with its box shown keeps the window open with the edits: closing
-      // now would lose them. A cancelled dialog closes, as the user chose.
-      if (panel_->synth().savePresetReporting() == Synth::SaveResult::Failed) return false;
+      // Yes asks to keep the edits: a save that failed with its box shown, or whose dialog or
+      // question was cancelled, keeps the window open with them.
+      if (panel_->synth().savePresetReporting() != Synth::SaveResult::Saved) return false;
     }
   }
   std::string reason;

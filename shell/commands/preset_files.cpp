@@ -20,6 +20,8 @@ void WindowCommands::rememberCurrentPreset(const std::string& file) {
     knownFile_ = file;
   }
   fillRecentMenu();
+  // A load or save that went through leaves nothing unsaved: here is the history's clean state.
+  if (panel_->patch().unsavedChanges == 0) history_.markClean();
   // A save names the file without a step of its own: the next step starts from it.
   syncDocument();
   showModified();

@@ -14,26 +14,4 @@ std::string stepName(int controlId, int shownOscPage, int shownEnvPage) {
   return stepNameOf(param, shownRecord(parameter(param).group, shownOscPage, shownEnvPage));
 }
 
-QString soundKindTitle(SoundKind kind) {
-  switch (kind) {
-    case SoundKind::Coin:
-      return QStringLiteral("Coin");
-    case SoundKind::Laser:
-      return QStringLiteral("Laser");
-    case SoundKind::Explosion:
-      return QStringLiteral("Explosion");
-    case SoundKind::Jump:
-      return QStringLiteral("Jump");
-    case SoundKind::PowerUp:
-      return QStringLiteral("Power-up");
-    case SoundKind::Hit:
-      return QStringLiteral("Hit");
-    case SoundKind::Blip:
-      return QStringLiteral("Blip");
-    case SoundKind::Any:
-      return QStringLiteral("Anything");
-  }
-  return {};
-}
-
 }  // namespace quenor::ui

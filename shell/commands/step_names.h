@@ -1,11 +1,8 @@
-// The names of the undo steps, as the Edit menu shows them ("Undo Cut-off"), and of the sound
-// kinds of the random rolls.
+// The names of the undo steps, as the Edit menu shows them ("Undo Cut-off"). A roll's step is
+// "Randomize " and the kind's title (soundKindTitle, patch/randomize.h).
 #pragma once
 
-#include <QString>
 #include <string>
-
-#include "patch/randomize.h"
 
 namespace quenor::ui {
 
@@ -14,7 +11,5 @@ namespace quenor::ui {
 // 777 ... 779): the parameter's step name after its record's name. Empty for controls that
 // change no value.
 std::string stepName(int controlId, int shownOscPage, int shownEnvPage);
-// "Coin", "Laser", "Explosion", "Jump", "Power-up", "Hit", "Blip", "Anything".
-QString soundKindTitle(SoundKind kind);
 
 }  // namespace quenor::ui

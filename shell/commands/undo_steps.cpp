@@ -43,6 +43,11 @@ void WindowCommands::syncDocument() {
   stepCaption_ = window_ ? window_->windowTitle() : QString();
 }
 
+void WindowCommands::markIfNotClean() {
+  // Back at the values of the file last loaded or saved, there is nothing left to save.
+  panel_->patch().unsavedChanges = history_.isClean() ? 0 : 1;
+}
+
 void WindowCommands::showModified() {
   if (window_ && window_->windowTitle().contains(QLatin1String("[*]")))
     window_->setWindowModified(panel_->patch().unsavedChanges != 0);
@@ -110,6 +115,7 @@ void WindowCommands::undo() {
   const std::size_t index = history_.position() - 1;
   restore(history_.undo());
   applyDocument(index, true);
+  markIfNotClean();
   showModified();
   changeEnded(true);
 }
@@ -119,6 +125,7 @@ void WindowCommands::redo() {
   const std::size_t index = history_.position();
   restore(history_.redo());
   applyDocument(index, false);
+  markIfNotClean();
   showModified();
   changeEnded(true);
 }
@@ -155,9 +162,8 @@ void WindowCommands::afterCommand(int id) {
   const bool changed = commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
   if (id == PRESET_LOAD || id == PRESET_SAVE) rememberCurrentPreset(panel_->presetCommandFile());
   if (id != PRESET_LOAD) changeEnded(changed);  // a load has made its sound already
-  if (id == MAKE && panel_->synth().soundMade &&
-      action(QStringLiteral("playAfterMake"))->isChecked())
-    panel_->playOutput(true);
+  // Heard while the window goes on, as a roll's or a change's sound is.
+  if (id == MAKE && action(QStringLiteral("playAfterMake"))->isChecked()) audition();
 }
 
 void WindowCommands::sliderMoved(int barId) {

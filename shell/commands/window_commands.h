@@ -36,8 +36,8 @@ class HelpCommands;
 class LockMarks;
 class SynthPanel;
 
-// The settings of the two playing options: play each sound after Make (off unless chosen),
-// play each random roll (on unless turned off).
+// The settings of the two playing options: play each sound after Make, play each random roll
+// (both on unless turned off; a stored setting is kept).
 constexpr const char* PLAY_AFTER_MAKE_KEY = "PLAY_AFTER_MAKE";
 constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
 // Make on Change (on unless turned off): when a user change of the sound ends (a slider let go,
@@ -131,6 +131,9 @@ class WindowCommands : public QObject {
   void applyDocument(std::size_t index, bool undone);
   // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
   void showModified();
+  // After an undo or redo: the Patch has unsaved changes unless the history stands at its clean
+  // state (the last load or save).
+  void markIfNotClean();
   void afterCommand(int id);
   // The end of a user change that changed the sound: with Make on Change, Make and play (a
   // burst's change that has not ended yet ends here too).
@@ -150,6 +153,8 @@ class WindowCommands : public QObject {
   void savePreset();
   void closeEditor(bool apply) { values_.close(apply); }
   void roll(const std::string& name, bool mutation, SoundKind kind);
+  // The sound after a roll belongs to no file (patch/preset_file.h, forgetPresetFile).
+  void startUnnamedSound();
   int controlIdOf(const QObject* object) const;
   // The value text at a point of the panel; -1 when there is none.
   int valueTextAt(QPoint panelPos) const;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "patch/randomize.h"
 #include "shell/commands/lock_marks.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/window_commands.h"
@@ -92,11 +93,11 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   sound->addSeparator();
   QMenu* random = sound->addMenu(QStringLiteral("&Randomize"));
   random->setObjectName(QStringLiteral("randomizeMenu"));
-  int number = 1;
   for (SoundKind kind : SOUND_KINDS) {
-    const QString name = QStringLiteral("random.") + QString::fromLatin1(soundKindName(kind));
-    connect(addAction(random, name, QStringLiteral("&") + soundKindTitle(kind),
-                      {QKeySequence(Qt::CTRL | (Qt::Key_0 + number++))}),
+    QList<QKeySequence> keys;
+    if (const int key = soundKindKey(kind)) keys = {QKeySequence(Qt::CTRL | (Qt::Key_0 + key))};
+    connect(addAction(random, QStringLiteral("random.") + QString::fromLatin1(soundKindName(kind)),
+                      QString::fromUtf8(soundKindMenuTitle(kind)), keys),
             &QAction::triggered, this, [this, kind]() { randomize(kind); });
   }
   connect(addAction(sound, QStringLiteral("mutate"), QStringLiteral("M&utate"),
@@ -106,7 +107,7 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   QAction* playAfterMake =
       addAction(sound, QStringLiteral("playAfterMake"), QStringLiteral("&Play after Make"), {});
   playAfterMake->setCheckable(true);
-  playAfterMake->setChecked(readSettingInt(PLAY_AFTER_MAKE_KEY, 0) != 0);
+  playAfterMake->setChecked(readSettingInt(PLAY_AFTER_MAKE_KEY, 1) != 0);
   connect(playAfterMake, &QAction::toggled, this,
           [](bool on) { writeSettingInt(PLAY_AFTER_MAKE_KEY, on ? 1 : 0); });
   QAction* playRolls =

@@ -17,20 +17,15 @@
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cstdio>
 
 #include "patch/patch.h"
+#include "patch/value_text.h"
 
 namespace quenor::ui {
 
 namespace {
 
-constexpr int NOTE_LAST = 96;  // C8
 constexpr int NOTE_PAGE = 12;  // an octave
-constexpr std::size_t VALUE_TEXT_BYTES = 20;
-
-constexpr const char* NOTE_NAMES[12] = {"C ", "C#", "D ", "D#", "E ", "F ",
-                                        "F#", "G ", "G#", "A ", "A#", "B "};
 
 // The property of a bar that leads to its LabeledSlider, for the accessibility factory.
 constexpr const char* SLIDER_PROPERTY = "quenorLabeledSlider";
@@ -149,10 +144,7 @@ int LabeledSlider::pageStepFor(int span) {
 }
 
 QString LabeledSlider::noteText(int position) {
-  char text[VALUE_TEXT_BYTES];
-  std::snprintf(text, sizeof text, "%s%u", NOTE_NAMES[((position % 12) + 12) % 12],
-                static_cast<unsigned>(position / 12));
-  return QString::fromLatin1(text);
+  return QString::fromStdString(quenor::noteText(position));
 }
 
 QString LabeledSlider::unitDescription() const {
@@ -313,26 +305,21 @@ void LabeledSlider::onReleased() { userScrolled(bar_->sliderPosition()); }
 
 void LabeledSlider::verticalUpdate(int position) {
   stored_ = static_cast<int16_t>(end_ - position);
-  char text[VALUE_TEXT_BYTES];
-  const char* format = kind_ == Kind::Harmonic ? "%+03d %s" : "%+05d %s";
-  std::snprintf(text, sizeof text, format, static_cast<int>(value()), unit_.c_str());
-  show(text);
+  show(kind_ == Kind::Harmonic ? harmonicText(value(), unit_) : numberText(value(), unit_));
 }
 
 void LabeledSlider::horizontalUpdate(int position) {
   stored_ = static_cast<int16_t>(position);
-  char text[VALUE_TEXT_BYTES];
-  std::snprintf(text, sizeof text, "%+05d %s", static_cast<int>(value()), unit_.c_str());
-  show(text);
+  show(numberText(value(), unit_));
 }
 
 void LabeledSlider::noteUpdate(int position) {
   stored_ = static_cast<int16_t>(position);
-  show(noteText(position).toLatin1().constData());
+  show(quenor::noteText(position));
 }
 
-void LabeledSlider::show(const char* text) {
-  text_ = QString::fromLatin1(text);
+void LabeledSlider::show(const std::string& text) {
+  text_ = QString::fromStdString(text);
   if (valueText_) valueText_->setText(text_);
   if (QAccessible::isActive()) {
     QAccessibleValueChangeEvent changed(bar_, int(value()));

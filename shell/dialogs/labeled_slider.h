@@ -91,7 +91,7 @@ class LabeledSlider : public QObject {
   void verticalUpdate(int position);
   void horizontalUpdate(int position);
   void noteUpdate(int position);
-  void show(const char* text);
+  void show(const std::string& text);
   void userScrolled(int position);
   // A wheel tick with Shift or Ctrl: the bar gets the tick as one of `units` units.
   bool fineWheel(QWheelEvent* event, int units);

@@ -352,12 +352,9 @@ void MainWindow::installCommands(const std::function<QAction*(const QString&)>& 
     a->setToolTip(tip);
     toolBar_->addAction(a);
   };
-  static const char* const TITLES[] = {"Coin",     "Laser", "Explosion", "Jump",
-                                       "Power-up", "Hit",   "Blip",      "Anything"};
-  int i = 0;
   for (SoundKind kind : SOUND_KINDS) {
     const QString name = QString::fromLatin1(soundKindName(kind));
-    add(QStringLiteral("random.") + name, name, QString::fromLatin1(TITLES[i++]));
+    add(QStringLiteral("random.") + name, name, QString::fromUtf8(soundKindTitle(kind)));
   }
   add(QStringLiteral("mutate"), QStringLiteral("mutate"), QStringLiteral("Mutate"));
   toolBar_->addSeparator();

@@ -6,6 +6,8 @@
 #include <QPolygonF>
 #include <QtMath>
 
+#include "patch/randomize.h"
+
 namespace quenor::ui {
 
 namespace {
@@ -131,11 +133,11 @@ class GlyphEngine final : public QIconEngine {
 }  // namespace
 
 QIcon toolIcon(const QString& name) {
-  static const QStringList known = {
-      QStringLiteral("coin"), QStringLiteral("laser"),   QStringLiteral("explosion"),
-      QStringLiteral("jump"), QStringLiteral("powerup"), QStringLiteral("hit"),
-      QStringLiteral("blip"), QStringLiteral("any"),     QStringLiteral("mutate"),
-      QStringLiteral("make"), QStringLiteral("test")};
+  static const QStringList known = [] {
+    QStringList names = {QStringLiteral("mutate"), QStringLiteral("make"), QStringLiteral("test")};
+    for (SoundKind kind : SOUND_KINDS) names << QString::fromLatin1(soundKindName(kind));
+    return names;
+  }();
   if (!known.contains(name)) return {};
   return QIcon(new GlyphEngine(name));
 }

@@ -114,7 +114,7 @@ class SynthPanelTest : public QObject {
   void loadKeepsTheOutputSettings();
   void shortPresetShowsOnlyNoteAndSwitches();
   void failedSaveBeforeLoadStopsTheLoad();
-  void cancelledSaveBeforeLoadStillLoads();
+  void cancelledSaveBeforeLoadCancelsIt();
   void refusedSaveBeforeLoadStopsTheLoad();
   void outputSaveWritesTheImage();
   void slidersNamedByLabelAndPage();
@@ -486,7 +486,7 @@ void SynthPanelTest::failedSaveBeforeLoadStopsTheLoad() {
   QCOMPARE(int(rig.panel.patch().unsavedChanges), 1);
 }
 
-void SynthPanelTest::cancelledSaveBeforeLoadStillLoads() {
+void SynthPanelTest::cancelledSaveBeforeLoadCancelsIt() {
   PanelRig rig;
   rig.click(MAKE);
   rig.raise(OSC_FREQUENCY);
@@ -498,14 +498,16 @@ void SynthPanelTest::cancelledSaveBeforeLoadStillLoads() {
   rig.sink.boxAnswers = {box::ID_YES};
   rig.sink.fileAnswers.push_back(std::nullopt);  // the save dialog cancelled
   rig.sink.fileAnswers.push_back(chosen(preset));
+  const std::string pathBefore = rig.panel.patch().presetPath;
   rig.click(PRESET_LOAD);
 
-  QCOMPARE(rig.sink.dialogs.size(), std::size_t{2});
-  QCOMPARE(rig.sink.dialogs[1].caption, std::string("Load Preset"));
+  // Yes asked to keep the edits: the cancelled save leaves them, and no preset loads over them.
+  QCOMPARE(rig.sink.dialogs.size(), std::size_t{1});
+  QCOMPARE(rig.sink.dialogs[0].caption, std::string("Save Preset As"));
   QCOMPARE(rig.sink.boxLines().size(), std::size_t{1});  // the question once, no second one
-  QCOMPARE(rig.text(610), QStringLiteral("+0500 khz"));
-  QCOMPARE(rig.panel.patch().presetPath, preset.toStdString());
-  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
+  QCOMPARE(rig.text(610), QStringLiteral("+0001 khz"));
+  QCOMPARE(rig.panel.patch().presetPath, pathBefore);
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 1);
 }
 
 void SynthPanelTest::refusedSaveBeforeLoadStopsTheLoad() {
