@@ -301,7 +301,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
     }
 
     // The sound first: a preset that exists always has its sound, whatever stops the run.
-    bool written = writeSound(synth.renderer, out, format, o, &batch, sink);
+    bool written = writeSound(synth.renderer, out, format, o, &batch, sink, titleOfPreset(preset));
     if (written) {
       int error = 0;
       {

@@ -123,7 +123,8 @@ bool LoudnessRequest::reported(TerminalSink& sink) const {
 }
 
 bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
-                const RenderOptions& o, BatchSync* batch, TerminalSink& sink) {
+                const RenderOptions& o, BatchSync* batch, TerminalSink& sink,
+                const std::string& title) {
   const bool raw = format == SoundFormat::Pcm;
   const std::span<const uint8_t> image(r.imageBase, r.imageSize());
   std::span<const uint8_t> bytes =
@@ -135,9 +136,9 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
     std::string reason;
     {
       WaitScope wait;
-      // The file's name without its extension is the sound's title in its tags.
-      const std::vector<uint8_t> titled =
-          withTitle(image, out == STANDARD_OUTPUT ? "" : fs::path(out).stem().string());
+      const std::vector<uint8_t> titled = title.empty()
+                                              ? std::vector<uint8_t>(image.begin(), image.end())
+                                              : withTitle(image, title);
       encoded = encoder->encode(titled, format, qualityFor(o, format), reason);
     }
     if (!encoded) {
@@ -218,6 +219,11 @@ int printPresetText(const std::string& preset, TerminalSink& sink) {
   return 0;
 }
 
+std::string titleOfPreset(const std::string& presetPath) {
+  if (presetPath.rfind("quenor:", 0) == 0) return "";
+  return fs::path(presetPath).stem().string();
+}
+
 int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
                  TerminalSink& sink, const std::string& prefix, BatchSync* batch) {
   resetNotificationState();
@@ -259,8 +265,8 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
   }
   const bool meant = !sink.errorShown();
   if (!loudness.reported(sink)) return 1;
-  const bool written =
-      !job.write || writeSound(synth.renderer, job.out, job.format, o, batch, sink);
+  const bool written = !job.write || writeSound(synth.renderer, job.out, job.format, o, batch, sink,
+                                                titleOfPreset(job.preset));
   const bool played = !job.play || playSound(synth.renderer);
   return written && played && meant ? 0 : 1;
 }

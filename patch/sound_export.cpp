@@ -18,15 +18,21 @@ namespace quenor {
 
 namespace {
 
-// Writes the finished image in a format; false after the "Can't save" box.
+// A name's last part without its extension: a sound's title in its file's tags ("coin").
+std::string titleOf(const std::string& path) {
+  return path.empty() ? std::string() : std::filesystem::path(path).stem().string();
+}
+
+// Writes the finished image in a format, a compressed one with title (none when empty) in its
+// tags; false after the "Can't save" box.
 bool writeInFormat(const Renderer& r, const std::string& path, SoundFormat format,
-                   EncoderProcess& encoder) {
+                   EncoderProcess& encoder, const std::string& title) {
   if (!formatInfo(format).compressed) return writeOutputFile(r, path, format == SoundFormat::Pcm);
   WaitScope wait;
   std::string reason;
-  // The file's name without its extension is the sound's title in its tags.
   const std::vector<uint8_t> titled =
-      withTitle({r.imageBase, r.imageSize()}, std::filesystem::path(path).stem().string());
+      title.empty() ? std::vector<uint8_t>(r.imageBase, r.imageBase + r.imageSize())
+                    : withTitle({r.imageBase, r.imageSize()}, title);
   const auto bytes = encoder.encode(titled, format, formatInfo(format).defaultQuality, reason);
   if (!bytes) {
     errorBox("Can't save", "%s: %s", reason.c_str(), path.c_str());
@@ -132,7 +138,7 @@ int exportSoundList(Synth& scratch, const Patch& output,
                level.error.c_str());
       break;
     }
-    if (!writeInFormat(scratch.renderer, path, format, encoder)) break;
+    if (!writeInFormat(scratch.renderer, path, format, encoder, titleOf(names[i]))) break;
     ++written;
   }
   if (written == static_cast<int>(entries.size())) {
@@ -181,7 +187,9 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   const SoundFormat format =
       soundFormatOfPath(chosen->path).value_or(formats[choice.filter].format);
   if (!choice.loudnessLufs) {
-    if (!writeInFormat(synth.renderer, chosen->path, format, encoder)) return false;
+    if (!writeInFormat(synth.renderer, chosen->path, format, encoder,
+                       titleOf(synth.patch.presetPath)))
+      return false;
     setStatus("Saved");
     return true;
   }
@@ -204,7 +212,8 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   synth.levelling = &level;
   synth.make();
   synth.levelling = nullptr;
-  const bool written = level.done && writeInFormat(synth.renderer, chosen->path, format, encoder);
+  const bool written = level.done && writeInFormat(synth.renderer, chosen->path, format, encoder,
+                                                   titleOf(synth.patch.presetPath));
   synth.patch.sixteenBit = outputBits;
   synth.make();
   if (!level.done) {
