@@ -278,6 +278,7 @@ void Program::loadStartupPreset() {
       return;
     }
     commands_->rememberCurrentPreset(load.path);
+    commands_->soundLoaded(load.path);
   } else if (choice.namesPath) {
     panel_->patch().presetPath = namedPath_ = choice.path;
   }

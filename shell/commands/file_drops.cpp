@@ -47,6 +47,7 @@ bool WindowCommands::dropFile(const QString& path, const QPoint& pos) {
     const Synth::LoadResult load = panel_->synth().loadPresetReporting(path.toStdString());
     commitStep("Load Preset");
     rememberCurrentPreset(load.loaded() ? load.path : std::string());
+    if (load.loaded()) soundLoaded(load.path);
     return true;
   }
   if (!panel_->setShownFile(path.toStdString())) return false;

@@ -62,6 +62,7 @@ void WindowCommands::openRecent(const std::string& path) {
   const Synth::LoadResult load = panel_->synth().loadPresetReporting(path);
   commitStep("Load Preset");
   rememberCurrentPreset(load.loaded() ? load.path : std::string());
+  if (load.loaded()) soundLoaded(load.path);
 }
 
 }  // namespace quenor::ui

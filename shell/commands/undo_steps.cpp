@@ -148,6 +148,7 @@ void WindowCommands::changeEnded(bool changed) {
   burstEnd_.stop();
   if (!action(QStringLiteral("makeOnChange"))->isChecked()) return;
   panel_->onCommand(MAKE);
+  if (!broughtBack_) addSound("edit", "Edit");
   audition();
 }
 
@@ -161,6 +162,9 @@ void WindowCommands::audition() {
 void WindowCommands::afterCommand(int id) {
   const bool changed = commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
   if (id == PRESET_LOAD || id == PRESET_SAVE) rememberCurrentPreset(panel_->presetCommandFile());
+  if (id == PRESET_LOAD && !panel_->presetCommandFile().empty())
+    soundLoaded(panel_->presetCommandFile());
+  if (id == MAKE) addSound("edit", "Edit");     // nothing when it is the newest sound already
   if (id != PRESET_LOAD) changeEnded(changed);  // a load has made its sound already
   // Heard while the window goes on, as a roll's or a change's sound is.
   if (id == MAKE && action(QStringLiteral("playAfterMake"))->isChecked()) audition();

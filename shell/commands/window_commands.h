@@ -17,12 +17,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/sample_buffer.h"
 #include "patch/patch_history.h"
 #include "patch/randomize.h"
+#include "patch/sound_list.h"
+#include "patch/synth.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/value_editor.h"
 #include "shell/settings/recent_presets.h"
@@ -34,6 +38,7 @@ namespace quenor::ui {
 
 class HelpCommands;
 class LockMarks;
+class SoundDock;
 class SynthPanel;
 
 // The settings of the two playing options: play each sound after Make, play each random roll
@@ -97,6 +102,23 @@ class WindowCommands : public QObject {
   // False for a control that is no slider's text, or whose slider is disabled.
   bool editValue(int valueTextId);
   QLineEdit* valueEditor() const { return values_.editor(); }
+
+  // The session's sounds (the dock beside the panel, sound_list_commands.cpp): each roll, Mutate,
+  // preset load and Make of a changed sound adds an entry; they are kept in the settings folder.
+  const SoundList& sounds() const { return sounds_; }
+  SoundDock* soundDock() const { return dock_; }
+  // The entry's settings back in the panel as one undo step ("Sound coin 2"), made and played.
+  void bringBack(int index);
+  // The entry's sound, heard without changing the panel.
+  void playEntry(int index);
+  void toggleFavourite(int index);
+  void renameEntry(int index, const QString& name);
+  void removeEntry(int index);
+  void setSoundCap(int cap);
+  // Export All (favouritesOnly false) or Export Favourites; the number of files written.
+  int exportEntries(bool favouritesOnly);
+  // After a preset load that went through: the loaded sound as an entry.
+  void soundLoaded(const std::string& path);
 
   // Files dropped on the window at pos (in the window's coordinates): a preset (.syn) anywhere
   // is loaded; a sound file (.wav, .osc) on the oscillator area becomes the shown page's File.
@@ -162,6 +184,17 @@ class WindowCommands : public QObject {
   // The window's drag and drop events; false for any other event.
   bool windowDragEvent(QEvent* event);
 
+  // A sound just made (by a roll, a load, a Make) becomes the list's newest entry, unless it is
+  // the newest already.
+  void addSound(const std::string& kind, const std::string& name,
+                std::optional<uint64_t> seed = std::nullopt, const std::string& presetPath = {});
+  void listChanged(int current = -1);
+  void watchSoundDock();
+  // The folder of the settings file, where the list's file stands.
+  static std::string settingsFolderOfList();
+  // The Synth that plays and exports entries, on a buffer of its own (made when first needed).
+  Synth& scratch();
+
   QPointer<QMainWindow> window_;
   SynthPanel* panel_;
   PatchHistory history_;
@@ -186,6 +219,11 @@ class WindowCommands : public QObject {
   std::vector<std::optional<DocumentStep>> documents_;  // one for each step of history_
   std::string stepPath_, stepKnown_;                    // at the end of the last step
   QString stepCaption_;
+  SoundList sounds_;
+  SoundDock* dock_ = nullptr;
+  bool broughtBack_ = false;  // the Make of a sound brought back adds no entry
+  std::unique_ptr<SampleBuffer> scratchBuffer_;
+  std::unique_ptr<Synth> scratch_;
 };
 
 }  // namespace quenor::ui

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
@@ -32,6 +33,7 @@
 #include "shell/settings/recent_presets.h"
 #include "shell/settings/settings.h"
 #include "shell/window/main_window.h"
+#include "shell/window/sound_dock.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
 
@@ -190,6 +192,7 @@ class WindowCommandsTest : public QObject {
   void init() {
     installSoundOutput(&output_);  // a program's start installs its own
     QFile::remove(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    QFile::remove(dir_.filePath(QLatin1String(SOUND_LIST_FILE)));
     output_.reset();
   }
 
@@ -758,6 +761,77 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.panel->patch().presetPath, std::string());  // the mutate's step: still unnamed
     w.trigger("undo");
     QCOMPARE(w.panel->patch().presetPath, path.toStdString());
+  }
+
+  // The sound list: rolls, loads and changed Makes add entries (never one twice in a row); a
+  // click brings an older one back as one step; favourites, names and the list itself last.
+  void theSoundListKeepsTheSessionsSounds() {
+    RecordingSink sink;
+    Window w;
+    w.window.installCommands([&w](const QString& name) { return w.commands->action(name); });
+    SoundDock* dock = w.commands->soundDock();
+    QVERIFY(dock);
+    w.window.viewAction(QStringLiteral("sounds"))->setChecked(true);
+    QVERIFY(dock->isVisible());
+    uint64_t seed = 40;
+    w.commands->seedSource = [&seed]() { return seed++; };
+    w.trigger("random.coin");
+    const PatchValues coin = PatchValues::of(w.panel->patch());
+    w.trigger("random.laser");
+    QTest::keyClick(&w.window, Qt::Key_F5);  // Make of an unchanged sound: no entry
+    const std::vector<SoundEntry>& entries = w.commands->sounds().entries();
+    QCOMPARE(entries.size(), std::size_t{2});
+    QCOMPARE(entries[0].name, std::string("Laser"));
+    QCOMPARE(entries[0].kind, std::string("laser"));
+    QCOMPARE(entries[1].seed, std::optional<uint64_t>(40));
+    QCOMPARE(dock->tree()->topLevelItemCount(), 2);
+    QCOMPARE(dock->tree()->topLevelItem(1)->text(NAME_COLUMN), QStringLiteral("Coin"));
+    QVERIFY(dock->tree()->topLevelItem(1)->text(KIND_COLUMN).contains(QStringLiteral("#40")));
+
+    // A click on the older entry's name brings it back: one step, no new entry.
+    QTreeWidgetItem* older = dock->tree()->topLevelItem(1);
+    QTest::mouseClick(dock->tree()->viewport(), Qt::LeftButton, {},
+                      dock->tree()->visualItemRect(older).center());
+    QVERIFY(PatchValues::of(w.panel->patch()) == coin);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Sound Coin"));
+    QCOMPARE(w.commands->sounds().size(), std::size_t{2});
+    QVERIFY(w.panel->synth().soundMade);
+    w.trigger("undo");
+    QVERIFY(PatchValues::of(w.panel->patch()) != coin);
+    // A change made: an entry of its own.
+    clickButton(w.button(synthid::LENGTH_X2));
+    QCOMPARE(w.commands->sounds().size(), std::size_t{3});
+    QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("edit"));
+
+    // The keyboard: Ctrl+D marks a favourite, Delete removes, Space plays it.
+    dock->tree()->setFocus();
+    dock->tree()->setCurrentItem(dock->tree()->topLevelItem(2));
+    QTest::keyClick(dock->tree(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(w.commands->sounds().entries()[2].favourite);
+    const int plays = output_.plays;
+    QTest::keyClick(dock->tree(), Qt::Key_Space);
+    QCOMPARE(output_.plays, plays + 1);
+    dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
+    QTest::keyClick(dock->tree(), Qt::Key_Delete);
+    QCOMPARE(w.commands->sounds().size(), std::size_t{2});
+    w.commands->renameEntry(0, QStringLiteral("zap"));
+    QCOMPARE(dock->tree()->topLevelItem(0)->text(NAME_COLUMN), QStringLiteral("zap"));
+    QCOMPARE(dock->tree()->accessibleName(), QStringLiteral("Sounds"));
+
+    // Export Favourites writes the favourite under its name; Export All every entry.
+    const QString folder = dir_.filePath(QStringLiteral("exported"));
+    QVERIFY(QDir().mkpath(folder));
+    sink.fileAnswers = {FileDialogResult{(folder + QStringLiteral("/x.wav")).toStdString(), 0}};
+    QCOMPARE(w.commands->exportEntries(true), 1);
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Coin.wav")));
+    sink.fileAnswers = {FileDialogResult{(folder + QStringLiteral("/x.wav")).toStdString(), 0}};
+    QCOMPARE(w.commands->exportEntries(false), 2);
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/zap.wav")));
+
+    // The next run finds the list as it was left.
+    const std::vector<SoundEntry> kept = w.commands->sounds().entries();
+    Window again;
+    QVERIFY(again.commands->sounds().entries() == kept);
   }
 
   void aPresetLoadedAtStartUpIsRemembered() {

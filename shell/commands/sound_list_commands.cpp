@@ -1,0 +1,144 @@
+// The sound list beside the panel: each roll, Mutate, preset load and Make of a changed sound adds
+// an entry (the core's SoundList decides what the list keeps); a click brings an entry back as
+// one undo step; the list is kept in the settings folder between runs.
+#include <QAction>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QTreeWidget>
+
+#include "notify/notifications.h"
+#include "output/playback.h"
+#include "patch/preset_file.h"
+#include "shell/commands/window_commands.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/settings/settings.h"
+#include "shell/settings/sound_export.h"
+#include "shell/window/main_window.h"
+#include "shell/window/sound_dock.h"
+#include "shell/window/wave_view.h"
+
+namespace quenor::ui {
+
+using namespace synthid;
+
+namespace {
+
+int lengthMsOf(const Renderer& r) {
+  const std::optional<SoundFacts> facts = soundFactsOf(r.imageBase, r.imageSize());
+  return facts && facts->rate ? static_cast<int>(uint64_t{facts->frames} * 1000 / facts->rate) : 0;
+}
+
+}  // namespace
+
+std::string WindowCommands::settingsFolderOfList() {
+  const std::string file = settingsFilePath();
+  const std::size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+void WindowCommands::addSound(const std::string& kind, const std::string& name,
+                              std::optional<uint64_t> seed, const std::string& presetPath) {
+  Synth& synth = panel_->synth();
+  if (!synth.soundMade) return;
+  SoundEntry e;
+  e.name = name;
+  e.kind = kind;
+  e.seed = seed;
+  e.lengthMs = lengthMsOf(synth.renderer);
+  e.presetPath = presetPath.empty() ? synth.patch.presetPath : presetPath;
+  // Its sound files by the paths they were found at, so the entry sounds the same from anywhere.
+  Patch kept = synth.patch;
+  forgetPresetFile(kept);
+  e.preset = encodePreset(kept);
+  if (sounds_.add(std::move(e))) listChanged(0);
+}
+
+void WindowCommands::soundLoaded(const std::string& path) {
+  addSound("preset", QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString(),
+           std::nullopt, path);
+}
+
+void WindowCommands::listChanged(int current) {
+  std::string error;
+  // The list is kept as it goes, so a crash loses none of it; a failed write is said once.
+  static bool told = false;
+  if (!sounds_.save(settingsFolderOfList(), error) && !told) {
+    told = true;
+    setStatus("The sound list could not be kept: " + error);
+  }
+  if (dock_) dock_->showList(sounds_, current);
+}
+
+void WindowCommands::bringBack(int index) {
+  if (index < 0 || index >= static_cast<int>(sounds_.size())) return;
+  closeEditor(false);
+  burstEnd_.stop();
+  const SoundEntry e = sounds_.entries()[static_cast<std::size_t>(index)];
+  Patch& patch = panel_->patch();
+  if (readPreset(e.preset, patch).result != PresetRead::Complete) return;  // the list read it
+  panel_->showPatch();
+  patch.markChanged();
+  // The entry is a sound of the list, not the file last loaded: it starts unnamed.
+  startUnnamedSound();
+  commitStep("Sound " + e.name);
+  // Made and heard as a roll is; the list has the sound already.
+  broughtBack_ = true;
+  panel_->onCommand(MAKE);
+  broughtBack_ = false;
+  if (action(QStringLiteral("playRolls"))->isChecked()) audition();
+  if (dock_) dock_->showList(sounds_, index);
+}
+
+Synth& WindowCommands::scratch() {
+  if (!scratch_) {
+    scratchBuffer_ = std::make_unique<SampleBuffer>();
+    scratch_ = std::make_unique<Synth>(scratchBuffer_->bytes());
+    scratch_->owner = window_.data();
+  }
+  return *scratch_;
+}
+
+void WindowCommands::playEntry(int index) {
+  if (index < 0 || index >= static_cast<int>(sounds_.size()) || !panel_->playbackOn()) return;
+  const SoundEntry& e = sounds_.entries()[static_cast<std::size_t>(index)];
+  Synth& s = scratch();
+  s.patch = panel_->patch();  // the window's output format
+  if (readPreset(e.preset, s.patch).result != PresetRead::Complete) return;
+  s.patch.presetPath = e.presetPath;
+  s.make();
+  auditionWaveImage(s.renderer);
+}
+
+void WindowCommands::toggleFavourite(int index) {
+  if (index < 0 || index >= static_cast<int>(sounds_.size())) return;
+  sounds_.setFavourite(static_cast<std::size_t>(index),
+                       !sounds_.entries()[static_cast<std::size_t>(index)].favourite);
+  listChanged(index);
+}
+
+void WindowCommands::renameEntry(int index, const QString& name) {
+  if (index < 0 || index >= static_cast<int>(sounds_.size())) return;
+  sounds_.rename(static_cast<std::size_t>(index), name.toStdString());
+  listChanged(index);  // a blank name refused shows the old one again
+}
+
+void WindowCommands::removeEntry(int index) {
+  if (index < 0 || index >= static_cast<int>(sounds_.size())) return;
+  sounds_.remove(static_cast<std::size_t>(index));
+  listChanged(std::min(index, static_cast<int>(sounds_.size()) - 1));
+}
+
+void WindowCommands::setSoundCap(int cap) {
+  sounds_.setCap(static_cast<std::size_t>(std::max(cap, 0)));
+  listChanged(dock_ ? dock_->currentIndex() : -1);
+}
+
+int WindowCommands::exportEntries(bool favouritesOnly) {
+  std::vector<const SoundEntry*> chosen;
+  for (const SoundEntry& e : sounds_.entries())
+    if (!favouritesOnly || e.favourite) chosen.push_back(&e);
+  return exportSoundListFromWindow(scratch(), panel_->patch(), chosen,
+                                   favouritesOnly ? "Export Favourite Sounds" : "Export All Sounds");
+}
+
+}  // namespace quenor::ui
