@@ -286,11 +286,18 @@ void writeJson(Table& t) {
       ",\n \"textPrefix\": " +
       jsonString(std::string(PRESET_TEXT_PREFIX) + std::to_string(PRESET_TEXT_VERSION) + ":") +
       ",\n \"kinds\": [";
-  bool first = true;
-  for (SoundKind kind : SOUND_KINDS) {
-    j += (first ? "" : ", ") + jsonString(soundKindName(kind));
-    first = false;
-  }
+  const auto kindList = [&j](auto text) {
+    bool first = true;
+    for (SoundKind kind : SOUND_KINDS) {
+      j += (first ? "" : ", ") + text(kind);
+      first = false;
+    }
+  };
+  kindList([](SoundKind k) { return jsonString(soundKindName(k)); });
+  j += "],\n \"kindTitles\": [";
+  kindList([](SoundKind k) { return jsonString(soundKindTitle(k)); });
+  j += "],\n \"kindKeys\": [";
+  kindList([](SoundKind k) { return std::to_string(soundKindKey(k)); });
   j += "],\n \"parameters\": [\n";
   for (int i = 0; i < PARAM_COUNT; ++i) {
     const Parameter& p = PARAMETERS[i];
@@ -576,6 +583,25 @@ const char* quenor_parameters_json(void) {
   } catch (...) {
     return nullptr;
   }
+}
+
+int quenor_kind_count(void) { return SOUND_KIND_COUNT; }
+
+// The table of kinds views string literals, so each text ends in its NUL.
+
+const char* quenor_kind_name(int kind) {
+  if (kind < 0 || kind >= SOUND_KIND_COUNT) return nullptr;
+  return soundKindName(SoundKind(kind)).data();
+}
+
+const char* quenor_kind_title(int kind) {
+  if (kind < 0 || kind >= SOUND_KIND_COUNT) return nullptr;
+  return soundKindTitle(SoundKind(kind)).data();
+}
+
+int quenor_kind_key(int kind) {
+  if (kind < 0 || kind >= SOUND_KIND_COUNT) return 0;
+  return soundKindKey(SoundKind(kind));
 }
 
 quenor_patch* quenor_patch_new(void) { return new (std::nothrow) quenor_patch; }

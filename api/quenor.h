@@ -139,8 +139,18 @@ QUENOR_API const char* quenor_value_text(int index, int32_t value);
 /* The whole table as one JSON text: {"version": ..., "parameters": [{"key", "group", "kind",
  * "field", "records", "low", "high", "default", "unit", "label", "stepName", "accessibleName",
  * "lockable", "choices": [{"value", "name"}], "recordNames", "stepNames", "accessibleNames"}],
- * "kinds": [...]} in the order of the indexes. Static; never freed. */
+ * "kinds": [...], "kindTitles": [...], "kindKeys": [...]} in the order of the indexes. Static;
+ * never freed. */
 QUENOR_API const char* quenor_parameters_json(void);
+
+/* ---- The kinds of sound a roll draws, in the window's order ----
+ * kind 0 ... count - 1: its name for quenor_roll ("powerup"), its title on the window's toolbar
+ * and in its undo step ("Power-up"), and the digit of its window key (Ctrl+1 ... Ctrl+9; 0: it
+ * has none). NULL or 0 out of range. */
+QUENOR_API int quenor_kind_count(void);
+QUENOR_API const char* quenor_kind_name(int kind);
+QUENOR_API const char* quenor_kind_title(int kind);
+QUENOR_API int quenor_kind_key(int kind);
 
 /* ---- A patch: one sound being edited ---- */
 typedef struct quenor_patch quenor_patch;

@@ -7,6 +7,7 @@
 
 #include "base/byte_io.h"
 #include "notify/notifications.h"
+#include "patch/parameters.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
@@ -41,10 +42,8 @@ std::vector<uint8_t> encodePreset(const Patch& patch) {
   w.s16(VERSION_MINOR);
   const auto block = patch.encodeRecordBlock();
   w.bytes(block.data(), block.size());
-  for (int16_t word :
-       {patch.baseNote, patch.outputRate, patch.stereo, patch.sixteenBit, patch.filterPosition,
-        patch.reserved, patch.effect, patch.boostAmp, patch.lengthX2, patch.optimiseAmp})
-    w.s16(word);
+  for (const Parameter& p : PARAMETERS)
+    if (p.group == ParamGroup::Word) w.s16(static_cast<int16_t>(p.get(patch, 0)));
   return out;
 }
 
@@ -71,27 +70,18 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   patch.decodeRecordBlock(file.subspan(in.position(), blockBytes));
   if (!in.skip(RECORD_BLOCK_BYTES)) return reading;
 
-  auto word = [&](int16_t& into) {
+  // The patch-level words in the table's order. A word added after the file's version takes its
+  // default (a minor number below 0 counts as 0); the output words are read and ignored, since
+  // the output settings are the user's.
+  for (const Parameter& p : PARAMETERS) {
+    if (p.group != ParamGroup::Word) continue;
+    if (p.sinceMinor > 0 && reading.minor < p.sinceMinor) {
+      p.set(patch, 0, p.defaultValue);
+      continue;
+    }
     const int16_t v = in.s16();
-    if (in.ok()) into = v;
-    return in.ok();
-  };
-  int16_t discarded = 0;
-  if (!word(patch.baseNote)) return reading;
-  // The output words of a preset are read and ignored: the output settings are the user's.
-  for (int i = 0; i < 3; ++i)
-    if (!word(discarded)) return reading;
-  if (!word(patch.filterPosition) || !word(patch.reserved) || !word(patch.effect)) return reading;
-  if (reading.minor >= 1) {
-    if (!word(patch.boostAmp) || !word(patch.lengthX2)) return reading;
-  } else {
-    patch.boostAmp = 0;
-    patch.lengthX2 = 0;
-  }
-  if (reading.minor >= 2) {
-    if (!word(patch.optimiseAmp)) return reading;
-  } else {
-    patch.optimiseAmp = 1;
+    if (!in.ok()) return reading;
+    if (!p.userSetting) p.set(patch, 0, v);
   }
   reading.result = PresetRead::Complete;
   return reading;

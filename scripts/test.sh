@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Everything on a fresh Debian 12 machine: set-up, then four stages.
+# Everything on a fresh Debian 12 machine: set-up, then five stages.
 #   1. release: configure and build in build/, run every test;
 #   2. sanitizers: the core and every test again with AddressSanitizer, UndefinedBehaviorSanitizer
 #      and LeakSanitizer (gcc) in build-asan; any finding fails its test;
 #   3. clang: the core's test programs alone built with clang in build-clang and run, so that
 #      nothing the language leaves to the compiler (the order of evaluating arguments among
 #      them) changes a sound or a roll;
-#   4. fuzz: each libFuzzer target (clang) for 15 seconds from its seed corpus (scripts/fuzz.sh).
+#   4. web: the browser build (scripts/build-web.sh, emscripten) in build-web, the core's test
+#      programs under node and the page in headless Chromium against the release quenor-render;
+#   5. fuzz: each libFuzzer target (clang) for 15 seconds from its seed corpus (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
@@ -46,9 +48,23 @@ echo "== tests (clang)"
 ctest --test-dir build-clang --output-on-failure -j "$JOBS" \
   -L '^(notify|engine|soundfiles|output|patch)$' | tee build-clang/ctest-summary.log || status=1
 
+echo "== build (web: emscripten, the page)"
+# A machine that cannot build or drive the page fails this stage, loudly: it never passes by
+# running nothing.
+web_logs=()
+if QUENOR_JOBS=$JOBS bash scripts/build-web.sh; then
+  echo "== tests (web: the core's tests under node, the page in headless Chromium)"
+  ctest --test-dir build-web --output-on-failure -j "$JOBS" | tee build-web/ctest-summary.log ||
+    status=1
+  web_logs=(build-web/ctest-summary.log)
+else
+  echo "web: FAILED: the browser build did not finish, so none of its tests ran"
+  status=1
+fi
+
 echo "== fuzz (15 s a target)"
 bash scripts/fuzz.sh 15 || status=1
 
 bash scripts/test-summary.sh build/ctest-summary.log build-asan/ctest-summary.log \
-  build-clang/ctest-summary.log
+  build-clang/ctest-summary.log "${web_logs[@]}"
 exit "$status"

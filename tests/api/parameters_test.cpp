@@ -88,6 +88,29 @@ TEST(ApiParameters, TheJsonTableNamesEveryParameterInIndexOrder) {
                       "\"LFO Frq\"]"),
             std::string::npos);
   EXPECT_NE(json.find("\"kinds\": [\"coin\", "), std::string::npos);
+  EXPECT_NE(
+      json.find("\"kindTitles\": [\"Coin\", \"Laser\", \"Explosion\", \"Jump\", \"Power-up\", "),
+      std::string::npos);
+  EXPECT_NE(json.find("\"kindKeys\": [1, 2, 3, 4, 5, 6, 7, 8]"), std::string::npos);
+}
+
+TEST(ApiKinds, EachKindHasTheWindowsNameTitleAndKeyAndRolls) {
+  ASSERT_EQ(quenor_kind_count(), 8);
+  EXPECT_STREQ(quenor_kind_name(4), "powerup");
+  EXPECT_STREQ(quenor_kind_title(4), "Power-up");
+  EXPECT_STREQ(quenor_kind_title(7), "Anything");
+  EXPECT_EQ(quenor_kind_key(0), 1);
+  for (int kind = 0; kind < quenor_kind_count(); ++kind) {
+    void* preset = nullptr;
+    size_t size = 0;
+    EXPECT_GE(quenor_roll(quenor_kind_name(kind), 1, &preset, &size), QUENOR_OK) << kind;
+    quenor_free(preset);
+  }
+  for (int out : {-1, quenor_kind_count()}) {
+    EXPECT_EQ(quenor_kind_name(out), nullptr);
+    EXPECT_EQ(quenor_kind_title(out), nullptr);
+    EXPECT_EQ(quenor_kind_key(out), 0);
+  }
 }
 
 TEST(ApiText, EveryExamplePresetComesBackFromItsText) {

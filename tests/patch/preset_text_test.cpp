@@ -78,7 +78,7 @@ TEST(PresetText, EachWrongTextSaysWhatIsWrong) {
       {good.substr(0, 12) + "=" + good.substr(13), PresetTextProblem::BadCharacter, 12},
       {good.substr(0, 12) + "/" + good.substr(13), PresetTextProblem::BadCharacter, 12},
       {good.substr(0, 12) + " " + good.substr(12), PresetTextProblem::BadCharacter, 12},
-      {" " + good.substr(0, 12) + "\xC3\xA9", PresetTextProblem::BadCharacter, 13},
+      {std::string(1, ' ').append(good, 0, 12).append("\xC3\xA9"), PresetTextProblem::BadCharacter, 13},
       {good + "=", PresetTextProblem::BadCharacter, good.size()},
       {good.substr(0, good.size() - 1), PresetTextProblem::WrongLength, 0},
       {good.substr(0, good.size() - 4), PresetTextProblem::WrongLength, 0},
