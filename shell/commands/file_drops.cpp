@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "patch/preset_text.h"
+#include "patch/sound_list.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/window_commands.h"
 #include "shell/panel/synth_panel.h"
@@ -23,6 +25,12 @@ QString draggedFile(const QMimeData* data) {
   const QUrl url = data->urls().front();
   return url.isLocalFile() ? url.toLocalFile() : QString();
 }
+// A sound's text (or a link with it) dragged without a file: a text from a page or a chat.
+bool draggedSoundText(const QMimeData* data) {
+  if (!data || data->hasUrls() || !data->hasText()) return false;
+  return isPresetText(presetTextInPaste(data->text().toStdString()));
+}
+
 }  // namespace
 
 QRect WindowCommands::oscillatorArea() const {
@@ -60,6 +68,10 @@ bool WindowCommands::windowDragEvent(QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
+      if (draggedSoundText(drag->mimeData())) {
+        drag->acceptProposedAction();
+        return true;
+      }
       const QString path = draggedFile(drag->mimeData());
       if (!path.isEmpty() && acceptsDrop(path, drag->position().toPoint()))
         drag->acceptProposedAction();
@@ -69,6 +81,12 @@ bool WindowCommands::windowDragEvent(QEvent* event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
+      if (draggedSoundText(drop->mimeData())) {
+        drop->acceptProposedAction();
+        const QString text = drop->mimeData()->text();
+        QTimer::singleShot(0, this, [this, text]() { openSoundText(text); });
+        return true;
+      }
       const QString path = draggedFile(drop->mimeData());
       const QPoint pos = drop->position().toPoint();
       if (path.isEmpty() || !acceptsDrop(path, pos)) return false;

@@ -2,6 +2,8 @@
 // an entry (the core's SoundList decides what the list keeps); a click brings an entry back as
 // one undo step; the list is kept in the settings folder between runs.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTreeWidget>
@@ -9,6 +11,7 @@
 #include "notify/notifications.h"
 #include "output/playback.h"
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 #include "shell/commands/window_commands.h"
 #include "shell/panel/synth_panel.h"
 #include "shell/settings/settings.h"
@@ -89,6 +92,48 @@ void WindowCommands::bringBack(int index) {
   if (dock_) dock_->showList(sounds_, index);
 }
 
+void WindowCommands::copySound() {
+  const std::string text = presetText(encodePreset(panel_->patch()));
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+  setStatus("Sound copied as text");
+}
+
+void WindowCommands::pasteSound() { openSoundText(QApplication::clipboard()->text()); }
+
+bool WindowCommands::openSoundText(const QString& pasted) {
+  const std::string whole = pasted.toStdString();
+  const PresetTextReading reading = readPresetText(presetTextInPaste(whole));
+  Patch check = panel_->patch();
+  if (reading.problem != PresetTextProblem::None) {
+    errorBox("Paste Sound", "Can't paste the sound: %s. Nothing was changed.",
+             presetTextProblemText(reading).c_str());
+    return false;
+  }
+  if (readPreset(reading.bytes, check).result != PresetRead::Complete) {
+    errorBox("Paste Sound",
+             "Can't paste the sound: the text holds no whole preset. Nothing was changed.");
+    return false;
+  }
+  SoundEntry e;
+  e.name = "Pasted";
+  e.kind = "text";
+  e.preset = reading.bytes;
+  // As a roll's: one step, made and heard, and the list's newest entry.
+  closeEditor(false);
+  burstEnd_.stop();
+  readPreset(reading.bytes, panel_->patch());
+  panel_->showPatch();
+  panel_->patch().markChanged();
+  startUnnamedSound();
+  commitStep("Paste Sound");
+  broughtBack_ = true;
+  panel_->onCommand(MAKE);
+  broughtBack_ = false;
+  addSound("text", "Pasted");
+  if (action(QStringLiteral("playRolls"))->isChecked()) audition();
+  return true;
+}
+
 Synth& WindowCommands::scratch() {
   if (!scratch_) {
     scratchBuffer_ = std::make_unique<SampleBuffer>();
@@ -137,8 +182,9 @@ int WindowCommands::exportEntries(bool favouritesOnly) {
   std::vector<const SoundEntry*> chosen;
   for (const SoundEntry& e : sounds_.entries())
     if (!favouritesOnly || e.favourite) chosen.push_back(&e);
-  return exportSoundListFromWindow(scratch(), panel_->patch(), chosen,
-                                   favouritesOnly ? "Export Favourite Sounds" : "Export All Sounds");
+  return exportSoundListFromWindow(
+      scratch(), panel_->patch(), chosen,
+      favouritesOnly ? "Export Favourite Sounds" : "Export All Sounds");
 }
 
 }  // namespace quenor::ui

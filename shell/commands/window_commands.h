@@ -117,6 +117,12 @@ class WindowCommands : public QObject {
   void setSoundCap(int cap);
   // Export All (favouritesOnly false) or Export Favourites; the number of files written.
   int exportEntries(bool favouritesOnly);
+  // Edit > Copy Sound: the sound's preset text on the clipboard. Edit > Paste Sound, and a drop
+  // of that text: the text (or a link with it after its "#") opened as a new entry, one undo
+  // step; a text that is none, a message and nothing changed (false).
+  void copySound();
+  void pasteSound();
+  bool openSoundText(const QString& pasted);
   // After a preset load that went through: the loaded sound as an entry.
   void soundLoaded(const std::string& path);
 

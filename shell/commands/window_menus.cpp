@@ -77,6 +77,13 @@ void WindowCommands::buildMenus(HelpCommands* help) {
               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}),
           &QAction::triggered, this, &WindowCommands::redo);
   edit->addSeparator();
+  connect(addAction(edit, QStringLiteral("copySound"), QStringLiteral("&Copy Sound"),
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}),
+          &QAction::triggered, this, &WindowCommands::copySound);
+  connect(addAction(edit, QStringLiteral("pasteSound"), QStringLiteral("&Paste Sound"),
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}),
+          &QAction::triggered, this, &WindowCommands::pasteSound);
+  edit->addSeparator();
   connect(addAction(edit, QStringLiteral("clearLocks"), QStringLiteral("Unlock &All"), {}),
           &QAction::triggered, this, [this]() {
             locks_.clear();

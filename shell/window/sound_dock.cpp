@@ -35,8 +35,8 @@ SoundTree::SoundTree(QWidget* parent) : QTreeWidget(parent) {
       QStringLiteral("Return brings a sound back, Space plays it, F2 renames, Delete removes, "
                      "Ctrl+D marks a favourite"));
   setColumnCount(5);
-  setHeaderLabels({STAR, QStringLiteral("Name"), QStringLiteral("Kind"),
-                   QStringLiteral("Length"), PLAY});
+  setHeaderLabels(
+      {STAR, QStringLiteral("Name"), QStringLiteral("Kind"), QStringLiteral("Length"), PLAY});
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,10 +124,10 @@ SoundDock::SoundDock(QWidget* parent) : QDockWidget(QStringLiteral("Sounds"), pa
   connect(addButton(rowTwo, QStringLiteral("exportAll"), QStringLiteral("Export All..."),
                     QStringLiteral("Export every sound of the list")),
           &QPushButton::clicked, this, [this]() { emit exportRequested(false); });
-  connect(addButton(rowTwo, QStringLiteral("exportFavourites"),
-                    QStringLiteral("Export Favourites..."),
-                    QStringLiteral("Export the favourite sounds")),
-          &QPushButton::clicked, this, [this]() { emit exportRequested(true); });
+  connect(
+      addButton(rowTwo, QStringLiteral("exportFavourites"), QStringLiteral("Export Favourites..."),
+                QStringLiteral("Export the favourite sounds")),
+      &QPushButton::clicked, this, [this]() { emit exportRequested(true); });
   auto* keep = new QLabel(QStringLiteral("&Keep:"), body);
   cap_ = new QSpinBox(body);
   cap_->setObjectName(QStringLiteral("sounds.cap"));

@@ -4,6 +4,7 @@
 // fake output.
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -832,6 +833,40 @@ class WindowCommandsTest : public QObject {
     const std::vector<SoundEntry> kept = w.commands->sounds().entries();
     Window again;
     QVERIFY(again.commands->sounds().entries() == kept);
+  }
+
+  // Copy Sound puts the preset's text on the clipboard; Paste Sound (or a link with it) opens
+  // it as a new entry and one step; a bad text says so and changes nothing.
+  void soundsTravelAsText() {
+    RecordingSink sink;
+    Window w;
+    w.commands->seedSource = []() { return 3; };
+    w.trigger("random.coin");
+    const std::vector<uint8_t> coin = encodePreset(w.panel->patch());
+    w.trigger("copySound");
+    const QString text = QApplication::clipboard()->text();
+    QVERIFY(text.startsWith(QStringLiteral("quenor:1:")));
+    w.trigger("random.laser");
+    QVERIFY(encodePreset(w.panel->patch()) != coin);
+    w.trigger("pasteSound");
+    QVERIFY(encodePreset(w.panel->patch()) == coin);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Paste Sound"));
+    QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("text"));
+    w.trigger("random.laser");
+    QVERIFY(w.commands->openSoundText(QStringLiteral("https://example.org/quenor/#") + text));
+    QVERIFY(encodePreset(w.panel->patch()) == coin);
+
+    const std::vector<uint8_t> before = encodePreset(w.panel->patch());
+    const std::size_t steps = w.commands->history().size(), entries = w.commands->sounds().size();
+    for (const QString& bad :
+         {QStringLiteral("hello"), text.left(text.size() - 4), QStringLiteral("quenor:1:!!")}) {
+      QApplication::clipboard()->setText(bad);
+      w.trigger("pasteSound");
+      QVERIFY(sink.boxLines().back().rfind("Paste Sound|Can't paste the sound: ", 0) == 0);
+      QVERIFY(encodePreset(w.panel->patch()) == before);
+      QCOMPARE(w.commands->history().size(), steps);
+      QCOMPARE(w.commands->sounds().size(), entries);
+    }
   }
 
   void aPresetLoadedAtStartUpIsRemembered() {
