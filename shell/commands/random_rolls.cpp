@@ -54,6 +54,7 @@ void WindowCommands::startUnnamedSound() {
 }
 
 void WindowCommands::randomize(SoundKind kind) {
+  lastKind_ = kind;
   roll("Randomize " + std::string(soundKindTitle(kind)), false, kind);
 }
 

@@ -12,6 +12,7 @@
 #include "output/playback.h"
 #include "patch/preset_file.h"
 #include "patch/preset_text.h"
+#include "patch/randomize.h"
 #include "shell/commands/window_commands.h"
 #include "shell/panel/synth_panel.h"
 #include "shell/settings/settings.h"
@@ -41,8 +42,13 @@ std::string WindowCommands::settingsFolderOfList() {
 
 void WindowCommands::addSound(const std::string& kind, const std::string& name,
                               std::optional<uint64_t> seed, const std::string& presetPath) {
-  Synth& synth = panel_->synth();
-  if (!synth.soundMade) return;
+  if (addSoundOf(panel_->synth(), kind, name, seed, presetPath)) listChanged(0);
+}
+
+bool WindowCommands::addSoundOf(const Synth& synth, const std::string& kind,
+                                const std::string& name, std::optional<uint64_t> seed,
+                                const std::string& presetPath) {
+  if (!synth.soundMade) return false;
   SoundEntry e;
   e.name = name;
   e.kind = kind;
@@ -53,7 +59,7 @@ void WindowCommands::addSound(const std::string& kind, const std::string& name,
   Patch kept = synth.patch;
   forgetPresetFile(kept);
   e.preset = encodePreset(kept);
-  if (sounds_.add(std::move(e))) listChanged(0);
+  return sounds_.add(std::move(e));
 }
 
 void WindowCommands::soundLoaded(const std::string& path) {
@@ -134,6 +140,38 @@ bool WindowCommands::openSoundText(const QString& pasted) {
   return true;
 }
 
+int WindowCommands::makeVariations(int count, std::optional<SoundKind> kind, uint64_t seed,
+                                   bool exportThem) {
+  closeEditor(false);
+  const std::string name = kind ? std::string(soundKindTitle(*kind)) : "Mutation";
+  Synth& s = scratch();
+  std::vector<std::size_t> made;
+  for (int i = 0; i < count; ++i) {
+    // Each from the sound in the panel, with its locks; the seed of each is shown with it.
+    s.patch = panel_->patch();
+    s.patch.setObserver(nullptr);
+    const uint64_t drawn = seed + static_cast<uint64_t>(i);
+    Dice dice(drawn);
+    if (kind)
+      rollRandom(s, *kind, dice, locks_);
+    else
+      rollMutation(s, dice, locks_);
+    if (addSoundOf(s, kind ? std::string(soundKindName(*kind)) : "mutation", name, drawn, {})) {
+      for (std::size_t& k : made) ++k;  // the older ones move down a row
+      made.push_back(0);
+    }
+  }
+  listChanged(made.empty() ? -1 : 0);
+  setStatus(std::to_string(made.size()) + " variations from seed " + std::to_string(seed));
+  if (exportThem && !made.empty()) {
+    std::vector<const SoundEntry*> chosen;
+    for (std::size_t k : made)
+      if (k < sounds_.size()) chosen.push_back(&sounds_.entries()[k]);
+    exportSoundListFromWindow(s, panel_->patch(), chosen, "Export Variations");
+  }
+  return static_cast<int>(made.size());
+}
+
 Synth& WindowCommands::scratch() {
   if (!scratch_) {
     scratchBuffer_ = std::make_unique<SampleBuffer>();
@@ -148,6 +186,7 @@ void WindowCommands::playEntry(int index) {
   const SoundEntry& e = sounds_.entries()[static_cast<std::size_t>(index)];
   Synth& s = scratch();
   s.patch = panel_->patch();  // the window's output format
+  s.patch.setObserver(nullptr);
   if (readPreset(e.preset, s.patch).result != PresetRead::Complete) return;
   s.patch.presetPath = e.presetPath;
   s.make();

@@ -53,6 +53,8 @@ constexpr const char* MAKE_ON_CHANGE_KEY = "MAKE_ON_CHANGE";
 constexpr int BURST_END_MS = 250;
 // Whether the start-up sound plays (on unless turned off: Sound > Start-up Sound).
 constexpr const char* START_SOUND_KEY = "START_SOUND";
+// How many sounds Sound > Variations... makes unless told otherwise.
+constexpr int VARIATIONS_DEFAULT = 8;
 
 class WindowCommands : public QObject {
   Q_OBJECT
@@ -123,6 +125,13 @@ class WindowCommands : public QObject {
   void copySound();
   void pasteSound();
   bool openSoundText(const QString& pasted);
+  // Sound > Variations...: count rolls of a kind (none: mutations of the panel's sound) drawn
+  // from seed, seed + 1, ..., each an entry shown with its seed, the panel unchanged; with
+  // exportThem, exported together afterwards (at the loudness target, if one is chosen). The
+  // number of entries added.
+  int makeVariations(int count, std::optional<SoundKind> kind, uint64_t seed, bool exportThem);
+  // The dialog that asks for them (count 8, the last roll's kind, a fresh seed).
+  void variations();
   // After a preset load that went through: the loaded sound as an entry.
   void soundLoaded(const std::string& path);
 
@@ -194,6 +203,9 @@ class WindowCommands : public QObject {
   // the newest already.
   void addSound(const std::string& kind, const std::string& name,
                 std::optional<uint64_t> seed = std::nullopt, const std::string& presetPath = {});
+  // The sound synth holds as the newest entry; false when the list took none.
+  bool addSoundOf(const Synth& synth, const std::string& kind, const std::string& name,
+                  std::optional<uint64_t> seed, const std::string& presetPath);
   void listChanged(int current = -1);
   void watchSoundDock();
   // The folder of the settings file, where the list's file stands.
@@ -227,7 +239,8 @@ class WindowCommands : public QObject {
   QString stepCaption_;
   SoundList sounds_;
   SoundDock* dock_ = nullptr;
-  bool broughtBack_ = false;  // the Make of a sound brought back adds no entry
+  bool broughtBack_ = false;           // the Make of a sound brought back adds no entry
+  std::optional<SoundKind> lastKind_;  // of the last Randomize: what Variations offers first
   std::unique_ptr<SampleBuffer> scratchBuffer_;
   std::unique_ptr<Synth> scratch_;
 };

@@ -110,6 +110,9 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   connect(addAction(sound, QStringLiteral("mutate"), QStringLiteral("M&utate"),
                     {QKeySequence(Qt::CTRL | Qt::Key_U)}),
           &QAction::triggered, this, &WindowCommands::mutate);
+  connect(addAction(sound, QStringLiteral("variations"), QStringLiteral("&Variations..."),
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}),
+          &QAction::triggered, this, &WindowCommands::variations);
   sound->addSeparator();
   QAction* playAfterMake =
       addAction(sound, QStringLiteral("playAfterMake"), QStringLiteral("&Play after Make"), {});

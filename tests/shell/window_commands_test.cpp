@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
@@ -44,6 +47,7 @@ using quenor::testing::clickButton;
 using quenor::testing::clickScrollBar;
 using quenor::testing::RecordingSink;
 using quenor::testing::ThumbDrag;
+using quenor::testing::WhenModalOpens;
 
 namespace {
 
@@ -867,6 +871,43 @@ class WindowCommandsTest : public QObject {
       QCOMPARE(w.commands->history().size(), steps);
       QCOMPARE(w.commands->sounds().size(), entries);
     }
+  }
+
+  // Variations: mutations or rolls of a kind drawn from consecutive seeds into the list, each with
+  // its seed, the panel as it was; the same seed gives the same sounds.
+  void variationsFillTheListFromTheirSeeds() {
+    RecordingSink sink;
+    Window w;
+    const PatchValues shown = PatchValues::of(w.panel->patch());
+    QCOMPARE(w.commands->makeVariations(8, std::nullopt, 100, false), 8);
+    const std::vector<SoundEntry> first = w.commands->sounds().entries();
+    QCOMPARE(first.size(), std::size_t{8});
+    for (std::size_t k = 0; k < 8; ++k) QCOMPARE(first[k].seed, std::optional<uint64_t>(107 - k));
+    QCOMPARE(first[0].kind, std::string("mutation"));
+    QVERIFY(PatchValues::of(w.panel->patch()) == shown);
+    QVERIFY(!w.commands->history().canUndo());
+    QCOMPARE(sink.events.back(), std::string("status:8 variations from seed 100"));
+    QCOMPARE(w.commands->makeVariations(8, std::nullopt, 100, false), 8);
+    for (std::size_t k = 0; k < 8; ++k)
+      QVERIFY(w.commands->sounds().entries()[k].preset == first[k].preset);
+
+    // The dialog: eight of the last roll's kind by default, from the seed it shows.
+    uint64_t next = 500;
+    w.commands->seedSource = [&next]() { return next++; };
+    w.trigger("random.jump");
+    const std::size_t before = w.commands->sounds().size();
+    QString kindShown, seedShown;
+    WhenModalOpens accept([&](QWidget* dialog) {
+      kindShown = dialog->findChild<QComboBox*>(QStringLiteral("variations.kind"))->currentText();
+      seedShown = dialog->findChild<QLineEdit*>(QStringLiteral("variations.seed"))->text();
+      QCOMPARE(dialog->findChild<QSpinBox*>(QStringLiteral("variations.count"))->value(), 8);
+      qobject_cast<QDialog*>(dialog)->accept();
+    });
+    w.trigger("variations");
+    QCOMPARE(kindShown, QStringLiteral("Jump"));
+    QCOMPARE(seedShown, QStringLiteral("501"));
+    QCOMPARE(w.commands->sounds().size(), before + 8);
+    QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("jump"));
   }
 
   void aPresetLoadedAtStartUpIsRemembered() {
