@@ -7,8 +7,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "patch/preset_text.h"
-#include "patch/sound_list.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/window_commands.h"
 #include "shell/panel/synth_panel.h"
@@ -25,16 +23,10 @@ QString draggedFile(const QMimeData* data) {
   const QUrl url = data->urls().front();
   return url.isLocalFile() ? url.toLocalFile() : QString();
 }
-// A sound's text (or a link with it) dragged without a file: a text from a page or a chat.
-bool draggedSoundText(const QMimeData* data) {
-  if (!data || data->hasUrls() || !data->hasText()) return false;
-  return isPresetText(presetTextInPaste(data->text().toStdString()));
-}
-
 }  // namespace
 
 QRect WindowCommands::oscillatorArea() const {
-  QWidget* frame = panel_->control(50);  // the frame around the oscillator controls
+  QWidget* frame = panel_->control(synthid::OSC_AREA);
   if (!frame || !window_) return {};
   return QRect(frame->mapTo(window_.data(), QPoint(0, 0)), frame->size());
 }
@@ -49,15 +41,11 @@ bool WindowCommands::acceptsDrop(const QString& path, const QPoint& pos) const {
 
 bool WindowCommands::dropFile(const QString& path, const QPoint& pos) {
   if (!acceptsDrop(path, pos)) return false;
-  closeEditor(false);
   if (QFileInfo(path).suffix().toLower() == QLatin1String("syn")) {
-    // Asks about unsaved changes first.
-    const Synth::LoadResult load = panel_->synth().loadPresetReporting(path.toStdString());
-    commitStep("Load Preset");
-    rememberCurrentPreset(load.loaded() ? load.path : std::string());
-    if (load.loaded()) soundLoaded(load.path);
+    loadPreset(path.toStdString());
     return true;
   }
+  closeEditor(false);
   if (!panel_->setShownFile(path.toStdString())) return false;
   changeEnded(commitStep(stepName(CHOOSE, panel_->shownOscPage(), panel_->shownEnvPage())));
   return true;
@@ -68,10 +56,6 @@ bool WindowCommands::windowDragEvent(QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
-      if (draggedSoundText(drag->mimeData())) {
-        drag->acceptProposedAction();
-        return true;
-      }
       const QString path = draggedFile(drag->mimeData());
       if (!path.isEmpty() && acceptsDrop(path, drag->position().toPoint()))
         drag->acceptProposedAction();
@@ -81,12 +65,6 @@ bool WindowCommands::windowDragEvent(QEvent* event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      if (draggedSoundText(drop->mimeData())) {
-        drop->acceptProposedAction();
-        const QString text = drop->mimeData()->text();
-        QTimer::singleShot(0, this, [this, text]() { openSoundText(text); });
-        return true;
-      }
       const QString path = draggedFile(drop->mimeData());
       const QPoint pos = drop->position().toPoint();
       if (path.isEmpty() || !acceptsDrop(path, pos)) return false;

@@ -46,10 +46,7 @@ void WindowCommands::startUnnamedSound() {
   // A roll is a new sound, not an edit of the file loaded: Save asks for a name, Export offers
   // none, and the caption names no file. The step of the roll takes the file along, so Undo
   // brings the file's name back with its values.
-  Patch& patch = panel_->patch();
-  if (patch.presetPath.empty() && knownFile_.empty()) return;
-  forgetPresetFile(patch);
-  knownFile_.clear();
+  if (!document_.startUnnamed()) return;
   setCaption(programCaption().toStdString());
 }
 

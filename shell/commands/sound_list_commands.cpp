@@ -78,23 +78,28 @@ void WindowCommands::listChanged(int current) {
   if (dock_) dock_->showList(sounds_, current);
 }
 
-void WindowCommands::bringBack(int index) {
-  if (index < 0 || index >= static_cast<int>(sounds_.size())) return;
+void WindowCommands::openValues(const std::vector<uint8_t>& preset, const std::string& stepName) {
   closeEditor(false);
   burstEnd_.stop();
-  const SoundEntry e = sounds_.entries()[static_cast<std::size_t>(index)];
   Patch& patch = panel_->patch();
-  if (readPreset(e.preset, patch).result != PresetRead::Complete) return;  // the list read it
-  panel_->showPatch();
+  const Patch before = patch;
+  readPreset(preset, patch);
+  patch.notifyChanged(true, before);  // the panel shows the values
   patch.markChanged();
-  // The entry is a sound of the list, not the file last loaded: it starts unnamed.
+  // A sound of the list or of a text, not the file last loaded: it starts unnamed.
   startUnnamedSound();
-  commitStep("Sound " + e.name);
-  // Made and heard as a roll is; the list has the sound already.
+  commitStep(stepName);
+  // Made and heard as a roll is; the list has the sound already or takes it after.
   broughtBack_ = true;
   panel_->onCommand(MAKE);
   broughtBack_ = false;
   if (action(QStringLiteral("playRolls"))->isChecked()) audition();
+}
+
+void WindowCommands::bringBack(int index) {
+  if (index < 0 || index >= static_cast<int>(sounds_.size())) return;
+  const SoundEntry e = sounds_.entries()[static_cast<std::size_t>(index)];
+  openValues(e.preset, "Sound " + e.name);
   if (dock_) dock_->showList(sounds_, index);
 }
 
@@ -109,34 +114,19 @@ void WindowCommands::pasteSound() { openSoundText(QApplication::clipboard()->tex
 bool WindowCommands::openSoundText(const QString& pasted) {
   const std::string whole = pasted.toStdString();
   const PresetTextReading reading = readPresetText(presetTextInPaste(whole));
-  Patch check = panel_->patch();
   if (reading.problem != PresetTextProblem::None) {
     errorBox("Paste Sound", "Can't paste the sound: %s. Nothing was changed.",
              presetTextProblemText(reading).c_str());
     return false;
   }
+  Patch check;
   if (readPreset(reading.bytes, check).result != PresetRead::Complete) {
     errorBox("Paste Sound",
              "Can't paste the sound: the text holds no whole preset. Nothing was changed.");
     return false;
   }
-  SoundEntry e;
-  e.name = "Pasted";
-  e.kind = "text";
-  e.preset = reading.bytes;
-  // As a roll's: one step, made and heard, and the list's newest entry.
-  closeEditor(false);
-  burstEnd_.stop();
-  readPreset(reading.bytes, panel_->patch());
-  panel_->showPatch();
-  panel_->patch().markChanged();
-  startUnnamedSound();
-  commitStep("Paste Sound");
-  broughtBack_ = true;
-  panel_->onCommand(MAKE);
-  broughtBack_ = false;
+  openValues(reading.bytes, "Paste Sound");
   addSound("text", "Pasted");
-  if (action(QStringLiteral("playRolls"))->isChecked()) audition();
   return true;
 }
 

@@ -37,8 +37,8 @@ void WindowCommands::variations() {
   form->addRow(QStringLiteral("&Of:"), source);
   auto* seed = new QLineEdit(&dialog);
   seed->setObjectName(QStringLiteral("variations.seed"));
-  seed->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("[0-9]{1,20}")), seed));
+  seed->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,20}")), seed));
   const uint64_t fresh = seedSource ? seedSource() : QRandomGenerator::global()->generate64();
   seed->setText(QString::number(fresh));
   seed->setAccessibleDescription(QStringLiteral("The same seed gives the same variations"));
@@ -46,8 +46,9 @@ void WindowCommands::variations() {
   auto* exportThem = new QCheckBox(QStringLiteral("&Export them afterwards"), &dialog);
   exportThem->setObjectName(QStringLiteral("variations.export"));
   const int lufs = loudnessSetting();
-  exportThem->setToolTip(lufs ? QStringLiteral("All at %1 LUFS (Sound > Loudness)").arg(lufs)
-                              : QStringLiteral("At the loudness Make gives (Sound > Loudness: Off)"));
+  exportThem->setToolTip(
+      lufs ? QStringLiteral("All at %1 LUFS (Sound > Loudness)").arg(lufs)
+           : QStringLiteral("At the loudness Make gives (Sound > Loudness: Off)"));
   form->addRow(exportThem);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

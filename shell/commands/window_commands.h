@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/sample_buffer.h"
+#include "patch/document.h"
 #include "patch/patch_history.h"
 #include "patch/randomize.h"
 #include "patch/sound_list.h"
@@ -68,20 +69,16 @@ class WindowCommands : public QObject {
 
   // The menu commands by name: "open", "save" (the file loaded or saved last, else as
   // "saveAs"), "saveAs", "export", "quit", "undo", "redo",
-  // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "makeOnChange",
-  // "startSound", "random.<kind>"
+  // "copySound", "pasteSound", "clearLocks", "make", "test", "mutate", "variations",
+  // "playAfterMake", "playRolls", "makeOnChange", "startSound", "random.<kind>"
   // (soundKindName), "help.<id>"; null for an unknown name.
   QAction* action(const QString& name) const;
   QMenu* recentMenu() const { return recent_; }
 
-  // After a preset load or save: the Patch's file goes to the top of the recent presets and is
-  // the one Save writes; nothing when the Patch is not that file's (the load or save failed or
-  // was cancelled: wentThrough false, or edits the file does not hold).
-  void rememberCurrentPreset(const std::string& file);
-
-  // Forgets every step; the panel's values as they are now are the start of the history.
+  // Forgets every step; the panel's values and file as they are now are the start of the
+  // history (the panel's document's).
   void resetHistory();
-  const PatchHistory& history() const { return history_; }
+  const PatchHistory& history() const;
   void undo();
   void redo();
 
@@ -153,24 +150,15 @@ class WindowCommands : public QObject {
   // The end of a user change: the step from the last values to the current ones. False when
   // nothing changed (no step).
   bool commitStep(const std::string& name);
-  PatchValues snapshot();
-  void restore(const PatchValues& values);
-  // The preset file of a step that changed it (a load): its path, the file Save writes and the
-  // caption, before and after.
-  struct DocumentStep {
-    std::string pathBefore, pathAfter, knownBefore, knownAfter;
-    QString captionBefore, captionAfter;
-  };
-  // The file and caption as they are now become those at the end of the last step.
-  void syncDocument();
-  // Puts step index's file and caption back (undone) or forward; nothing for a step that
-  // changed no file.
-  void applyDocument(std::size_t index, bool undone);
-  // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
+  // After an undo or redo: the panel shows the values, the window the document's file
+  // (fileChanged: the caption too).
+  void showRestored(bool fileChanged);
+  // The window's unsaved-changes mark ("[*]" of the caption) from the document.
   void showModified();
-  // After an undo or redo: the Patch has unsaved changes unless the history stands at its clean
-  // state (the last load or save).
-  void markIfNotClean();
+  // A file a load or save went through with: the top of the recent presets.
+  void fileAdopted(const std::string& file);
+  // A preset load from the menus or a drop: one step, named "Load Preset".
+  void loadPreset(const std::string& path);
   void afterCommand(int id);
   // The end of a user change that changed the sound: with Make on Change, Make and play (a
   // burst's change that has not ended yet ends here too).
@@ -212,11 +200,13 @@ class WindowCommands : public QObject {
   static std::string settingsFolderOfList();
   // The Synth that plays and exports entries, on a buffer of its own (made when first needed).
   Synth& scratch();
+  // Values put into the Patch from the list or a text: shown, as a new unnamed sound, one step,
+  // made and heard as a roll is.
+  void openValues(const std::vector<uint8_t>& preset, const std::string& stepName);
 
   QPointer<QMainWindow> window_;
   SynthPanel* panel_;
-  PatchHistory history_;
-  PatchValues current_;  // the values at the end of the last step
+  Document& document_;  // the panel's
   // The last step, when wheel ticks or key presses on one slider made it: the bar and the time
   // stamp of its last tick (ms). A tick on that bar soon after grows the step; any other step,
   // undo and redo end the burst.
@@ -233,10 +223,6 @@ class WindowCommands : public QObject {
   QMenu* recent_ = nullptr;
   LockMarks* marks_ = nullptr;
   ValueEditor values_;
-  std::string knownFile_;                               // the preset last loaded or saved here
-  std::vector<std::optional<DocumentStep>> documents_;  // one for each step of history_
-  std::string stepPath_, stepKnown_;                    // at the end of the last step
-  QString stepCaption_;
   SoundList sounds_;
   SoundDock* dock_ = nullptr;
   bool broughtBack_ = false;           // the Make of a sound brought back adds no entry

@@ -556,8 +556,11 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.value(synthid::OSC_FREQUENCY), int(Patch().oscillators[0].frequency));
     QCOMPARE(w.value(synthid::BASE_NOTE), 48);
     QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
+    QCOMPARE(w.window.windowTitle(), QStringLiteral("Quenor v1.2[*]"));  // the file went too
+    QVERIFY(w.panel->patch().presetPath.empty());
     w.trigger("redo");
     QCOMPARE(w.value(synthid::BASE_NOTE), 60);
+    QCOMPARE(w.window.windowTitle(), QStringLiteral("Quenor - [%1][*]").arg(path));
 
     // The recent menu loads it again, through the same question.
     QMenu* recent = w.commands->recentMenu();
