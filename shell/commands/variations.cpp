@@ -13,6 +13,7 @@
 #include "shell/commands/window_commands.h"
 #include "shell/settings/sound_export.h"
 #include "shell/window/main_window.h"
+#include "shell/window/sound_dock.h"
 
 namespace quenor::ui {
 
@@ -39,7 +40,9 @@ void WindowCommands::variations() {
   seed->setObjectName(QStringLiteral("variations.seed"));
   seed->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,20}")), seed));
-  const uint64_t fresh = seedSource ? seedSource() : QRandomGenerator::global()->generate64();
+  // A seed short enough to note and type again (the list shows it with each variation).
+  const uint64_t fresh =
+      seedSource ? seedSource() : QRandomGenerator::global()->bounded(1, int(SHOWN_SEED_MAX));
   seed->setText(QString::number(fresh));
   seed->setAccessibleDescription(QStringLiteral("The same seed gives the same variations"));
   form->addRow(QStringLiteral("&Seed:"), seed);

@@ -95,15 +95,17 @@ SoundDock::SoundDock(QWidget* parent) : QDockWidget(QStringLiteral("Sounds"), pa
   };
   auto* rowOne = new QHBoxLayout;
   auto* rowTwo = new QHBoxLayout;
+  auto* rowThree = new QHBoxLayout;
   column->addLayout(rowOne);
   column->addLayout(rowTwo);
+  column->addLayout(rowThree);
   const auto current = [this]() { return currentIndex(); };
   connect(addButton(rowOne, QStringLiteral("play"), PLAY + QStringLiteral(" Play"),
                     QStringLiteral("Play the chosen sound")),
           &QPushButton::clicked, this, [this, current]() {
             if (current() >= 0) emit playRequested(current());
           });
-  connect(addButton(rowOne, QStringLiteral("star"), STAR + QStringLiteral(" Favourite"),
+  connect(addButton(rowOne, QStringLiteral("star"), STAR + QStringLiteral(" Star"),
                     QStringLiteral("Mark or unmark the chosen sound as a favourite")),
           &QPushButton::clicked, this, [this, current]() {
             if (current() >= 0) emit favouriteToggled(current());
@@ -134,9 +136,10 @@ SoundDock::SoundDock(QWidget* parent) : QDockWidget(QStringLiteral("Sounds"), pa
   cap_->setRange(static_cast<int>(SOUND_LIST_MIN_CAP), static_cast<int>(SOUND_LIST_MAX_CAP));
   cap_->setAccessibleName(QStringLiteral("Sounds to keep"));
   keep->setBuddy(cap_);
-  rowTwo->addStretch();
-  rowTwo->addWidget(keep);
-  rowTwo->addWidget(cap_);
+  rowThree->addWidget(keep);
+  rowThree->addWidget(cap_);
+  rowThree->addWidget(new QLabel(QStringLiteral("sounds, favourites first"), body));
+  rowThree->addStretch();
   connect(cap_, &QSpinBox::editingFinished, this, [this]() { emit capChanged(cap_->value()); });
   setWidget(body);
 
@@ -160,8 +163,10 @@ void SoundDock::showList(const SoundList& list, int current) {
     item->setData(STAR_COLUMN, Qt::AccessibleTextRole,
                   e.favourite ? QStringLiteral("favourite") : QStringLiteral("not a favourite"));
     item->setText(NAME_COLUMN, QString::fromStdString(e.name));
+    // A seed short enough to note (Variations draws them so) stands beside the kind; every
+    // seed is in the tooltip.
     QString kind = QString::fromStdString(e.kind);
-    if (e.seed) kind += QStringLiteral(" #%1").arg(*e.seed);
+    if (e.seed && *e.seed <= SHOWN_SEED_MAX) kind += QStringLiteral(" #%1").arg(*e.seed);
     item->setText(KIND_COLUMN, kind);
     item->setToolTip(KIND_COLUMN, e.seed ? QStringLiteral("Rolled with seed %1").arg(*e.seed)
                                          : QString::fromStdString(e.kind));

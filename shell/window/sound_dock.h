@@ -15,6 +15,9 @@ class QSpinBox;
 
 namespace quenor::ui {
 
+// The largest seed the Kind column shows (six digits); larger ones are in its tooltip.
+constexpr uint64_t SHOWN_SEED_MAX = 999999;
+
 // The columns of the list.
 enum SoundColumn { STAR_COLUMN, NAME_COLUMN, KIND_COLUMN, LENGTH_COLUMN, PLAY_COLUMN };
 
@@ -51,7 +54,7 @@ class SoundDock : public QDockWidget {
   QSpinBox* capBox() const { return cap_; }
 
   // The width the dock asks of the window at 100 %.
-  static constexpr int WIDTH = 300;
+  static constexpr int WIDTH = 320;
 
  signals:
   // A click on an entry (not on its star or play button), or Return on it.

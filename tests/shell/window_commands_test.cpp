@@ -795,6 +795,7 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(dock->tree()->topLevelItemCount(), 2);
     QCOMPARE(dock->tree()->topLevelItem(1)->text(NAME_COLUMN), QStringLiteral("Coin"));
     QVERIFY(dock->tree()->topLevelItem(1)->text(KIND_COLUMN).contains(QStringLiteral("#40")));
+    QVERIFY(dock->tree()->topLevelItem(1)->toolTip(KIND_COLUMN).contains(QStringLiteral("40")));
 
     // A click on the older entry's name brings it back: one step, no new entry.
     QTreeWidgetItem* older = dock->tree()->topLevelItem(1);
