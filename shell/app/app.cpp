@@ -279,6 +279,7 @@ void Program::loadStartupPreset() {
       return;
     }
     panel_->document().adoptFile(load.path);
+    commands_->soundLoaded(load.path);
   } else if (choice.namesPath) {
     panel_->document().nameFile(namedPath_ = choice.path);
   }
