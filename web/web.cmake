@@ -59,6 +59,7 @@ endforeach()
 # ---- The web module: the C interface (api/) compiled to one .wasm with its loader, and the page's
 # static files beside them in build-web/site/. The module exports exactly the functions that
 # api/quenor.h declares (read from the header, so a new function is exported by being declared).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/api/quenor.h)
 file(STRINGS ${CMAKE_SOURCE_DIR}/api/quenor.h QUENOR_API_LINES REGEX "^QUENOR_API .*quenor_[a-z_0-9]+\\(")
 set(QUENOR_WEB_EXPORTS _malloc _free)
 foreach(line ${QUENOR_API_LINES})
