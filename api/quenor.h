@@ -132,9 +132,9 @@ QUENOR_API const char* quenor_parameter_record_name(int index, int record);
 QUENOR_API const char* quenor_parameter_step_name(int index, int record);
 QUENOR_API const char* quenor_parameter_accessible_name(int index, int record);
 /* The text the window shows for a value: a slider's "+0050 %", "-2400 khz", the base note's
- * "C#4" (kept to the slider's range first, as the slider keeps it), a choice's name, a switch's
- * "0" or "1". Valid until the calling thread's next call of this function; NULL for no such
- * parameter. */
+ * "C#4" (of the value as it is, also beyond the slider's range, as the window shows a preset's),
+ * a choice's name, a switch's "1" when a Make reads it as on, else "0". Valid until the calling
+ * thread's next call of this function; NULL for no such parameter. */
 QUENOR_API const char* quenor_value_text(int index, int32_t value);
 /* The whole table as one JSON text: {"version": ..., "parameters": [{"key", "group", "kind",
  * "field", "records", "low", "high", "default", "unit", "label", "stepName", "accessibleName",

@@ -19,6 +19,8 @@ constexpr int16_t VERSION_MINOR = 2;
 
 // The preset file image of a Patch, exactly as savePreset writes it.
 std::vector<uint8_t> encodePreset(const Patch& patch);
+// The caption of a window whose Patch is the preset file path: "Quenor - [path]".
+std::string presetCaption(const std::string& path);
 
 // What reading a preset file image into a Patch came to.
 enum class PresetRead {
@@ -40,5 +42,11 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch);
 // The loader's "Error" box for a reading that did not complete, the preset named by path ("File
 // PATH is truncated."); nothing for a complete one.
 void reportPresetReading(const PresetReading& reading, const std::string& path);
+
+// The Patch becomes a sound of no preset file, as a roll makes it a new, unnamed sound:
+// presetPath goes, so Save asks for a name and Export offers none. A File oscillator's sound
+// file that was found only beside that preset is named by the absolute path it was found at (when
+// that fits the 199 characters), so the sound stays as it was.
+void forgetPresetFile(Patch& patch);
 
 }  // namespace quenor

@@ -61,49 +61,28 @@ std::string soundKindNames() {
 
 namespace {
 
-constexpr int lockableBase(ParamGroup group) {
-  switch (group) {
-    case ParamGroup::Oscillator:
-      return 0;
-    case ParamGroup::Envelope:
-      return 4 * OSC_PARAMS;
-    case ParamGroup::Filter:
-      return 4 * OSC_PARAMS + 3 * ENV_PARAMS;
-    case ParamGroup::Word:
-      break;
-  }
-  return 4 * OSC_PARAMS + 3 * ENV_PARAMS + FILTER_PARAMS;
-}
-
-constexpr int lockSlotsOf(ParamGroup group) {
-  int n = 0;
-  for (const Parameter& p : PARAMETERS)
-    n += p.group == group && p.lockSlot >= 0 && p.kind != ParamKind::Path ? 1 : 0;
-  return n;
-}
-static_assert(lockSlotsOf(ParamGroup::Oscillator) == OSC_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Envelope) == ENV_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Filter) == FILTER_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Word) == WORD_PARAMS);
-
 // The parameter and record behind each lockable value (the file path goes with the waveform).
 struct Locked {
   const Parameter* parameter = nullptr;
-  int record = 0;
+  int record = -1;  // -1: no parameter holds this lock
 };
 
 constexpr std::array<Locked, LOCKABLE_COUNT> lockedValues() {
   std::array<Locked, LOCKABLE_COUNT> values{};
   for (const Parameter& p : PARAMETERS) {
-    if (p.lockSlot < 0 || p.kind == ParamKind::Path) continue;
-    const int slots = lockSlotsOf(p.group);
+    if (!p.lockable || p.kind == ParamKind::Path) continue;
     for (int record = 0; record < recordsOf(p.group); ++record)
-      values[static_cast<std::size_t>(lockableBase(p.group) + record * slots + p.lockSlot)] = {
-          &p, record};
+      values[static_cast<std::size_t>(lockable(p.key, record).index)] = {&p, record};
   }
   return values;
 }
 constexpr std::array<Locked, LOCKABLE_COUNT> LOCKED = lockedValues();
+constexpr bool everyLockHoldsAValue() {
+  for (const Locked& locked : LOCKED)
+    if (locked.record < 0) return false;
+  return true;
+}
+static_assert(everyLockHoldsAValue());
 
 const Locked& lockedOf(Lockable v) { return LOCKED[static_cast<std::size_t>(v.index)]; }
 
@@ -116,9 +95,11 @@ void setLockableValue(Patch& p, Lockable v, int32_t value) {
 
 std::optional<Lockable> lockableOf(Param key, int record) {
   const Parameter& p = parameter(key);
-  if (p.lockSlot < 0 || record < 0 || record >= recordsOf(p.group)) return std::nullopt;
-  return Lockable{lockableBase(p.group) + record * lockSlotsOf(p.group) + p.lockSlot};
+  if (!p.lockable || record < 0 || record >= recordsOf(p.group)) return std::nullopt;
+  return lockable(key, record);
 }
+
+const Parameter& lockableParameter(Lockable v) { return *lockedOf(v).parameter; }
 
 int32_t lockableValue(const Patch& patch, Lockable v) {
   const Locked& locked = lockedOf(v);
@@ -140,22 +121,10 @@ namespace {
 
 constexpr int OSC1 = 0, OSC2 = 1;
 
-// The sound parameters of a fresh Patch; file paths stay.
+// The sound parameters (every lockable value) of a fresh Patch; file paths stay.
 void resetSound(Patch& p) {
   const Patch fresh;
-  for (int k = 0; k < 4; ++k) {
-    const auto path = p.oscillators[k].filePath;
-    p.oscillators[k] = fresh.oscillators[k];
-    p.oscillators[k].filePath = path;
-  }
-  p.envelopes = fresh.envelopes;
-  p.filter = fresh.filter;
-  p.baseNote = fresh.baseNote;
-  p.filterPosition = fresh.filterPosition;
-  p.effect = fresh.effect;
-  p.boostAmp = fresh.boostAmp;
-  p.lengthX2 = fresh.lengthX2;
-  p.optimiseAmp = fresh.optimiseAmp;
+  for (int i = 0; i < LOCKABLE_COUNT; ++i) setLockableValue(p, {i}, lockableValue(fresh, {i}));
 }
 
 // Draws the parameters of one kind into a reset Patch.

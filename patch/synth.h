@@ -37,9 +37,10 @@ class Synth {
   // changed since its Make asks "Make now?" before it is written.
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
   SaveResult savePresetReporting(const std::string& path = {});
-  // How a preset load ended. Cancelled: the "Save now?" question, or the load dialog, was
-  // cancelled. Failed: the error box has been shown, and failure says why. path: the file that
-  // loaded, or the one that failed (empty when no file was chosen or the save before it failed).
+  // How a preset load ended. Cancelled: the "Save now?" question, the save its Yes started, or
+  // the load dialog, was cancelled. Failed: the error box has been shown, and failure says why.
+  // path: the file that loaded, or the one that failed (empty when no file was chosen or the save
+  // before it failed).
   struct LoadResult {
     enum class Outcome { Loaded, Cancelled, Failed };
     enum class Failure { None, SaveFailed, Unreadable, NotPreset, LaterVersion, Truncated };

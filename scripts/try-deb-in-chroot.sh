@@ -30,7 +30,7 @@ cleanup() {
   rm -rf --one-file-system "$ROOT"
 }
 trap cleanup EXIT
-in_root() { chroot "$ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"; }
+in_root() { chroot "$ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"; }
 
 echo "== debootstrap --variant=minbase bookworm from $MIRROR"
 start=$SECONDS
@@ -51,11 +51,23 @@ in_root apt-get update -q >/dev/null
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$DEB")" \
   >"$ROOT/tmp/apt.log" 2>&1 || { tail -20 "$ROOT/tmp/apt.log"; exit 1; }
 after=$(in_root dpkg-query -W -f '.\n' | wc -l)
+# The C library beside it, when it was made: dpkg's ldconfig trigger puts it in the loader's cache.
+LIBDEB=$(ls "$(dirname "$DEB")"/libquenor1_*.deb 2>/dev/null | tail -1)
+if [ -n "$LIBDEB" ]; then
+  cp "$LIBDEB" "$ROOT/tmp/"
+  in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$LIBDEB")" \
+    >>"$ROOT/tmp/apt.log" 2>&1 || { tail -20 "$ROOT/tmp/apt.log"; exit 1; }
+fi
 umount "$ROOT/proc"
 echo "installed in $((SECONDS - start)) s: $((after - before)) packages with quenor" \
   "($(in_root dpkg-query -W -f '${Version}' quenor)); fonts-liberation:" \
   "$(in_root dpkg-query -W -f '${Status}' fonts-liberation 2>/dev/null || echo missing)"
 echo "installed size: $(in_root dpkg-query -W -f '${Installed-Size}' quenor) KiB"
+if [ -n "$LIBDEB" ]; then
+  echo "libquenor1: $(in_root dpkg-query -W -f '${Status}' libquenor1); loader cache:" \
+    "$(in_root ldconfig -p | grep -o 'libquenor.so.1 .*' || echo 'not in it')"
+  in_root ldconfig -p | grep -q 'libquenor.so.1 ' || { echo "try-deb: libquenor.so.1 not in the cache"; exit 1; }
+fi
 
 echo "== without /proc"
 if in_root test -e /proc/self/exe; then echo "try-deb: /proc is still there"; exit 1; fi
@@ -125,9 +137,9 @@ fi
 echo "without a display: $(in_root quenor 2>&1 | head -1) (status: $(in_root quenor >/dev/null 2>&1; echo $?))"
 echo "man: $(in_root sh -c 'command -v man' >/dev/null && echo installed || echo "not installed (minbase);") pages: $(ls "$ROOT/usr/share/man/man1" | grep -c '^quenor')"
 
-echo "== apt remove quenor"
+echo "== apt remove quenor libquenor1"
 mount -t proc proc "$ROOT/proc"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q quenor >/dev/null 2>&1 &&
+in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q quenor ${LIBDEB:+libquenor1} >/dev/null 2>&1 &&
   ! in_root test -e /usr/bin/quenor-render && echo "removed" || { echo "try-deb: remove failed"; failures=$((failures + 1)); }
 umount "$ROOT/proc"
 

@@ -258,7 +258,7 @@ void Program::loadStartupPreset() {
     // installed BLANK.SYN); found nowhere, the fresh Patch starts without a word.
     const std::optional<std::string> found = findStartupPreset(choice.path, directory);
     if (!found) {
-      panel_->patch().presetPath = namedPath_ = choice.path;
+      panel_->document().nameFile(namedPath_ = choice.path);
       return;
     }
     path = *found;
@@ -272,14 +272,13 @@ void Program::loadStartupPreset() {
     // writes over it, and neither Open Recent nor the PATCH setting takes it over.
     if (QFileInfo(QString::fromStdString(path)).canonicalPath() ==
         QDir(directory).canonicalPath()) {
-      panel_->patch().presetPath.clear();
+      panel_->document().forgetFile();
       setCaption(programCaption().toStdString());
-      commands_->rememberCurrentPreset({});
       return;
     }
-    commands_->rememberCurrentPreset(load.path);
+    panel_->document().adoptFile(load.path);
   } else if (choice.namesPath) {
-    panel_->patch().presetPath = namedPath_ = choice.path;
+    panel_->document().nameFile(namedPath_ = choice.path);
   }
 }
 
@@ -304,9 +303,9 @@ bool Program::closeRequest() {
     const int answer = askYesNoCancel(window_.get(), "There are unsaved changes. Save now?");
     if (answer == box::ID_CANCEL) return false;
     if (answer == box::ID_YES) {
-      // A save that failed with its box shown keeps the window open with the edits: closing
-      // now would lose them. A cancelled dialog closes, as the user chose.
-      if (panel_->synth().savePresetReporting() == Synth::SaveResult::Failed) return false;
+      // Yes asks to keep the edits: a save that failed with its box shown, or whose dialog or
+      // question was cancelled, keeps the window open with them.
+      if (panel_->synth().savePresetReporting() != Synth::SaveResult::Saved) return false;
     }
   }
   std::string reason;

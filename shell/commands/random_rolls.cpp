@@ -4,10 +4,12 @@
 #include <QRandomGenerator>
 
 #include "notify/notifications.h"
+#include "patch/preset_file.h"
 #include "patch/randomize.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/window_commands.h"
 #include "shell/panel/synth_panel.h"
+#include "shell/window/main_window.h"
 
 namespace quenor::ui {
 
@@ -27,11 +29,20 @@ void WindowCommands::roll(const std::string& name, bool mutation, SoundKind kind
   Dice dice(seedSource ? seedSource() : QRandomGenerator::global()->generate64());
   const RollResult result = mutation ? rollMutation(panel_->synth(), dice, locks_)
                                      : rollRandom(panel_->synth(), kind, dice, locks_);
+  startUnnamedSound();
   commitStep(name);
   if (action(QStringLiteral("playRolls"))->isChecked()) audition();
   // Locks can leave nothing but duds to draw: the roll keeps its last draw and says so in the
   // status pane (after the playing, which ends with "Ready") until the next Make or play.
   if (result.dud) setStatus(dudStatus(result.draws));
+}
+
+void WindowCommands::startUnnamedSound() {
+  // A roll is a new sound, not an edit of the file loaded: Save asks for a name, Export offers
+  // none, and the caption names no file. The step of the roll takes the file along, so Undo
+  // brings the file's name back with its values.
+  if (!document_.startUnnamed()) return;
+  setCaption(programCaption().toStdString());
 }
 
 void WindowCommands::randomize(SoundKind kind) {

@@ -3,11 +3,15 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <optional>
+
+#include "notify/notifications.h"
 
 #include "shell/commands/step_names.h"
 #include "shell/dialogs/labeled_slider.h"
@@ -20,12 +24,15 @@ using namespace synthid;
 
 namespace {
 
-// A number, or for the base note also a note name as its text shows it ("C#2", "a 4").
-std::optional<int> parseTyped(const QString& text, bool note) {
-  const QString t = text.trimmed();
+// A number, or for the base note also a note name as its text shows it ("C#2", "a 4"). A
+// number that is not whole ("12.7", "1e3") is taken to the nearest whole one, the sliders' step;
+// nothing for text that is no number.
+std::optional<double> parseTyped(const QString& text, bool note) {
+  QString t = text.trimmed();
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
-  const int number = t.toInt(&ok);
-  if (ok) return number;
+  const double number = QLocale::c().toDouble(t, &ok);
+  if (ok && std::isfinite(number)) return std::round(number);
   if (!note) return std::nullopt;
   static const QRegularExpression NOTE(QStringLiteral("^([A-Ga-g])(#?)\\s*(\\d)$"));
   const auto match = NOTE.match(t);
@@ -57,8 +64,9 @@ bool ValueEditor::open(int valueTextId) {
                         : QString::number(slider->value()));
   editor_->setToolTip(QStringLiteral("%1 ... %2").arg(slider->start()).arg(slider->end()));
   editor_->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(note ? QStringLiteral("[0-9]{0,2}|[A-Ga-g]#?\\s?[0-9]?")
-                              : QStringLiteral("[+-]?[0-9]{0,5}")),
+      QRegularExpression(
+          note ? QStringLiteral("[0-9]{0,2}([.,][0-9]{0,3})?|[A-Ga-g]#?\\s?[0-9]?")
+               : QStringLiteral("[+-]?[0-9]{0,5}([.,][0-9]{0,3})?([eE][+-]?[0-9]{0,2})?")),
       editor_));
   const QRect at(text->mapTo(panel_, QPoint(0, 0)), text->size());
   const int width =
@@ -76,13 +84,24 @@ bool ValueEditor::open(int valueTextId) {
 
 void ValueEditor::close(bool apply) {
   if (!editor_) return;
+  LabeledSlider* edited = panel_->slider(editedBar_);
+  if (apply && edited) {
+    // Text that is no number ("-", "1e", ".") is refused: the editor stays with the range shown.
+    if (!parseTyped(editor_->text(), edited->kind() == LabeledSlider::Kind::Note)) {
+      setStatus("Type a number from " + std::to_string(edited->start()) + " to " +
+                std::to_string(edited->end()));
+      editor_->selectAll();
+      return;
+    }
+  }
   QLineEdit* editor = editor_;
   editor_ = nullptr;  // a focus change while it goes finds no editor
   editor->removeEventFilter(this);
   LabeledSlider* slider = panel_->slider(editedBar_);
   if (apply && slider) {
     if (const auto typed = parseTyped(editor->text(), slider->kind() == LabeledSlider::Kind::Note))
-      slider->setUserValue(std::clamp<int>(*typed, slider->start(), slider->end()));
+      slider->setUserValue(
+          static_cast<int>(std::clamp<double>(*typed, slider->start(), slider->end())));
   }
   editor->hide();
   editor->deleteLater();

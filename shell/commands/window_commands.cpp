@@ -16,7 +16,8 @@ namespace quenor::ui {
 using namespace synthid;
 
 WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpCommands* help)
-    : window_(window), panel_(panel), values_(panel) {
+    : window_(window), panel_(panel), document_(panel->document()), values_(panel) {
+  document_.fileAdopted = [this](const std::string& file) { fileAdopted(file); };
   buildMenus(help);
   watchPanel();
   setLockedQuery([this](const QWidget* control) {
@@ -33,16 +34,15 @@ WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpComma
 }
 
 WindowCommands::~WindowCommands() {
+  document_.fileAdopted = nullptr;
   setLockedQuery({});
   if (window_) window_->removeEventFilter(this);
 }
 
 void WindowCommands::watchPanel() {
   const BuiltDialog& ui = panel_->controls();
-  // After the panel's own handlers, which were connected first.
-  for (QButtonGroup* group : ui.radioGroups())
-    connect(group, &QButtonGroup::idClicked, this, &WindowCommands::afterCommand);
-  connect(ui.commands(), &QButtonGroup::idClicked, this, &WindowCommands::afterCommand);
+  // Once the panel has handled a click.
+  connect(panel_, &SynthPanel::commandDone, this, &WindowCommands::afterCommand);
   for (int barId : panel_->sliderIds()) {
     LabeledSlider* slider = panel_->slider(barId);
     connect(slider, &LabeledSlider::userMoved, this, [this, barId]() { sliderMoved(barId); });

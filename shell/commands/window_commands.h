@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "patch/document.h"
 #include "patch/patch_history.h"
 #include "patch/randomize.h"
 #include "shell/commands/step_names.h"
@@ -36,8 +37,8 @@ class HelpCommands;
 class LockMarks;
 class SynthPanel;
 
-// The settings of the two playing options: play each sound after Make (off unless chosen),
-// play each random roll (on unless turned off).
+// The settings of the two playing options: play each sound after Make, play each random roll
+// (both on unless turned off; a stored setting is kept).
 constexpr const char* PLAY_AFTER_MAKE_KEY = "PLAY_AFTER_MAKE";
 constexpr const char* PLAY_ROLLS_KEY = "PLAY_ROLLS";
 // Make on Change (on unless turned off): when a user change of the sound ends (a slider let go,
@@ -67,14 +68,10 @@ class WindowCommands : public QObject {
   QAction* action(const QString& name) const;
   QMenu* recentMenu() const { return recent_; }
 
-  // After a preset load or save: the Patch's file goes to the top of the recent presets and is
-  // the one Save writes; nothing when the Patch is not that file's (the load or save failed or
-  // was cancelled: wentThrough false, or edits the file does not hold).
-  void rememberCurrentPreset(const std::string& file);
-
-  // Forgets every step; the panel's values as they are now are the start of the history.
+  // Forgets every step; the panel's values and file as they are now are the start of the
+  // history (the panel's document's).
   void resetHistory();
-  const PatchHistory& history() const { return history_; }
+  const PatchHistory& history() const;
   void undo();
   void redo();
 
@@ -116,21 +113,15 @@ class WindowCommands : public QObject {
   // The end of a user change: the step from the last values to the current ones. False when
   // nothing changed (no step).
   bool commitStep(const std::string& name);
-  PatchValues snapshot();
-  void restore(const PatchValues& values);
-  // The preset file of a step that changed it (a load): its path, the file Save writes and the
-  // caption, before and after.
-  struct DocumentStep {
-    std::string pathBefore, pathAfter, knownBefore, knownAfter;
-    QString captionBefore, captionAfter;
-  };
-  // The file and caption as they are now become those at the end of the last step.
-  void syncDocument();
-  // Puts step index's file and caption back (undone) or forward; nothing for a step that
-  // changed no file.
-  void applyDocument(std::size_t index, bool undone);
-  // The window's unsaved-changes mark ("[*]" of the caption) from the Patch.
+  // After an undo or redo: the panel shows the values, the window the document's file
+  // (fileChanged: the caption too).
+  void showRestored(bool fileChanged);
+  // The window's unsaved-changes mark ("[*]" of the caption) from the document.
   void showModified();
+  // A file a load or save went through with: the top of the recent presets.
+  void fileAdopted(const std::string& file);
+  // A preset load from the menus or a drop: one step, named "Load Preset".
+  void loadPreset(const std::string& path);
   void afterCommand(int id);
   // The end of a user change that changed the sound: with Make on Change, Make and play (a
   // burst's change that has not ended yet ends here too).
@@ -150,6 +141,8 @@ class WindowCommands : public QObject {
   void savePreset();
   void closeEditor(bool apply) { values_.close(apply); }
   void roll(const std::string& name, bool mutation, SoundKind kind);
+  // The sound after a roll belongs to no file (patch/preset_file.h, forgetPresetFile).
+  void startUnnamedSound();
   int controlIdOf(const QObject* object) const;
   // The value text at a point of the panel; -1 when there is none.
   int valueTextAt(QPoint panelPos) const;
@@ -159,8 +152,7 @@ class WindowCommands : public QObject {
 
   QPointer<QMainWindow> window_;
   SynthPanel* panel_;
-  PatchHistory history_;
-  PatchValues current_;  // the values at the end of the last step
+  Document& document_;  // the panel's
   // The last step, when wheel ticks or key presses on one slider made it: the bar and the time
   // stamp of its last tick (ms). A tick on that bar soon after grows the step; any other step,
   // undo and redo end the burst.
@@ -177,10 +169,6 @@ class WindowCommands : public QObject {
   QMenu* recent_ = nullptr;
   LockMarks* marks_ = nullptr;
   ValueEditor values_;
-  std::string knownFile_;                               // the preset last loaded or saved here
-  std::vector<std::optional<DocumentStep>> documents_;  // one for each step of history_
-  std::string stepPath_, stepKnown_;                    // at the end of the last step
-  QString stepCaption_;
 };
 
 }  // namespace quenor::ui

@@ -107,7 +107,7 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   QAction* playAfterMake =
       addAction(sound, QStringLiteral("playAfterMake"), QStringLiteral("&Play after Make"), {});
   playAfterMake->setCheckable(true);
-  playAfterMake->setChecked(readSettingInt(PLAY_AFTER_MAKE_KEY, 0) != 0);
+  playAfterMake->setChecked(readSettingInt(PLAY_AFTER_MAKE_KEY, 1) != 0);
   connect(playAfterMake, &QAction::toggled, this,
           [](bool on) { writeSettingInt(PLAY_AFTER_MAKE_KEY, on ? 1 : 0); });
   QAction* playRolls =

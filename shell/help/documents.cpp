@@ -38,16 +38,22 @@ bool processRunning(qint64 pid) {
          (fields[nameEnd + 2] != 'Z' && fields[nameEnd + 2] != 'X');
 }
 
-qint64 startDocumentViewer(const QString& document, QString& commandLine) {
+QProcess* startDocumentViewer(const QString& document, QString& commandLine, QObject* parent) {
   const QString command = documentViewerCommand();
   commandLine = command + QLatin1Char(' ') + document;
   QStringList arguments = QProcess::splitCommand(command);
-  if (arguments.isEmpty() || !QFileInfo(document).isFile()) return 0;
-  const QString program = arguments.takeFirst();
-  arguments << document;
-  qint64 pid = 0;
-  if (!QProcess::startDetached(program, arguments, QString(), &pid)) return 0;
-  return pid;
+  if (arguments.isEmpty() || !QFileInfo(document).isFile()) return nullptr;
+  auto* viewer = new QProcess(parent);
+  viewer->setProgram(arguments.takeFirst());
+  viewer->setArguments(arguments << document);
+  viewer->setProcessChannelMode(QProcess::ForwardedChannels);
+  viewer->setStandardInputFile(QProcess::nullDevice());
+  viewer->start();
+  if (!viewer->waitForStarted()) {
+    delete viewer;
+    return nullptr;
+  }
+  return viewer;
 }
 
 }  // namespace quenor::ui

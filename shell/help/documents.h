@@ -2,6 +2,7 @@
 // its own with the document's full path, and the program remembers what it started.
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -21,9 +22,11 @@ bool desktopViewerMissing();
 // True while the process of that id (a viewer started earlier) is still running.
 bool processRunning(qint64 pid);
 
-// Starts the viewer on the document. The command line shown in messages is `commandLine`.
-// Returns the new process's id, or 0 when it could not be started (the document missing
-// included). No shell is involved: the path is one argument whatever its characters.
-qint64 startDocumentViewer(const QString& document, QString& commandLine);
+// Starts the viewer on the document as a child of parent, so its exit status is known (a
+// desktop viewer that finds no program for the page, such as xdg-open's exit 4, ends at once with
+// a status other than 0). The command line shown in messages is `commandLine`. Returns the
+// running process, or null when it could not be started (the document missing included). No
+// shell is involved: the path is one argument whatever its characters.
+QProcess* startDocumentViewer(const QString& document, QString& commandLine, QObject* parent);
 
 }  // namespace quenor::ui

@@ -1,8 +1,10 @@
 #include "shell/help/help_menu.h"
 
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QWidget>
+#include <vector>
 
 #include "notify/notifications.h"
 #include "shell/help/documents.h"
@@ -15,7 +17,17 @@ namespace quenor::ui {
 HelpCommands::HelpCommands(QWidget* owner, const QString& programDirectory)
     : owner_(owner), directory_(programDirectory) {}
 
-HelpCommands::~HelpCommands() { closeHelp(); }
+HelpCommands::~HelpCommands() {
+  closeHelp();
+  // A viewer still showing a page outlives the program: its process is let go, not ended (a
+  // QProcess ends its program when deleted), and kept where the run's end still reaches it.
+  static auto* letGo = new std::vector<QProcess*>;
+  for (QProcess* viewer : findChildren<QProcess*>()) {
+    viewer->disconnect(this);
+    viewer->setParent(nullptr);
+    letGo->push_back(viewer);
+  }
+}
 
 void HelpCommands::showHelpMenu() {
   QMenu menu(owner_);
@@ -98,20 +110,36 @@ void HelpCommands::closeHelp() {
 }
 
 void HelpCommands::showDocument(const char* file, const char* question, qint64& lastStart) {
+  const bool introduction = QLatin1String(file) == QLatin1String(INTRODUCTION_FILE);
+  const QString caption =
+      introduction ? QStringLiteral("Quenor Introduction") : QStringLiteral("Quenor How to");
+  const QString path = directory_ + QLatin1String(file);
   if (desktopViewerMissing()) {
-    const bool introduction = QLatin1String(file) == QLatin1String(INTRODUCTION_FILE);
-    showInHelpWindow(directory_ + QLatin1String(file), introduction
-                                                           ? QStringLiteral("Quenor Introduction")
-                                                           : QStringLiteral("Quenor How to"));
+    showInHelpWindow(path, caption);
     return;
   }
   if (lastStart != 0 && processRunning(lastStart)) {
     if (!askYesNo("%s", question)) return;
   }
   QString commandLine;
-  lastStart = startDocumentViewer(directory_ + QLatin1String(file), commandLine);
-  if (lastStart == 0)
+  QProcess* viewer = startDocumentViewer(path, commandLine, this);
+  lastStart = viewer ? viewer->processId() : 0;
+  if (!viewer) {
     errorBox("Error", "Unable to execute %s", commandLine.toLocal8Bit().constData());
+    return;
+  }
+  // A viewer that started but could not show the page (xdg-open's exit 4: no program for it)
+  // leaves the page to the reference window, and the status line says why.
+  const QString program = viewer->program();
+  connect(viewer, &QProcess::finished, this,
+          [this, viewer, path, caption, program](int code, QProcess::ExitStatus status) {
+            viewer->deleteLater();
+            if (status != QProcess::NormalExit || code == 0) return;
+            showInHelpWindow(path, caption);
+            setStatus((QFileInfo(program).fileName() +
+                       QStringLiteral(" failed (exit %1): shown here").arg(code))
+                          .toStdString());
+          });
 }
 
 }  // namespace quenor::ui

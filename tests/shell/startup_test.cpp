@@ -738,15 +738,20 @@ class StartupTest : public QObject {
     QVERIFY(program.panel()->patch().unsavedChanges);
   }
 
-  void closingQuestionYesWithACancelledDialogCloses() {
+  // Yes asked to keep the edits: cancelling the save dialog cancels the close, edits and all.
+  void closingQuestionYesWithACancelledDialogKeepsTheWindow() {
     settings("FIRST_TIME=1\n");
     Program program({presetFile_});
     QVERIFY(program.start());
     userChange(program);
+    const PatchValues edited = PatchValues::of(program.panel()->patch());
     ModalScript script({press(QStringLiteral("Yes")), cancelDialog()});
-    QVERIFY(program.window()->close());
+    QVERIFY(!program.window()->close());
     QCOMPARE(script.seen.size(), 2);
-    QVERIFY(ini().contains(QStringLiteral("OUTPUT_RATE=")));
+    QVERIFY(program.window()->isVisible());
+    QVERIFY(program.panel()->patch().unsavedChanges);
+    QVERIFY(PatchValues::of(program.panel()->patch()) == edited);
+    QVERIFY(!ini().contains(QStringLiteral("OUTPUT_RATE=")));
   }
 };
 
