@@ -102,7 +102,7 @@ void WindowCommands::buildMenus(HelpCommands* help) {
     return focused ? controlIdOf(focused) : -1;
   };
   connect(addAction(edit, QStringLiteral("lockValue"), QStringLiteral("&Lock Value"),
-                    {QKeySequence(Qt::CTRL | Qt::Key_L)}),
+                    {QKeySequence(Qt::CTRL | Qt::Key_K)}),
           &QAction::triggered, this, [this, focusedId]() { toggleLock(focusedId()); });
   connect(addAction(edit, QStringLiteral("typeValue"), QStringLiteral("&Type Value"),
                     {QKeySequence(Qt::Key_F2)}),

@@ -141,12 +141,12 @@ QString programCaption() { return QStringLiteral("Quenor v") + versionText(); }
 
 int zoomForScreen(int screenHeight, int firstHeight) {
   if (screenHeight <= 0 || firstHeight <= 0) return ZOOMS[0];
-  const double wanted = screenHeight / 3.0;
+  // The largest zoom whose window leaves the screen's panels and a margin (15 %) free: on a
+  // 1080-line screen 150 %, as 100 % would be a small window in a large screen.
+  const double room = screenHeight * 0.85;
   int best = ZOOMS[0];
   for (int zoom : ZOOMS)
-    if (std::abs(firstHeight * zoom / 100.0 - wanted) <
-        std::abs(firstHeight * best / 100.0 - wanted))
-      best = zoom;
+    if (firstHeight * zoom / 100.0 <= room) best = std::max(best, zoom);
   return best;
 }
 

@@ -47,8 +47,8 @@ constexpr const char* WINDOW_X_KEY = "WINDOW_X";
 constexpr const char* WINDOW_Y_KEY = "WINDOW_Y";
 constexpr const char* WINDOW_WIDTH_KEY = "WINDOW_WIDTH";
 constexpr const char* WINDOW_HEIGHT_KEY = "WINDOW_HEIGHT";
-// The zoom a first start picks: the one whose first window height comes nearest a third of the
-// screen's height (at least 100 %).
+// The zoom a first start picks: the largest whose first window height fits 85 % of the screen's
+// height (at least 100 %).
 int zoomForScreen(int screenHeight, int firstHeight);
 // The zoom in percent of the main window `w` stands in or belongs to (100 without one).
 int zoomOf(const QWidget* w);

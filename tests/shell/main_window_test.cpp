@@ -361,9 +361,10 @@ class MainWindowTest : public QObject {
   void zoomForTheScreen_data() {
     QTest::addColumn<int>("screen");
     QTest::addColumn<int>("zoom");
-    QTest::newRow("1080 lines") << 1080 << 100;
-    QTest::newRow("1440 lines") << 1440 << 100;
-    QTest::newRow("2160 lines") << 2160 << 150;
+    QTest::newRow("768 lines") << 768 << 100;
+    QTest::newRow("1080 lines") << 1080 << 150;
+    QTest::newRow("1440 lines") << 1440 << 200;
+    QTest::newRow("2160 lines") << 2160 << 200;
     QTest::newRow("2880 lines") << 2880 << 200;
     QTest::newRow("unknown") << 0 << 100;
   }
