@@ -13,6 +13,17 @@
 #include <cstring>
 #include <ctime>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The browser build's umask is a number the C library keeps for the program and no file system
+// applies, and it starts at 0777: a new file would get no permission bits (0666 & ~0777), and the
+// next save over it would refuse it as read-only. It starts at the umask of the node process the
+// file system belongs to instead, or the usual 022 (18) on a page, which has no files of its own.
+EM_JS(int, quenorHostUmask, (),
+      { return typeof process == "object" && process.umask ? process.umask() : 18; });
+#endif
+
 namespace quenor {
 
 std::string systemErrorText(int errorNumber) {
@@ -29,6 +40,7 @@ namespace {
 bool kernelRandom(uint8_t*, std::size_t) { return false; }
 void startWriteBack(int) {}
 int syncFileSystem(int fd) { return ::fsync(fd); }
+[[maybe_unused]] const bool umaskFromHost = (::umask(static_cast<mode_t>(quenorHostUmask())), true);
 #else
 bool kernelRandom(uint8_t* bytes, std::size_t n) {
   return ::getrandom(bytes, n, GRND_NONBLOCK) == static_cast<ssize_t>(n);

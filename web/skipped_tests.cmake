@@ -3,7 +3,9 @@
 # runs in the desktop stages. Everything else of the program runs, so a difference of the C
 # library (formatting, maths, sorting, file reading) fails a test.
 
-set(QUENOR_WEB_SKIPPED_notify)
+set(QUENOR_WEB_SKIPPED_notify
+    # threads (std::thread): the module is built without pthreads, so starting one aborts
+    ThreadSink.ReportsGoToTheThreadsOwnSinkAndStateAndComeBackAfter)
 set(QUENOR_WEB_SKIPPED_engine)
 set(QUENOR_WEB_SKIPPED_output
     # a file-size limit (setrlimit, SIGXFSZ) makes a write fail
