@@ -1,10 +1,11 @@
 # The core's test cases that the node runs of the browser build leave out, by test program: each
 # needs an operating-system feature that a browser's C library only pretends to have, and each
 # runs in the desktop stages. Everything else of the program runs, so a difference of the C
-# library (formatting, maths, sorting, file reading) fails a test.
+# library (formatting, maths, sorting, file reading) fails a test. (web/node_process.cpp gives
+# the programs the umask a shell gives: emscripten's own 0777 makes files no one may open.)
 
 set(QUENOR_WEB_SKIPPED_notify
-    # threads (std::thread): the module is built without pthreads, so starting one aborts
+    # two threads at once (a web module without workers has none)
     ThreadSink.ReportsGoToTheThreadsOwnSinkAndStateAndComeBackAfter)
 set(QUENOR_WEB_SKIPPED_engine)
 set(QUENOR_WEB_SKIPPED_output
@@ -27,4 +28,7 @@ set(QUENOR_WEB_SKIPPED_soundfiles
     FileIoTest.WritesReachTheDiskBeforeTheRename
     WaveSamples.AReadErrorGivesTheSystemsReason
     # a sparse file of 4 GiB
-    WaveSamples.ASourcePastTheLimitIsRefusedBeforeAnythingIsRead)
+    WaveSamples.ASourcePastTheLimitIsRefusedBeforeAnythingIsRead
+    # a target path near PATH_MAX written through its folder: emscripten's *at calls join the
+    # folder descriptor's path and the name into one path, which passes PATH_MAX (ENAMETOOLONG)
+    FileIoTest.TheLongestPathsTheSystemAcceptsAreWritten)
