@@ -139,14 +139,16 @@ QString versionText() {
 
 QString programCaption() { return QStringLiteral("Quenor v") + versionText(); }
 
-int zoomForScreen(int screenHeight, int firstHeight) {
+int zoomForScreen(int screenHeight, int firstHeight, int screenWidth, int firstWidth) {
   if (screenHeight <= 0 || firstHeight <= 0) return ZOOMS[0];
   // The largest zoom whose window leaves the screen's panels and a margin (15 %) free: on a
   // 1080-line screen 150 %, as 100 % would be a small window in a large screen.
   const double room = screenHeight * 0.85;
   int best = ZOOMS[0];
   for (int zoom : ZOOMS)
-    if (firstHeight * zoom / 100.0 <= room) best = std::max(best, zoom);
+    if (firstHeight * zoom / 100.0 <= room &&
+        (screenWidth <= 0 || firstWidth * zoom / 100.0 <= screenWidth))
+      best = std::max(best, zoom);
   return best;
 }
 
@@ -321,7 +323,10 @@ void MainWindow::restorePlace() {
   int zoom = readSettingInt(ZOOM_KEY, 0);
   if (std::find(std::begin(ZOOMS), std::end(ZOOMS), zoom) == std::end(ZOOMS)) {
     const int screenHeight = screen() ? screen()->geometry().height() : 0;
-    zoom = zoomForScreen(screenHeight, firstClientSize().height() + barsHeight());
+    const int screenWidth = screen() ? screen()->availableSize().width() : 0;
+    const bool listShown = sounds_ && !sounds_->isHidden();
+    zoom = zoomForScreen(screenHeight, firstClientSize().height() + barsHeight(), screenWidth,
+                         firstClientSize().width() + (listShown ? SoundDock::WIDTH : 0));
   }
   setZoom(zoom);
   const int width = readSettingInt(WINDOW_WIDTH_KEY, 0),

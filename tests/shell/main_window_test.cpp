@@ -360,18 +360,23 @@ class MainWindowTest : public QObject {
 
   void zoomForTheScreen_data() {
     QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("screenWidth");
     QTest::addColumn<int>("zoom");
-    QTest::newRow("768 lines") << 768 << 100;
-    QTest::newRow("1080 lines") << 1080 << 150;
-    QTest::newRow("1440 lines") << 1440 << 200;
-    QTest::newRow("2160 lines") << 2160 << 200;
-    QTest::newRow("2880 lines") << 2880 << 200;
-    QTest::newRow("unknown") << 0 << 100;
+    QTest::newRow("768 lines") << 768 << 0 << 100;
+    QTest::newRow("1080 lines") << 1080 << 0 << 150;
+    QTest::newRow("1440 lines") << 1440 << 0 << 200;
+    QTest::newRow("2160 lines") << 2160 << 0 << 200;
+    QTest::newRow("2880 lines") << 2880 << 0 << 200;
+    QTest::newRow("unknown") << 0 << 0 << 100;
+    // A 640-pixel panel and the 320-pixel sound list: 150 % is 1440 pixels wide.
+    QTest::newRow("1280 x 1024") << 1024 << 1280 << 100;
+    QTest::newRow("1920 x 1080") << 1080 << 1920 << 150;
   }
   void zoomForTheScreen() {
     QFETCH(int, screen);
+    QFETCH(int, screenWidth);
     QFETCH(int, zoom);
-    QCOMPARE(zoomForScreen(screen, 500), zoom);
+    QCOMPARE(zoomForScreen(screen, 500, screenWidth, 640 + 320), zoom);
   }
 };
 
