@@ -1,5 +1,6 @@
 #include "shell/commands/window_commands.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -118,6 +119,13 @@ bool WindowCommands::eventFilter(QObject* watched, QEvent* event) {
         key->modifiers() == Qt::NoModifier &&
         (key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
     if (edits && qobject_cast<QScrollBar*>(watched)) return editValue(id + VALUE_TEXT_OFFSET);
+    // Return presses a focused button as Space does (Make, Help and Play among them).
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (edits && key->key() != Qt::Key_F2 && button && !button->isCheckable() &&
+        button->isEnabled()) {
+      button->click();
+      return true;
+    }
   }
   if (event->type() == QEvent::MouseButtonDblClick) {
     const int text = textUnder(static_cast<QMouseEvent*>(event)->position().toPoint());
