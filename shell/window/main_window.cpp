@@ -266,12 +266,22 @@ void MainWindow::placeChildren() {
   if (!zoomed_) return;
   const qreal zoom = zoom_ / 100.0;
   const QSize content = zoomedClientSize();
-  const QPoint offset(std::max(0, (client_->width() - content.width()) / 2),
-                      std::max(0, (client_->height() - content.height()) / 2));
+  // A larger window keeps the panel in its middle; the wave views and the facts line under them
+  // grow to the window's width, the banner and the status pane keep to its right.
+  const int extra = std::max(0, client_->width() - content.width());
+  const QPoint offset(extra / 2, std::max(0, (client_->height() - content.height()) / 2));
   for (QWidget* child : client_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (child->isWindow()) continue;
     rememberBase(child);
-    child->move(scaledRect(child->property(BASE_GEOMETRY).toRect(), zoom).topLeft() + offset);
+    const QRect place = scaledRect(child->property(BASE_GEOMETRY).toRect(), zoom);
+    QPoint at = place.topLeft() + offset;
+    if (child == upper_ || child == lower_ || child == facts_) {
+      child->resize(place.width() + extra, child->height());
+      at.rx() -= offset.x();
+    } else if (child == logo_ || child == status_) {
+      at.rx() += extra - offset.x();
+    }
+    child->move(at);
   }
 }
 

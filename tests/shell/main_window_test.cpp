@@ -319,6 +319,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(reference.browser()->font(), base);
   }
 
+  // The wave views grow to the width instead, the banner keeping to the right.
   void largerWindowKeepsThePanelInTheMiddle() {
     MainWindow window;
     auto* panel = new QWidget;
@@ -329,9 +330,11 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(panel->pos(), PANEL_POSITION);
     QCOMPARE(window.minimumSize(), window.size());
+    const int viewWidth = window.upperView()->width();
     window.resize(window.size() + QSize(200, 100));
     QTRY_COMPARE(panel->pos(), PANEL_POSITION + QPoint(100, 50));
-    QCOMPARE(window.upperView()->pos(), QPoint(8 + 100, 4 + 50));
+    QCOMPARE(window.upperView()->pos(), QPoint(8, 4 + 50));
+    QCOMPARE(window.upperView()->width(), viewWidth + 200);
   }
 
   // The place kept in the settings is put back, the screen's very edge (x or y = 0) included;
