@@ -25,6 +25,9 @@
 
 #if defined(_WIN32)
 #define QUENOR_API
+#elif defined(__EMSCRIPTEN__)
+/* Kept and exported from a WebAssembly build (what EMSCRIPTEN_KEEPALIVE stands for). */
+#define QUENOR_API __attribute__((used, visibility("default")))
 #elif defined(__GNUC__)
 #define QUENOR_API __attribute__((visibility("default")))
 #else
@@ -132,9 +135,9 @@ QUENOR_API const char* quenor_parameter_record_name(int index, int record);
 QUENOR_API const char* quenor_parameter_step_name(int index, int record);
 QUENOR_API const char* quenor_parameter_accessible_name(int index, int record);
 /* The text the window shows for a value: a slider's "+0050 %", "-2400 khz", the base note's
- * "C#4" (kept to the slider's range first, as the slider keeps it), a choice's name, a switch's
- * "0" or "1". Valid until the calling thread's next call of this function; NULL for no such
- * parameter. */
+ * "C#4" (of the value as it is, also beyond the slider's range, as the window shows a preset's),
+ * a choice's name, a switch's "1" when a Make reads it as on, else "0". Valid until the calling
+ * thread's next call of this function; NULL for no such parameter. */
 QUENOR_API const char* quenor_value_text(int index, int32_t value);
 /* The whole table as one JSON text: {"version": ..., "parameters": [{"key", "group", "kind",
  * "field", "records", "low", "high", "default", "unit", "label", "stepName", "accessibleName",
@@ -209,6 +212,15 @@ QUENOR_API int quenor_patch_mutate(quenor_patch* patch, uint64_t seed);
 /* The WAV image of the patch in its output format, as the window's Make makes it. QUENOR_WARNING
  * as for quenor_render_preset. */
 QUENOR_API int quenor_patch_render(quenor_patch* patch, void** wav, size_t* wav_size);
+
+/* The wave views of the sound the handle's last quenor_patch_render made, as the window draws
+ * them: channel 0 (the upper view) or 1, QUENOR_WAVE_COLUMNS columns of the lowest, highest and
+ * middle sample value of the frames each covers (column 0: the trace's start), read from the
+ * 44100 Hz stereo sound before its output conversion, on the unsigned 16-bit scale (32768 is
+ * silence); written to columns as low, high, mid for each column (3 x QUENOR_WAVE_COLUMNS values).
+ * QUENOR_E_ARGUMENT for another channel or before the first render. */
+#define QUENOR_WAVE_COLUMNS 416
+QUENOR_API int quenor_patch_wave(const quenor_patch* patch, int channel, uint16_t* columns);
 
 #ifdef __cplusplus
 }

@@ -353,6 +353,12 @@ constexpr const char* choiceName(Param key, int value) {
   return "";
 }
 
+// Whether a switch's value is on as Make reads it: "Like Amp" and "16 bit" only at 1, the others
+// at any value but 0 (a preset may hold any 16-bit value).
+constexpr bool switchOn(Param key, int32_t value) {
+  return key == Param::EnvLikeAmp || key == Param::SixteenBit ? value == 1 : value != 0;
+}
+
 // How many parameters the group has.
 constexpr int countOf(ParamGroup group) {
   int n = 0;

@@ -30,9 +30,11 @@ FileDialogRequest presetDialog(FileDialogRequest::Mode mode, const std::string& 
   return request;
 }
 
-void showPresetCaption(const std::string& path) { setCaption("Quenor - [" + path + "]"); }
+void showPresetCaption(const std::string& path) { setCaption(presetCaption(path)); }
 
 }  // namespace
+
+std::string presetCaption(const std::string& path) { return "Quenor - [" + path + "]"; }
 
 std::vector<uint8_t> encodePreset(const Patch& patch) {
   std::vector<uint8_t> out;

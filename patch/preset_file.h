@@ -19,6 +19,8 @@ constexpr int16_t VERSION_MINOR = 2;
 
 // The preset file image of a Patch, exactly as savePreset writes it.
 std::vector<uint8_t> encodePreset(const Patch& patch);
+// The caption of a window whose Patch is the preset file path: "Quenor - [path]".
+std::string presetCaption(const std::string& path);
 
 // What reading a preset file image into a Patch came to.
 enum class PresetRead {

@@ -120,6 +120,7 @@ int exportSoundList(Synth& scratch, const Patch& output,
   for (std::size_t i = 0; i < entries.size(); ++i) {
     // The output format is the window's: the entry's own three output words give way to it.
     scratch.patch = output;
+    scratch.patch.setObserver(nullptr);  // the window shows its own Patch, not this one
     scratch.patch.sixteenBit = bits;
     readPreset(entries[i]->preset, scratch.patch);
     scratch.patch.presetPath = entries[i]->presetPath;

@@ -23,8 +23,9 @@ std::string formatted(const char* format, int value, std::string_view unit) {
 
 std::string noteText(int note) {
   char text[VALUE_TEXT_BYTES];
-  std::snprintf(text, sizeof text, "%s%u", NOTE_NAMES[((note % 12) + 12) % 12],
-                static_cast<unsigned>(note / 12));
+  // Octaves below 0 (a preset's note beyond the range) count down from -1.
+  const int octave = note >= 0 ? note / 12 : -((11 - note) / 12);
+  std::snprintf(text, sizeof text, "%s%d", NOTE_NAMES[((note % 12) + 12) % 12], octave);
   return text;
 }
 
@@ -39,15 +40,13 @@ std::string harmonicText(int value, std::string_view unit) {
 std::string shownValueText(Param key, int32_t value) {
   const Parameter& p = parameter(key);
   switch (p.kind) {
-    case ParamKind::Number: {
-      const int low = std::min<int>(p.low, p.high), high = std::max<int>(p.low, p.high);
-      const int shown = std::clamp<int32_t>(value, low, high);
-      return key == Param::BaseNote ? noteText(shown) : numberText(shown, p.unit);
-    }
+    case ParamKind::Number:
+      // A value beyond the slider's range is shown as it is (the thumb stands at the end).
+      return key == Param::BaseNote ? noteText(value) : numberText(value, p.unit);
     case ParamKind::Choice:
       return choiceName(key, value);
     case ParamKind::Switch:
-      return value != 0 ? "1" : "0";
+      return switchOn(key, value) ? "1" : "0";
     case ParamKind::Path:
     case ParamKind::Hidden:
       break;

@@ -14,17 +14,17 @@ namespace quenor {
 // The highest base note: C8.
 constexpr int NOTE_LAST = 96;
 
-// A note's name and octave: "C 0", "C#2", "B 7" (0 is C0, 12 steps an octave).
+// A note's name and octave: "C 0", "C#2", "B 7" (0 is C0, 12 steps an octave; -1 is "B -1").
 std::string noteText(int note);
 // A panel slider's text: "%+05d %s", the value and the unit.
 std::string numberText(int value, std::string_view unit);
 // A harmonic level slider's text in the oscillator designer: "%+03d %s".
 std::string harmonicText(int value, std::string_view unit);
 
-// What the window shows for the parameter's value: a slider's text (the value kept to the
-// slider's range first, as the slider keeps it), a choice's name on its button ("Saw", "Echo";
-// empty for a value the panel does not offer), a switch's 0 or 1, nothing for the file path
-// and the hidden word.
+// What the window shows for the parameter's value: a slider's text (of the value as it is, also
+// beyond the slider's range), a choice's name on its button ("Saw", "Echo"; empty for a value
+// the panel does not offer), a switch's 1 when Make reads it as on (switchOn) else 0, nothing
+// for the file path and the hidden word.
 std::string shownValueText(Param key, int32_t value);
 
 }  // namespace quenor

@@ -260,7 +260,7 @@ void Program::loadStartupPreset() {
     // installed BLANK.SYN); found nowhere, the fresh Patch starts without a word.
     const std::optional<std::string> found = findStartupPreset(choice.path, directory);
     if (!found) {
-      panel_->patch().presetPath = namedPath_ = choice.path;
+      panel_->document().nameFile(namedPath_ = choice.path);
       return;
     }
     path = *found;
@@ -274,14 +274,14 @@ void Program::loadStartupPreset() {
     // writes over it, and neither Open Recent nor the PATCH setting takes it over.
     if (QFileInfo(QString::fromStdString(path)).canonicalPath() ==
         QDir(directory).canonicalPath()) {
-      panel_->patch().presetPath.clear();
+      panel_->document().forgetFile();
       setCaption(programCaption().toStdString());
-      commands_->rememberCurrentPreset({});
       return;
     }
-    commands_->rememberCurrentPreset(load.path);
+    panel_->document().adoptFile(load.path);
+    commands_->soundLoaded(load.path);
   } else if (choice.namesPath) {
-    panel_->patch().presetPath = namedPath_ = choice.path;
+    panel_->document().nameFile(namedPath_ = choice.path);
   }
 }
 

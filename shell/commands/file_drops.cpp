@@ -26,7 +26,7 @@ QString draggedFile(const QMimeData* data) {
 }  // namespace
 
 QRect WindowCommands::oscillatorArea() const {
-  QWidget* frame = panel_->control(50);  // the frame around the oscillator controls
+  QWidget* frame = panel_->control(synthid::OSC_AREA);
   if (!frame || !window_) return {};
   return QRect(frame->mapTo(window_.data(), QPoint(0, 0)), frame->size());
 }
@@ -41,14 +41,11 @@ bool WindowCommands::acceptsDrop(const QString& path, const QPoint& pos) const {
 
 bool WindowCommands::dropFile(const QString& path, const QPoint& pos) {
   if (!acceptsDrop(path, pos)) return false;
-  closeEditor(false);
   if (QFileInfo(path).suffix().toLower() == QLatin1String("syn")) {
-    // Asks about unsaved changes first.
-    const Synth::LoadResult load = panel_->synth().loadPresetReporting(path.toStdString());
-    commitStep("Load Preset");
-    rememberCurrentPreset(load.loaded() ? load.path : std::string());
+    loadPreset(path.toStdString());
     return true;
   }
+  closeEditor(false);
   if (!panel_->setShownFile(path.toStdString())) return false;
   changeEnded(commitStep(stepName(CHOOSE, panel_->shownOscPage(), panel_->shownEnvPage())));
   return true;

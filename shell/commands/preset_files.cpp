@@ -1,7 +1,6 @@
 // The window's preset files: Save of the file loaded or saved last, File > Open Recent and the
 // recent list it shows.
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 
 #include "shell/commands/window_commands.h"
@@ -12,19 +11,9 @@ namespace quenor::ui {
 
 using namespace synthid;
 
-void WindowCommands::rememberCurrentPreset(const std::string& file) {
-  // Only the file a load or save went through with becomes the window's: a preset only named at
-  // start-up (USE_DEFAULT=0), a template, or a load that was cancelled or failed adopts nothing.
-  if (!file.empty() && QFileInfo(QString::fromStdString(file)).isFile()) {
-    rememberRecentPreset(file);
-    knownFile_ = file;
-  }
+void WindowCommands::fileAdopted(const std::string& file) {
+  rememberRecentPreset(file);
   fillRecentMenu();
-  // A load or save that went through leaves nothing unsaved: here is the history's clean state.
-  if (panel_->patch().unsavedChanges == 0) history_.markClean();
-  // A save names the file without a step of its own: the next step starts from it.
-  syncDocument();
-  showModified();
 }
 
 void WindowCommands::fillRecentMenu() {
@@ -47,21 +36,22 @@ void WindowCommands::fillRecentMenu() {
 }
 
 void WindowCommands::savePreset() {
-  const std::string path = panel_->patch().presetPath;
-  if (path.empty() || path != knownFile_ || !QFileInfo(QString::fromStdString(path)).isFile()) {
+  if (!document_.savesWithoutAsking()) {
     clickPanelButton(PRESET_SAVE);  // Save As
     return;
   }
   closeEditor(false);
-  const bool saved = panel_->synth().savePresetReporting(path) == Synth::SaveResult::Saved;
-  rememberCurrentPreset(saved ? path : std::string());  // no dialog: the file it came from
+  document_.save(panel_->patch().presetPath);  // no dialog: the file it came from
+  showModified();
 }
 
-void WindowCommands::openRecent(const std::string& path) {
+void WindowCommands::loadPreset(const std::string& path) {
   closeEditor(false);
-  const Synth::LoadResult load = panel_->synth().loadPresetReporting(path);
+  const Synth::LoadResult load = document_.load(path);  // asks about unsaved changes first
   commitStep("Load Preset");
-  rememberCurrentPreset(load.loaded() ? load.path : std::string());
+  if (load.loaded()) soundLoaded(load.path);
 }
+
+void WindowCommands::openRecent(const std::string& path) { loadPreset(path); }
 
 }  // namespace quenor::ui

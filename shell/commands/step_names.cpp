@@ -2,7 +2,7 @@
 
 #include "patch/parameters.h"
 #include "shell/panel/panel_bindings.h"
-#include "shell/panel/panel_ids.h"
+#include "shell/panel/panel_table.h"
 
 namespace quenor::ui {
 

@@ -12,6 +12,7 @@
 #include "shell/dialogs/dialog_builder.h"
 #include "shell/dialogs/labeled_slider.h"
 #include "shell/panel/synth_panel.h"
+#include "shell/window/main_window.h"
 
 namespace quenor::ui {
 
@@ -25,122 +26,78 @@ constexpr quint64 TICK_BURST_MS = 500;
 
 }  // namespace
 
-PatchValues WindowCommands::snapshot() { return PatchValues::of(panel_->patch()); }
+const PatchHistory& WindowCommands::history() const { return document_.history(); }
 
 void WindowCommands::resetHistory() {
-  history_.clear();
-  documents_.clear();
+  document_.resetHistory();
   burst_.reset();
-  current_ = snapshot();
-  syncDocument();
   updateEditMenu();
   showModified();
 }
 
-void WindowCommands::syncDocument() {
-  stepPath_ = panel_->patch().presetPath;
-  stepKnown_ = knownFile_;
-  stepCaption_ = window_ ? window_->windowTitle() : QString();
-}
-
-void WindowCommands::markIfNotClean() {
-  // Back at the values of the file last loaded or saved, there is nothing left to save.
-  panel_->patch().unsavedChanges = history_.isClean() ? 0 : 1;
-}
-
 void WindowCommands::showModified() {
   if (window_ && window_->windowTitle().contains(QLatin1String("[*]")))
-    window_->setWindowModified(panel_->patch().unsavedChanges != 0);
+    window_->setWindowModified(document_.modified());
 }
 
 bool WindowCommands::commitStep(const std::string& name) {
-  const PatchValues after = snapshot();
-  const bool changed = after != current_;
-  const std::size_t done = history_.position();
-  history_.record(name.empty() ? std::string("Change") : name, current_, after);
-  documents_.resize(history_.size());
-  if (history_.position() > done) {
-    // A step that loaded a preset takes its file along: undone, Save writes the old file again.
-    const std::string& path = panel_->patch().presetPath;
-    if (path != stepPath_)
-      documents_.back() =
-          DocumentStep{stepPath_, path,         stepKnown_,
-                       path,      stepCaption_, window_ ? window_->windowTitle() : QString()};
-  }
-  syncDocument();
+  const bool changed = document_.commit(name);
   burst_.reset();
-  current_ = after;
   updateEditMenu();
   marks_->update();
   showModified();
   return changed;
 }
 
-void WindowCommands::applyDocument(std::size_t index, bool undone) {
-  if (index >= documents_.size() || !documents_[index]) return;
-  const DocumentStep& d = *documents_[index];
-  panel_->patch().presetPath = undone ? d.pathBefore : d.pathAfter;
-  knownFile_ = undone ? d.knownBefore : d.knownAfter;
-  if (window_) window_->setWindowTitle(undone ? d.captionBefore : d.captionAfter);
-  syncDocument();
-}
-
 void WindowCommands::extendBurst(quint64 tickTime) {
-  const PatchValues after = snapshot();
   // Back where the burst began: the step goes, and the next tick starts a new one.
-  if (history_.extendLast(after))
+  if (document_.extendLast())
     burst_->lastTick = tickTime;
   else
     burst_.reset();
-  current_ = after;
   updateEditMenu();
   marks_->update();
   showModified();
 }
 
-void WindowCommands::restore(const PatchValues& values) {
-  closeEditor(false);
-  burst_.reset();
-  Patch& patch = panel_->patch();
-  values.applyTo(patch);
+void WindowCommands::showRestored(bool fileChanged) {
   panel_->showPatch();
-  patch.markChanged();  // the sound and the file no longer match what is shown
-  current_ = snapshot();
+  if (fileChanged && window_) {
+    const std::string caption = document_.caption();
+    window_->setWindowTitle((caption.empty() ? programCaption() : QString::fromStdString(caption)) +
+                            QStringLiteral("[*]"));
+  }
   updateEditMenu();
   marks_->update();
+  showModified();
+  changeEnded(true);
 }
 
 void WindowCommands::undo() {
-  if (!history_.canUndo()) return;
-  const std::size_t index = history_.position() - 1;
-  restore(history_.undo());
-  applyDocument(index, true);
-  markIfNotClean();
-  showModified();
-  changeEnded(true);
+  if (!document_.history().canUndo()) return;
+  closeEditor(false);
+  burst_.reset();
+  showRestored(document_.undo());
 }
 
 void WindowCommands::redo() {
-  if (!history_.canRedo()) return;
-  const std::size_t index = history_.position();
-  restore(history_.redo());
-  applyDocument(index, false);
-  markIfNotClean();
-  showModified();
-  changeEnded(true);
+  if (!document_.history().canRedo()) return;
+  closeEditor(false);
+  burst_.reset();
+  showRestored(document_.redo());
 }
 
 void WindowCommands::updateEditMenu() {
   QAction* undoAction = action(QStringLiteral("undo"));
   QAction* redoAction = action(QStringLiteral("redo"));
-  const QString undoName = QString::fromStdString(history_.undoName());
-  const QString redoName = QString::fromStdString(history_.redoName());
+  const QString undoName = QString::fromStdString(history().undoName());
+  const QString redoName = QString::fromStdString(history().redoName());
   undoAction->setText(undoName.isEmpty() ? QStringLiteral("&Undo")
                                          : QStringLiteral("&Undo ") + undoName);
   redoAction->setText(redoName.isEmpty() ? QStringLiteral("&Redo")
                                          : QStringLiteral("&Redo ") + redoName);
-  undoAction->setEnabled(history_.canUndo());
-  redoAction->setEnabled(history_.canRedo());
+  undoAction->setEnabled(history().canUndo());
+  redoAction->setEnabled(history().canRedo());
 }
 
 void WindowCommands::changeEnded(bool changed) {
@@ -148,6 +105,7 @@ void WindowCommands::changeEnded(bool changed) {
   burstEnd_.stop();
   if (!action(QStringLiteral("makeOnChange"))->isChecked()) return;
   panel_->onCommand(MAKE);
+  if (!broughtBack_) addSound("edit", "Edit");
   audition();
 }
 
@@ -160,7 +118,9 @@ void WindowCommands::audition() {
 
 void WindowCommands::afterCommand(int id) {
   const bool changed = commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
-  if (id == PRESET_LOAD || id == PRESET_SAVE) rememberCurrentPreset(panel_->presetCommandFile());
+  // A load that went through (new values, nothing unsaved): its sound is the list's newest.
+  if (id == PRESET_LOAD && changed && !document_.modified()) soundLoaded(document_.file().known);
+  if (id == MAKE) addSound("edit", "Edit");     // nothing when it is the newest sound already
   if (id != PRESET_LOAD) changeEnded(changed);  // a load has made its sound already
   // Heard while the window goes on, as a roll's or a change's sound is.
   if (id == MAKE && action(QStringLiteral("playAfterMake"))->isChecked()) audition();

@@ -10,13 +10,16 @@
 #include "shell/commands/lock_marks.h"
 #include "shell/dialogs/labeled_slider.h"
 #include "shell/panel/synth_panel.h"
+#include "shell/window/main_window.h"
+#include "shell/window/sound_dock.h"
 
 namespace quenor::ui {
 
 using namespace synthid;
 
 WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpCommands* help)
-    : window_(window), panel_(panel), values_(panel) {
+    : window_(window), panel_(panel), document_(panel->document()), values_(panel) {
+  document_.fileAdopted = [this](const std::string& file) { fileAdopted(file); };
   buildMenus(help);
   watchPanel();
   setLockedQuery([this](const QWidget* control) {
@@ -30,19 +33,35 @@ WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpComma
   burstEnd_.setInterval(BURST_END_MS);
   connect(&burstEnd_, &QTimer::timeout, this, [this]() { changeEnded(true); });
   resetHistory();
+  watchSoundDock();
+}
+
+void WindowCommands::watchSoundDock() {
+  sounds_ = SoundList::load(settingsFolderOfList());
+  auto* main = qobject_cast<MainWindow*>(window_.data());
+  dock_ = main ? main->soundDock() : nullptr;
+  if (!dock_) return;
+  connect(dock_, &SoundDock::broughtBack, this, &WindowCommands::bringBack);
+  connect(dock_, &SoundDock::playRequested, this, &WindowCommands::playEntry);
+  connect(dock_, &SoundDock::favouriteToggled, this, &WindowCommands::toggleFavourite);
+  connect(dock_, &SoundDock::renamed, this, &WindowCommands::renameEntry);
+  connect(dock_, &SoundDock::removeRequested, this, &WindowCommands::removeEntry);
+  connect(dock_, &SoundDock::capChanged, this, &WindowCommands::setSoundCap);
+  connect(dock_, &SoundDock::exportRequested, this,
+          [this](bool favouritesOnly) { exportEntries(favouritesOnly); });
+  dock_->showList(sounds_);
 }
 
 WindowCommands::~WindowCommands() {
+  document_.fileAdopted = nullptr;
   setLockedQuery({});
   if (window_) window_->removeEventFilter(this);
 }
 
 void WindowCommands::watchPanel() {
   const BuiltDialog& ui = panel_->controls();
-  // After the panel's own handlers, which were connected first.
-  for (QButtonGroup* group : ui.radioGroups())
-    connect(group, &QButtonGroup::idClicked, this, &WindowCommands::afterCommand);
-  connect(ui.commands(), &QButtonGroup::idClicked, this, &WindowCommands::afterCommand);
+  // Once the panel has handled a click.
+  connect(panel_, &SynthPanel::commandDone, this, &WindowCommands::afterCommand);
   for (int barId : panel_->sliderIds()) {
     LabeledSlider* slider = panel_->slider(barId);
     connect(slider, &LabeledSlider::userMoved, this, [this, barId]() { sliderMoved(barId); });

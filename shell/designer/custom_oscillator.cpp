@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* WORK_OSC = "WORK_OSC";
 constexpr const char* NO_WORK_OSC = "X";  // what the setting holds before any file
-constexpr int VALUE_TEXT_OFFSET = 500;
 
 FileDialogRequest oscillatorDialog(FileDialogRequest::Mode mode, const char* caption,
                                    const std::string& initialName) {

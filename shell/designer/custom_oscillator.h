@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/designer/designer_table.h"
 #include "shell/window/program_dialog.h"
 #include "soundfiles/oscillator_file.h"
 
@@ -15,13 +16,6 @@ namespace quenor::ui {
 
 class LabeledSlider;
 class SynthPanel;
-
-namespace customid {
-constexpr int HARMONIC_FIRST = 200;  // 200 ... 215, harmonic 1 ... 16; texts 700 ... 715
-constexpr int HARMONICS = 16;
-constexpr int LEVEL_MAX = 99;
-constexpr int MAKE = 234, TEST = 235, LOAD = 104, SAVE = 105;
-}  // namespace customid
 
 class CustomOscillatorDialog : public ProgramDialog {
   Q_OBJECT

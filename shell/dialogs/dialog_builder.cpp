@@ -625,14 +625,26 @@ class ReadingOrder final : public QObject {
 
 }  // namespace
 
-void setReadingOrder(const BuiltDialog& built, std::span<const int> ids) {
+void setReadingOrder(const BuiltDialog& built, const DialogSpec& spec) {
   QVector<QPointer<QWidget>> order;
   QWidget* form = nullptr;
-  for (int id : ids)
-    if (QWidget* w = built.control(id)) {
-      order.push_back(w);
-      form = w->parentWidget();
+  for (const ControlSpec& c : spec.controls) {
+    switch (c.kind) {
+      case ControlKind::BitmapButton:
+      case ControlKind::PushButton:
+      case ControlKind::CheckBox:
+      case ControlKind::RadioButton:
+      case ControlKind::HScrollBar:
+      case ControlKind::VScrollBar:
+        break;
+      default:
+        continue;
     }
+    QWidget* w = built.control(c.id);
+    if (!w || order.contains(w)) continue;
+    order.push_back(w);
+    form = w->parentWidget();
+  }
   if (!form) return;
   auto* filter = new ReadingOrder(order, form);
   QWidget* previous = nullptr;

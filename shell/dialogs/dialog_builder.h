@@ -118,9 +118,9 @@ class BuiltDialog {
   QVector<QWidget*> widgets_;
 };
 
-// Tab and Shift+Tab go through the controls with these ids in this order (ids the dialog lacks
-// are skipped); the others follow in table order.
-void setReadingOrder(const BuiltDialog& built, std::span<const int> ids);
+// Tab and Shift+Tab go through the dialog's buttons, switches and sliders in the order of its
+// table (Qt's own order would stop once at each button group).
+void setReadingOrder(const BuiltDialog& built, const DialogSpec& spec);
 
 // Builds the controls of spec as children of form, sets the form's font, grey background and
 // fixed size (the dialog's size in units), and names every control for accessibility: its

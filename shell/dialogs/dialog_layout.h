@@ -1,5 +1,6 @@
 // The program's dialogs as data: every control with its id, kind, text and rectangle in dialog
-// units, in the order the dialog creates them, and the Patch parameter it sets (the parameter
+// units, in the order the dialog creates them (which is also the order Tab goes through the
+// panel's controls), and the Patch parameter it sets (the parameter
 // table, patch/parameters.h, gives its range, unit, label and names). One builder turns a
 // DialogSpec into widgets; no other code places a control by hand. Plain data, no Qt.
 #pragma once
@@ -56,10 +57,66 @@ struct DialogSpec {
   int left = 0, top = 0;  // modal dialogs: position in the owner's client area, dialog units
 };
 
-// The four dialogs of the program.
-const DialogSpec& dialogSynth();   // the main panel, 483 x 292
-const DialogSpec& dialogCustom();  // the custom oscillator designer
-const DialogSpec& dialogIntro();   // the first-run welcome box
-const DialogSpec& dialogAbout();   // the About box
+// A slider's value text: its bar's id + 500, in every dialog.
+constexpr int VALUE_TEXT_OFFSET = 500;
+
+// The four dialogs' tables stand beside the code that shows them: the panel's in
+// shell/panel/panel_table.h, the designer's in shell/designer/designer_table.h, the welcome and
+// About boxes' in shell/window/box_tables.h, each with the ids of its controls.
+
+// The rows the tables are written with. Rectangles are x, y, width, height in dialog units.
+namespace rows {
+
+constexpr ControlSpec control(int id, ControlKind kind, const char* text, int x, int y, int width,
+                              int height) {
+  ControlSpec c;
+  c.id = id;
+  c.kind = kind;
+  c.text = text;
+  c.x = x;
+  c.y = y;
+  c.width = width;
+  c.height = height;
+  return c;
+}
+
+constexpr ControlSpec radio(int id, const char* text, int x, int y, int width, int height,
+                            int group) {
+  ControlSpec c = control(id, ControlKind::RadioButton, text, x, y, width, height);
+  c.group = group;
+  return c;
+}
+
+// A picture that does nothing, bitmap id + 1000.
+constexpr ControlSpec bitmapLabel(int id, int x, int y, int width, int height) {
+  ControlSpec c = control(id, ControlKind::BitmapLabel, "", x, y, width, height);
+  c.bitmap = id + 1000;
+  return c;
+}
+
+constexpr ControlSpec picture(int id, const char* text, int x, int y, int width, int height,
+                              int bitmap) {
+  ControlSpec c = control(id, ControlKind::Picture, text, x, y, width, height);
+  c.bitmap = bitmap;
+  return c;
+}
+
+// The value text of the bar barId.
+constexpr ControlSpec valueText(int barId, ControlKind kind, const char* text, int x, int y,
+                                int width, int height) {
+  return control(barId + VALUE_TEXT_OFFSET, kind, text, x, y, width, height);
+}
+
+constexpr ControlSpec disabled(ControlSpec c) {
+  c.disabled = true;
+  return c;
+}
+
+constexpr ControlSpec defaultButton(ControlSpec c) {
+  c.defaultButton = true;
+  return c;
+}
+
+}  // namespace rows
 
 }  // namespace quenor::ui

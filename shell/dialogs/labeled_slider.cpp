@@ -261,10 +261,20 @@ void LabeledSlider::setValue(int value) {
     noteUpdate(position);
   else
     horizontalUpdate(position);
+  // Beyond the range: the thumb stays at its end, the text and the value are the value's.
+  if (kind_ != Kind::Harmonic && value != value_) {
+    value_ = value;
+    show(textOf(value));
+  }
+}
+
+std::string LabeledSlider::textOf(int value) const {
+  if (kind_ == Kind::Note) return quenor::noteText(value);
+  return kind_ == Kind::Harmonic ? harmonicText(value, unit_) : numberText(value, unit_);
 }
 
 void LabeledSlider::setUserValue(int value) {
-  setValue(value);
+  setValue(std::clamp<int>(value, std::min(start_, end_), std::max(start_, end_)));
   if (kind_ != Kind::Harmonic && patch_) patch_->markChanged();
   emit userMoved(this->value());
 }
@@ -304,18 +314,18 @@ void LabeledSlider::onAction(int) {
 void LabeledSlider::onReleased() { userScrolled(bar_->sliderPosition()); }
 
 void LabeledSlider::verticalUpdate(int position) {
-  stored_ = static_cast<int16_t>(end_ - position);
-  show(kind_ == Kind::Harmonic ? harmonicText(value(), unit_) : numberText(value(), unit_));
+  value_ = static_cast<int16_t>(static_cast<int16_t>(end_ - position) + start_);
+  show(textOf(value_));
 }
 
 void LabeledSlider::horizontalUpdate(int position) {
-  stored_ = static_cast<int16_t>(position);
-  show(numberText(value(), unit_));
+  value_ = static_cast<int16_t>(position + start_);
+  show(textOf(value_));
 }
 
 void LabeledSlider::noteUpdate(int position) {
-  stored_ = static_cast<int16_t>(position);
-  show(quenor::noteText(position));
+  value_ = static_cast<int16_t>(position);
+  show(textOf(value_));
 }
 
 void LabeledSlider::show(const std::string& text) {

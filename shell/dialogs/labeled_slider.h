@@ -48,13 +48,15 @@ class LabeledSlider : public QObject {
                                                    Patch* patch);
 
   // Puts the thumb at the value (horizontal: v - start; vertical: end - v, so the top is the
-  // highest value), clamped to the bar, and shows it. Marks nothing.
+  // highest value), clamped to the bar, and shows it. Marks nothing. The panel's sliders show a
+  // value beyond their range as it is (a preset's pre-gain of 400: the thumb at the right end,
+  // the text and the screen reader's value 400); the designer's take the nearer end.
   void setValue(int value);
-  // A value the user typed: set as setValue does, then marked and announced (userMoved) as a
-  // move of the thumb would be.
+  // A value the user typed: clamped to the range, set as setValue does, then marked and
+  // announced (userMoved) as a move of the thumb would be.
   void setUserValue(int value);
-  // The stored value + start; a value set outside the range comes back clamped.
-  int16_t value() const { return static_cast<int16_t>(stored_ + start_); }
+  // The value shown: the thumb's, or the one set beyond the range.
+  int value() const { return value_; }
 
   // Page step for a span end - start: 16 for the byte-sized spans 127, 128, 254, 255 and 256,
   // 50 for a multiple of 100, else a tenth of the span.
@@ -92,6 +94,8 @@ class LabeledSlider : public QObject {
   void horizontalUpdate(int position);
   void noteUpdate(int position);
   void show(const std::string& text);
+  // The value text of a value: "%+05d %s" (the designer's "%+03d %s"), or the note's name.
+  std::string textOf(int value) const;
   void userScrolled(int position);
   // A wheel tick with Shift or Ctrl: the bar gets the tick as one of `units` units.
   bool fineWheel(QWheelEvent* event, int units);
@@ -107,7 +111,7 @@ class LabeledSlider : public QObject {
   int16_t end_;
   std::string unit_;
   Patch* patch_;
-  int16_t stored_ = 0;
+  int value_ = 0;
   QString text_;
   // The fine drag in progress: pointer and thumb position when it began, and its units.
   struct FineDrag {

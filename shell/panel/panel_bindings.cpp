@@ -1,6 +1,6 @@
 #include "shell/panel/panel_bindings.h"
 
-#include "shell/panel/panel_ids.h"
+#include "shell/panel/panel_table.h"
 
 namespace quenor::ui {
 
@@ -24,16 +24,15 @@ bool isSliderBar(int dialogId) {
 }
 
 int barOf(int dialogId) {
-  return !isSliderBar(dialogId) && isSliderBar(dialogId - synthid::VALUE_TEXT_OFFSET)
-             ? dialogId - synthid::VALUE_TEXT_OFFSET
+  return !isSliderBar(dialogId) && isSliderBar(dialogId - VALUE_TEXT_OFFSET)
+             ? dialogId - VALUE_TEXT_OFFSET
              : dialogId;
 }
 
 const ControlSpec* boundControl(int dialogId) {
   if (const ControlSpec* c = directlyBound(dialogId)) return c;
   // Only bars have a value text.
-  if (isSliderBar(dialogId - synthid::VALUE_TEXT_OFFSET))
-    return directlyBound(dialogId - synthid::VALUE_TEXT_OFFSET);
+  if (isSliderBar(dialogId - VALUE_TEXT_OFFSET)) return directlyBound(dialogId - VALUE_TEXT_OFFSET);
   return nullptr;
 }
 

@@ -25,22 +25,6 @@ namespace {
 
 constexpr int STAGES = 5;
 
-// The order Tab goes through the panel: the areas as they are read (oscillator, filter, GEN,
-// then envelopes, effects, output), each row by row.
-constexpr int READING_ORDER[] = {
-    // Oscillator: pages, waveforms, then each slider row with the switch beside it.
-    101, 102, 103, 104, 105, 106, 107, 108, 109, 222, 69, 110, 111, 117, 166, 114, 113, 115, 116,
-    // Filter.
-    8787, 8788, 8789, 486, 63, 65, 64, 68, 66, 67,
-    // GEN: Make and Help, the preset buttons, the base note and the three switches.
-    234, 456, 10074, 74, 75, 9052, 9051, 9053,
-    // Envelopes: pages, Like Amp, then each stage's time and level.
-    777, 778, 779, 73, 54, 1054, 55, 1055, 56, 1056, 57, 1057, 58, 1058,
-    // Effects, row by row.
-    3097, 3100, 3102, 3101, 3098, 3103, 3104,
-    // Output.
-    235, 301, 302, 303, 79, 85, 84};
-
 // Commands that change no Patch value and so leave the change marks alone.
 bool changesNothing(int id) {
   return id == PRESET_SAVE || id == OUTPUT_SAVE || (id >= OSC_PAGE_FIRST && id <= OSC_PAGE_LFO) ||
@@ -48,12 +32,6 @@ bool changesNothing(int id) {
          id == PRESET_LOAD;
 }
 
-// The stored waveform code of a waveform button.
-int16_t waveformCode(int buttonId) {
-  for (const ControlSpec& c : dialogSynth().controls)
-    if (c.id == buttonId && c.param == Param::OscWaveform) return c.value;
-  return wave::SAW;
-}
 // The extension of a file name without its dot ("WAV" for "*.WAV"); empty when it has none.
 std::string extensionOf(const std::string& name) {
   const auto dot = name.find_last_of('.');
@@ -70,7 +48,7 @@ SynthPanel::SynthPanel(uint8_t* buffer, QWidget* parent)
   synth_.patch.setObserver(this);
   createSliders();
   wire();
-  setReadingOrder(ui_, READING_ORDER);
+  setReadingOrder(ui_, dialogSynth());
 
   // The output format is the settings' (a preset carries none); the rest a fresh Patch's.
   Patch& p = patch();
@@ -121,7 +99,10 @@ void SynthPanel::wire() {
   }
 }
 
-void SynthPanel::onClicked(int id) { onCommand(id, 0); }
+void SynthPanel::onClicked(int id) {
+  onCommand(id, 0);
+  emit commandDone(id);
+}
 
 LabeledSlider* SynthPanel::slider(int barId) const {
   const auto it = sliders_.find(barId);
@@ -168,11 +149,6 @@ void SynthPanel::setSlider(int id, int value) {
   if (LabeledSlider* s = slider(id)) s->setValue(value);
 }
 
-int SynthPanel::sliderValue(int id) const {
-  const LabeledSlider* s = slider(id);
-  return s ? s->value() : 0;
-}
-
 int SynthPanel::selectedId(int anyButtonOfGroup, int fallback) const {
   const QButtonGroup* group = ui_.groupOf(anyButtonOfGroup);
   if (!group || group->checkedId() == -1) return fallback;
@@ -216,17 +192,14 @@ void SynthPanel::showGroup(ParamGroup group) {
         setSlider(c.id, value);
         break;
       case ParamKind::Switch:
-        setChecked(c.id, value != 0);
+        setChecked(c.id, switchOn(row.key, value));
         break;
-      case ParamKind::Choice: {
-        // Once per group. A waveform code no button stands for keeps the button shown; any
-        // other value without a button selects none.
+      case ParamKind::Choice:
+        // Once per group; a value no button stands for selects none.
         if (shownChoice[static_cast<std::size_t>(row.key)]) break;
         shownChoice[static_cast<std::size_t>(row.key)] = true;
-        const int button = buttonFor(row.key, value);
-        if (button || row.key != Param::OscWaveform) select(c.id, button);
+        select(c.id, buttonFor(row.key, value));
         break;
-      }
       case ParamKind::Path:
       case ParamKind::Hidden:
         break;
@@ -234,20 +207,8 @@ void SynthPanel::showGroup(ParamGroup group) {
   }
 }
 
-void SynthPanel::keepShown(ParamGroup group) {
-  Patch& p = patch();
-  for (const ControlSpec& c : dialogSynth().controls) {
-    if (!c.param || parameter(*c.param).group != group) continue;
-    const Parameter& row = parameter(*c.param);
-    if (row.kind == ParamKind::Number) row.set(p, recordOf(row), sliderValue(c.id));
-    if (row.kind == ParamKind::Switch) row.set(p, recordOf(row), isChecked(c.id));
-  }
-  if (group == ParamGroup::Oscillator) shownOscillator().waveform = waveformCode(shownWaveform());
-}
-
 void SynthPanel::showOscillatorPage() {
   showGroup(ParamGroup::Oscillator);
-  keepShown(ParamGroup::Oscillator);
   nameSliders();
   applyOscillatorRules();
 }
@@ -257,7 +218,6 @@ void SynthPanel::showEnvelopePage() {
     for (int id : {STAGE_TIME_FIRST + s, STAGE_LEVEL_FIRST + s})
       if (QWidget* bar = control(id)) bar->setEnabled(true);
   showGroup(ParamGroup::Envelope);
-  keepShown(ParamGroup::Envelope);
   nameSliders();
   applyEnvelopeRules();
 }
@@ -267,10 +227,8 @@ void SynthPanel::showAll() {
   select(ENV_PAGE_FIRST, shownEnvPage_);
   showOscillatorPage();
   showGroup(ParamGroup::Filter);
-  keepShown(ParamGroup::Filter);
   showEnvelopePage();
   showGroup(ParamGroup::Word);
-  keepShown(ParamGroup::Word);
 }
 
 void SynthPanel::writeControl(int id) {
@@ -279,36 +237,6 @@ void SynthPanel::writeControl(int id) {
   const Parameter& row = parameter(*c->param);
   if (row.kind == ParamKind::Switch) row.set(patch(), recordOf(row), isChecked(id));
   if (row.kind == ParamKind::Choice) row.set(patch(), recordOf(row), c->value);
-}
-
-void SynthPanel::keepShownOver(const Patch& before) {
-  Patch& p = patch();
-  for (const Parameter& row : PARAMETERS) {
-    const int record = recordOf(row);
-    if (row.kind == ParamKind::Path) {
-      // An unchanged name keeps the bytes after its terminator, so it saves identically.
-      const std::string shown = before.oscillators[static_cast<std::size_t>(record)].path();
-      if (shownOscillator().path() != shown) shownOscillator().setPath(shown);
-      continue;
-    }
-    const bool fromFile = row.key == Param::BaseNote || row.key == Param::BoostAmp ||
-                          row.key == Param::LengthX2 || row.key == Param::OptimiseAmp ||
-                          row.key == Param::Reserved;
-    if (!fromFile) row.set(p, record, row.get(before, record));
-  }
-  for (Param key : {Param::BaseNote, Param::BoostAmp, Param::LengthX2, Param::OptimiseAmp}) {
-    for (const ControlSpec& c : dialogSynth().controls) {
-      if (c.param != key) continue;
-      const Parameter& row = parameter(key);
-      if (row.kind == ParamKind::Number) {
-        setSlider(c.id, row.get(p, 0));
-        row.set(p, 0, sliderValue(c.id));
-      } else {
-        setChecked(c.id, row.get(p, 0) != 0);
-        row.set(p, 0, isChecked(c.id));
-      }
-    }
-  }
 }
 
 void SynthPanel::applyOscillatorRules() {
@@ -401,14 +329,11 @@ bool SynthPanel::onCommand(int id, int code) {
       playOutput(true);
       return true;
     case PRESET_SAVE:
-      // A save that went through has named the Patch after the file it wrote.
-      presetCommandFile_ = synth_.savePreset() ? patch().presetPath : std::string();
+      document_.save();
       return true;
-    case PRESET_LOAD: {
-      const Synth::LoadResult load = synth_.loadPresetReporting("");
-      presetCommandFile_ = load.loaded() ? load.path : std::string();
+    case PRESET_LOAD:
+      document_.load("");
       return true;
-    }
     case OUTPUT_SAVE:
       exportSoundFromWindow(synth_);
       return true;
@@ -426,11 +351,7 @@ bool SynthPanel::onCommand(int id, int code) {
   }
 }
 
-void SynthPanel::changed(bool whole, const Patch& before) {
-  if (whole)
-    showAll();
-  else
-    keepShownOver(before);
-}
+// A load, a roll or a preset that ended early: the panel shows what the Patch now holds.
+void SynthPanel::changed(bool, const Patch&) { showAll(); }
 
 }  // namespace quenor::ui

@@ -2,7 +2,10 @@
 // buttons and the Help button. It owns the Synth (the Patch and its Renderer). The Patch is the
 // only state: each control is bound to a parameter by the panel's dialog table, a user's change
 // of a control is written into the Patch at once, and the controls show the Patch's values of
-// the shown pages (after a page change, an undo step, a load or a roll).
+// the shown pages (after a page change, an undo step, a load or a roll). Showing writes nothing:
+// a value beyond a control's range stays in the Patch as it came (the slider's thumb at its end,
+// its text the value; a switch checked as Make reads it; no radio button for a value none
+// stands for), so every page makes what quenor-render makes of the same file.
 #pragma once
 
 #include <QWidget>
@@ -12,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "patch/document.h"
 #include "patch/parameters.h"
 #include "patch/synth.h"
 #include "shell/dialogs/dialog_builder.h"
-#include "shell/panel/panel_ids.h"
+#include "shell/panel/panel_table.h"
 
 class QAbstractButton;
 class QScrollBar;
@@ -35,6 +39,9 @@ class SynthPanel : public QWidget, public PatchObserver {
 
   Synth& synth() { return synth_; }
   Patch& patch() { return synth_.patch; }
+  // The Patch's document: its file, its caption, its undo steps. The panel's Load.. and Save..
+  // go through it.
+  Document& document() { return document_; }
   const BuiltDialog& controls() const { return ui_; }
   QWidget* control(int id) const { return ui_.control(id); }
   LabeledSlider* slider(int barId) const;
@@ -61,8 +68,6 @@ class SynthPanel : public QWidget, public PatchObserver {
   // Off: the Play button is disabled and playOutput does nothing.
   void setPlaybackOn(bool on);
   bool playbackOn() const { return playbackOn_; }
-  // The file the last Load.. or Save.. loaded or wrote (empty: cancelled or failed).
-  const std::string& presetCommandFile() const { return presetCommandFile_; }
 
   int shownOscPage() const { return shownOscPage_; }
   int shownEnvPage() const { return shownEnvPage_; }
@@ -77,6 +82,9 @@ class SynthPanel : public QWidget, public PatchObserver {
  signals:
   // The Help button: the main window shows the Help menu under it.
   void helpRequested(int id);
+  // A click on a button, check box or radio button has been handled (its change is in the
+  // Patch, a Load.. or Save.. has named its file): the window's step ends here.
+  void commandDone(int id);
 
  private:
   void createSliders();
@@ -85,24 +93,17 @@ class SynthPanel : public QWidget, public PatchObserver {
   void setChecked(int id, bool on);
   bool isChecked(int id) const;
   void setSlider(int id, int value);
-  int sliderValue(int id) const;
   int selectedId(int anyButtonOfGroup, int fallback) const;
   // Checks the radio button id of its group; 0 (no button) checks none.
   void select(int anyButtonOfGroup, int id);
   // The record a parameter is shown from, and the shown oscillator's record.
   int recordOf(const Parameter& p) const;
   OscillatorSettings& shownOscillator();
-  // The controls of the group show the Patch's values of the shown record; then the Patch takes
-  // what they show (a value beyond a slider's range is clamped, a switch is 0 or 1, a waveform
-  // code no button stands for becomes the shown button's).
+  // The controls of the group show the Patch's values of the shown record.
   void showGroup(ParamGroup group);
-  void keepShown(ParamGroup group);
   void showAll();
   // A user's toggle of a check box or radio button that sets a parameter: into the Patch.
   void writeControl(int id);
-  // After a preset file that ended early: the shown pages, the filter and the radio words keep
-  // what they showed; the base note and the three switches show what the file gave.
-  void keepShownOver(const Patch& before);
   void showOscillatorPage();
   void showEnvelopePage();
   void applyOscillatorRules();
@@ -110,6 +111,7 @@ class SynthPanel : public QWidget, public PatchObserver {
   void nameSliders();
 
   Synth synth_;
+  Document document_{synth_};
   BuiltDialog ui_;
   std::map<int, std::unique_ptr<LabeledSlider>> sliders_;
 
@@ -117,7 +119,6 @@ class SynthPanel : public QWidget, public PatchObserver {
   int shownOscPage_ = synthid::OSC_PAGE_FIRST;
   int shownEnvPage_ = synthid::ENV_PAGE_FIRST;
   bool playbackOn_ = true;
-  std::string presetCommandFile_;
 };
 
 }  // namespace quenor::ui

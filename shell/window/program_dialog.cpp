@@ -8,11 +8,6 @@
 
 namespace quenor::ui {
 
-namespace {
-constexpr int ID_VERSION_TEXT = 393;
-constexpr int ID_INTRO_HELP_PICTURE = 456;  // the welcome box's picture of the Help button
-}  // namespace
-
 ProgramDialog::ProgramDialog(const DialogSpec& spec, QWidget* owner)
     : QDialog(owner), built_(buildDialog(spec, this)) {
   setObjectName(QString::fromUtf8(spec.name));
@@ -55,21 +50,21 @@ void ProgramDialog::setControlText(int id, const QString& text) {
 }
 
 void ProgramDialog::onCommand(int id) {
-  if (id == ID_OK_BUTTON) accept();
+  if (id == boxid::OK) accept();
 }
 
 void runIntroBox(QWidget* owner) {
   ProgramDialog intro(dialogIntro(), owner);
-  intro.setControlText(ID_VERSION_TEXT, QStringLiteral("Version ") + versionText());
+  intro.setControlText(boxid::VERSION_TEXT, QStringLiteral("Version ") + versionText());
   // The help button's picture only shows what to look for: it takes no focus, OK has it.
-  if (QWidget* help = intro.control(ID_INTRO_HELP_PICTURE)) help->setFocusPolicy(Qt::NoFocus);
-  if (QWidget* ok = intro.control(ID_OK_BUTTON)) ok->setFocus(Qt::OtherFocusReason);
+  if (QWidget* help = intro.control(boxid::HELP_PICTURE)) help->setFocusPolicy(Qt::NoFocus);
+  if (QWidget* ok = intro.control(boxid::OK)) ok->setFocus(Qt::OtherFocusReason);
   intro.exec();
 }
 
 void runAboutBox(QWidget* owner) {
   ProgramDialog about(dialogAbout(), owner);
-  about.setControlText(ID_VERSION_TEXT, QStringLiteral("Version ") + versionText());
+  about.setControlText(boxid::VERSION_TEXT, QStringLiteral("Version ") + versionText());
   about.exec();
 }
 

@@ -1,16 +1,15 @@
 // The program's modal dialogs (the welcome box, the About box, the oscillator designer): a light
 // grey dialog built from its table, placed at the table's position in the owner's client area,
-// closed by its OK button (id 1) or the window's close button.
+// closed by its OK button (boxid::OK) or the window's close button.
 #pragma once
 
 #include <QDialog>
 
 #include "shell/dialogs/dialog_builder.h"
 #include "shell/dialogs/dialog_layout.h"
+#include "shell/window/box_tables.h"
 
 namespace quenor::ui {
-
-constexpr int ID_OK_BUTTON = 1;
 
 class ProgramDialog : public QDialog {
   Q_OBJECT

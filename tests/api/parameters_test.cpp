@@ -59,15 +59,18 @@ TEST(ApiParameters, ValueTextsAreTheSlidersTexts) {
       {"word.baseNote", 49, "C#4"},
       {"word.baseNote", 48, "C 4"},
       {"word.baseNote", 96, "C 8"},
-      {"word.baseNote", 200, "C 8"},
+      {"word.baseNote", 200, "G#16"},  // beyond the range: as it is
+      {"word.baseNote", -1, "B -1"},
       {"oscillator.pulseWidth", 50, "+0050 %"},
       {"oscillator.frequency", -2400, "-2400 khz"},
-      {"oscillator.frequency", 9999, "+2400 khz"},
+      {"oscillator.frequency", 9999, "+9999 khz"},
       {"filter.cutoff", 64, "+0064 "},
       {"oscillator.waveform", quenor_parameter_choice_value(param("oscillator.waveform"), 1),
        "Saw"},
       {"word.effect", -1, ""},
       {"oscillator.mute", 1, "1"},
+      {"oscillator.mute", 5, "1"},
+      {"envelope.likeAmp", 2, "0"},  // a Make reads only 1 as on
       {"oscillator.filePath", 0, ""},
   };
   for (const Case& c : cases)

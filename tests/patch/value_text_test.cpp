@@ -17,10 +17,10 @@ TEST(ValueText, EachKindShowsWhatTheWindowShows) {
       {Param::BaseNote, 49, "C#4"},
       {Param::BaseNote, 59, "B 4"},
       {Param::BaseNote, 96, "C 8"},
-      {Param::BaseNote, -5, "C 0"},  // kept to the slider's range first
+      {Param::BaseNote, -5, "G -1"},  // a value past the slider's range shows as stored
       {Param::OscPulseWidth, 50, "+0050 %"},
       {Param::OscFrequency, -2400, "-2400 khz"},
-      {Param::OscFrequency, 3000, "+2400 khz"},
+      {Param::OscFrequency, 3000, "+3000 khz"},
       {Param::OscLfoDepth, -7, "-0007 "},
       {Param::EnvTime2, 400, "+0400 "},
       {Param::FilterEmphasis, 256, "+0256 "},

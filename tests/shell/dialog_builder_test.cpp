@@ -15,6 +15,7 @@
 
 #include "shell/dialogs/bitmap_button.h"
 #include "shell/dialogs/dialog_builder.h"
+#include "shell/panel/panel_table.h"
 #include "tests/shell/support/widget_driver.h"
 
 using namespace quenor::ui;

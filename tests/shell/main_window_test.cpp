@@ -18,6 +18,7 @@
 #include "shell/dialogs/dialog_layout.h"
 #include "shell/help/help_window.h"
 #include "shell/settings/settings.h"
+#include "shell/window/box_tables.h"
 #include "shell/window/logo_pane.h"
 #include "shell/window/main_window.h"
 #include "shell/window/program_dialog.h"

@@ -6,6 +6,7 @@
 #include "patch/randomize.h"
 #include "shell/commands/step_names.h"
 #include "shell/panel/panel_bindings.h"
+#include "shell/panel/panel_table.h"
 
 using namespace quenor;
 using namespace quenor::ui;
