@@ -25,6 +25,7 @@
 #include "engine/renderer.h"
 #include "output/playback.h"
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 #include "patch/randomize.h"
 #include "patch/sound_export.h"
 #include "shell/app/app.h"
@@ -836,6 +837,24 @@ class WindowCommandsTest : public QObject {
     sink.fileAnswers = {FileDialogResult{(folder + QStringLiteral("/x.wav")).toStdString(), 0}};
     QCOMPARE(w.commands->exportEntries(false), 2);
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/zap.wav")));
+
+    // Dragged out, an entry is its preset file, named as the entry, and its text.
+    const QModelIndex row = dock->tree()->model()->index(0, NAME_COLUMN);
+    std::unique_ptr<QMimeData> dragged(dock->tree()->model()->mimeData({row}));
+    QVERIFY(dragged && dragged->hasUrls());
+    const QString file = dragged->urls().front().toLocalFile();
+    QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("zap.syn"));
+    const std::vector<uint8_t>& zap = w.commands->sounds().entries()[0].preset;
+    QCOMPARE(fileBytes(file), QByteArray(reinterpret_cast<const char*>(zap.data()),
+                                         static_cast<qsizetype>(zap.size())));
+    QCOMPARE(dragged->text().toStdString(), presetText(zap));
+    // F6 takes the keyboard from the panel to the list and back.
+    w.button(synthid::MAKE)->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([&w]() { return w.button(synthid::MAKE)->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), dock->tree());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(w.panel->isAncestorOf(QApplication::focusWidget()));
 
     // The next run finds the list as it was left.
     const std::vector<SoundEntry> kept = w.commands->sounds().entries();
