@@ -985,8 +985,19 @@ class WindowCommandsTest : public QObject {
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts.size(), 9);  // eight and "Clear List"
     QCOMPARE(texts[0], QStringLiteral("&1 ") + QString::fromStdString(at(4)));
+    QVERIFY(w.commands->recentMenu()->actions().back()->isEnabled());
     w.commands->recentMenu()->actions().back()->trigger();
     QVERIFY(recentPresets().empty());
+    // An empty list shows "(none)", and Clear List is greyed.
+    QStringList empty;
+    QList<bool> enabled;
+    for (QAction* a : w.commands->recentMenu()->actions()) {
+      if (a->isSeparator()) continue;
+      empty << a->text();
+      enabled << a->isEnabled();
+    }
+    QCOMPARE(empty, (QStringList{QStringLiteral("(none)"), QStringLiteral("&Clear List")}));
+    QCOMPARE(enabled, (QList<bool>{false, false}));
   }
 
   void locksHoldAcrossRollsAndShowTheirMark() {
@@ -1313,6 +1324,22 @@ class WindowCommandsTest : public QObject {
     };
     QVERIFY(!drop(sound, onFilter));  // a sound only on the oscillator area
     QVERIFY(!drop(dir_.filePath(QStringLiteral("notes.txt")), onOscillators));
+    // A File oscillator holds 199 bytes of path: a longer one is not offered as droppable.
+    const QString folder = dir_.path() + QLatin1Char('/');
+    const QString longest =
+        folder + QString(199 - folder.size() - 4, QLatin1Char('x')) + QStringLiteral(".wav");
+    QCOMPARE(longest.toStdString().size(), std::size_t{199});
+    QVERIFY(!drop(folder + QLatin1Char('y') + longest.mid(folder.size()), onOscillators));
+    {  // several files at once: none of them
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(sound), QUrl::fromLocalFile(sound)});
+      QDragEnterEvent enter(onOscillators, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&w.window, &enter);
+      QVERIFY(!enter.isAccepted());
+    }
+    QVERIFY(drop(longest, onOscillators));
+    QCOMPARE(w.panel->patch().oscillators[0].path(), longest.toStdString());
+    w.trigger("undo");
     QVERIFY(drop(sound, onOscillators));
     QCOMPARE(w.panel->shownWaveform(), synthid::WAVE_FILE);
     QVERIFY(w.button(synthid::WAVE_FILE)->isChecked());
