@@ -933,6 +933,35 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("jump"));
   }
 
+  // "Save now?" Yes and then a cancelled save: Open Recent and a drop load nothing over the edits.
+  void aCancelledSaveBeforeALoadKeepsTheEdits() {
+    RecordingSink sink;
+    Window w;
+    Patch other;
+    other.filter.cutoff = 3;
+    const QString path = dir_.filePath(QStringLiteral("recent.syn"));
+    writePreset(path, other);
+    rememberRecentPreset(path.toStdString());
+    clickButton(w.button(synthid::LENGTH_X2));
+    const PatchValues edited = PatchValues::of(w.panel->patch());
+    const std::size_t steps = w.commands->history().size();
+    QMenu* recent = w.commands->recentMenu();
+    emit recent->aboutToShow();
+    const QPoint onFilter = w.bar(synthid::FILTER_CUTOFF)->mapTo(&w.window, QPoint(4, 4));
+    for (int way = 0; way < 2; ++way) {
+      sink.boxAnswers = {box::ID_YES};    // "There are unsaved changes. Save now?"
+      sink.fileAnswers = {std::nullopt};  // the Save Preset As dialog cancelled
+      if (way == 0)
+        recent->actions().front()->trigger();
+      else
+        QVERIFY(w.commands->dropFile(path, onFilter));
+      QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
+      QVERIFY(PatchValues::of(w.panel->patch()) == edited);
+      QVERIFY(w.panel->patch().unsavedChanges);
+      QCOMPARE(w.commands->history().size(), steps);
+    }
+  }
+
   void aPresetLoadedAtStartUpIsRemembered() {
     const QString path = dir_.filePath(QStringLiteral("start.syn"));
     writePreset(path, Patch());
