@@ -824,7 +824,15 @@ class WindowCommandsTest : public QObject {
     dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
     QTest::keyClick(dock->tree(), Qt::Key_Delete);
     QCOMPARE(w.commands->sounds().size(), std::size_t{2});
-    w.commands->renameEntry(0, QStringLiteral("zap"));
+    // F2 opens the name for editing; Return renames.
+    dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
+    QTest::keyClick(dock->tree(), Qt::Key_F2);
+    auto* nameEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(nameEditor);
+    nameEditor->selectAll();
+    QTest::keyClicks(nameEditor, QStringLiteral("zap"));
+    QTest::keyClick(nameEditor, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&w]() { return w.commands->sounds().entries()[0].name == "zap"; }));
     QCOMPARE(dock->tree()->topLevelItem(0)->text(NAME_COLUMN), QStringLiteral("zap"));
     QCOMPARE(dock->tree()->accessibleName(), QStringLiteral("Sounds"));
 
