@@ -25,6 +25,9 @@
 
 #if defined(_WIN32)
 #define QUENOR_API
+#elif defined(__EMSCRIPTEN__)
+/* Kept and exported from a WebAssembly build (what EMSCRIPTEN_KEEPALIVE stands for). */
+#define QUENOR_API __attribute__((used, visibility("default")))
 #elif defined(__GNUC__)
 #define QUENOR_API __attribute__((visibility("default")))
 #else
