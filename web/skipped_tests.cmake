@@ -13,7 +13,10 @@ set(QUENOR_WEB_SKIPPED_output
     SaveOutput.FailedWriteLeavesTheExistingFileIntact)
 set(QUENOR_WEB_SKIPPED_patch
     # a file-size limit stands for a full disk
-    PresetBadInput.FullDiskKeepsThePreviousPreset)
+    PresetBadInput.FullDiskKeepsThePreviousPreset
+    # the resident set from /proc/self/statm: under node, node's own process (its compiler and
+    # collector), not the module's memory, in a 32-bit long
+    MakeSoak.TenThousandRandomPatchesKeepNoMemory)
 set(QUENOR_WEB_SKIPPED_soundfiles
     # a file-size limit stands for a full disk
     SoundFileBadInput.FullDiskKeepsThePreviousOscillatorFile
@@ -28,4 +31,6 @@ set(QUENOR_WEB_SKIPPED_soundfiles
     FileIoTest.WritesReachTheDiskBeforeTheRename
     WaveSamples.AReadErrorGivesTheSystemsReason
     # a sparse file of 4 GiB
-    WaveSamples.ASourcePastTheLimitIsRefusedBeforeAnythingIsRead)
+    WaveSamples.ASourcePastTheLimitIsRefusedBeforeAnythingIsRead
+    # paths of Linux's PATH_MAX: emscripten's file layer refuses them as too long
+    FileIoTest.TheLongestPathsTheSystemAcceptsAreWritten)
