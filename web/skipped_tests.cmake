@@ -13,10 +13,7 @@ set(QUENOR_WEB_SKIPPED_output
     SaveOutput.FailedWriteLeavesTheExistingFileIntact)
 set(QUENOR_WEB_SKIPPED_patch
     # a file-size limit stands for a full disk
-    PresetBadInput.FullDiskKeepsThePreviousPreset
-    # the resident set from /proc/self/statm: under node, node's own process (its compiler and
-    # collector), not the module's memory, in a 32-bit long
-    MakeSoak.TenThousandRandomPatchesKeepNoMemory)
+    PresetBadInput.FullDiskKeepsThePreviousPreset)
 set(QUENOR_WEB_SKIPPED_soundfiles
     # a file-size limit stands for a full disk
     SoundFileBadInput.FullDiskKeepsThePreviousOscillatorFile
@@ -32,5 +29,6 @@ set(QUENOR_WEB_SKIPPED_soundfiles
     WaveSamples.AReadErrorGivesTheSystemsReason
     # a sparse file of 4 GiB
     WaveSamples.ASourcePastTheLimitIsRefusedBeforeAnythingIsRead
-    # paths of Linux's PATH_MAX: emscripten's file layer refuses them as too long
+    # a target path near PATH_MAX written through its folder: emscripten's *at calls join the
+    # folder descriptor's path and the name into one path, which passes PATH_MAX (ENAMETOOLONG)
     FileIoTest.TheLongestPathsTheSystemAcceptsAreWritten)
