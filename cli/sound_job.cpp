@@ -79,11 +79,18 @@ std::vector<std::string> soundFilesOf(const Patch& patch) {
   return files;
 }
 
+// One encoder for every sound of the process (a batch's files, or one file's encode and
+// measures): started at its first request, ended when the process ends. A worker process of a
+// batch starts its own.
+EncoderProcess& processEncoder() {
+  static EncoderProcess encoder;
+  return encoder;
+}
+
 LoudnessRequest::LoudnessRequest(const RenderOptions& o) {
   if (!o.loudness) return;
-  encoder_.emplace();
   level_.targetLufs = *o.loudness;
-  level_.meter = &*encoder_;
+  level_.meter = &processEncoder();
 }
 
 bool LoudnessRequest::reported(TerminalSink& sink) const {
@@ -112,14 +119,13 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
   const std::span<const uint8_t> image(r.imageBase, r.imageSize());
   std::span<const uint8_t> bytes =
       raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes()) : image;
-  std::optional<EncoderProcess> encoder;
+  EncoderProcess& encoder = processEncoder();
   std::optional<std::vector<uint8_t>> encoded;
-  if (formatInfo(format).compressed || o.verbose) encoder.emplace();
   if (formatInfo(format).compressed) {
     std::string reason;
     {
       WaitScope wait;
-      encoded = encoder->encode(image, format, qualityFor(o, format), reason);
+      encoded = encoder.encode(image, format, qualityFor(o, format), reason);
     }
     if (!encoded) {
       errorBox("Can't save", "%s: %s", reason.c_str(),
@@ -146,7 +152,7 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
   if (written && o.verbose) {
     // Raw PCM has no header to tell its format: its image holds the same samples.
     std::string reason;
-    const auto m = encoder->measure(raw ? image : bytes, reason);
+    const auto m = encoder.measure(raw ? image : bytes, reason);
     if (m)
       sink.line("Loudness", (out == STANDARD_OUTPUT ? std::string("standard output") : out) + ": " +
                                 decibels(m->integratedLufs) + " LUFS, true peak " +

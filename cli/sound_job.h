@@ -42,8 +42,11 @@ SampleBuffer& processBuffer();
 int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
                  TerminalSink& sink, const std::string& prefix, BatchSync* batch);
 
-// --loudness for one sound: the target and its meter (quenor-encode) for Make, and the report
-// of what came of it.
+// The process's quenor-encode, kept for all its sounds.
+EncoderProcess& processEncoder();
+
+// --loudness for one sound: the target and its meter (the process's quenor-encode) for Make,
+// and the report of what came of it.
 class LoudnessRequest {
  public:
   explicit LoudnessRequest(const RenderOptions& o);
@@ -55,7 +58,6 @@ class LoudnessRequest {
   bool reported(TerminalSink& sink) const;
 
  private:
-  std::optional<EncoderProcess> encoder_;
   Levelling level_;
 };
 

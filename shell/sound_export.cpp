@@ -25,7 +25,8 @@ bool exportSoundFromWindow(Synth& synth) {
     if (formats[k].name == remembered) choice.filter = static_cast<int>(k);
   if (const int lufs = loudnessSetting(); lufs != 0) choice.loudnessLufs = lufs;
   const int before = choice.filter;
-  EncoderProcess encoder;
+  // One encoder for the window's life: each export pays for its start once.
+  static EncoderProcess encoder;
   const bool written = exportSound(synth, choice, encoder);
   if (choice.filter != before)
     writeSettingString(EXPORT_FORMAT_KEY, std::string(formats[choice.filter].name));
