@@ -1,6 +1,7 @@
 #include "cli/batch_runner.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,7 @@
 #include "cli/worker_pool.h"
 #include "notify/notifications.h"
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 #include "patch/randomize.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
@@ -226,42 +228,40 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
 }
 
 // Presets drawn from seed, seed + 1, ..., each written with its sound to the folder as
-// KIND-SEED.syn and .wav (or .pcm). Roll k starts from the default Patch on a cleared buffer with
-// its own Dice, so its files depend on its seed, the kind and the output options alone. One sync
-// of the folder's file system for the whole run, as for --out-dir.
+// KIND-SEED.syn and .wav (or .pcm), or with --print-text each preset's text printed as a line.
+// Roll k starts from the default Patch on a cleared buffer with its own Dice, so its files depend
+// on its seed, the kind and the output options alone. One sync of the folder's file system for
+// the whole run, as for --out-dir.
 int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
-  const std::string& folder = *o.outDir;
+  const bool files = !o.printText;
+  const std::string folder = o.outDir.value_or("");
   BatchSync batch;
-  if (!openBatchFolder(folder, batch, sink)) return 1;
+  if (files && !openBatchFolder(folder, batch, sink)) return 1;
 
   const std::string kind(soundKindName(*o.random));
   SampleBuffer* const buffer = &processBuffer();
   int status = 0;
   for (uint32_t k = 0; k < o.count.value_or(1); ++k) {
     const uint64_t seed = *o.seed + k;  // counts on from 0 after 2^64 - 1, as the Dice does
-    const std::string base = folder + "/" + kind + "-" + std::to_string(seed);
+    const std::string name = kind + "-" + std::to_string(seed);
+    const std::string base = files ? folder + "/" + name : name;
     const std::string preset = base + ".syn";
     const SoundFormat format = formatOfNamedFiles(o);
     const std::string out = base + std::string(formatInfo(format).extension);
 
     std::memset(buffer->bytes(), 0, SAMPLE_BUFFER_BYTES);
     Synth synth(buffer->bytes());
-    synth.patch.outputRate = o.outputRate;
-    synth.patch.stereo = o.stereo ? 1 : 0;
-    synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+    setOutput(synth.patch, outputChoiceOf(o));
 
     // The discarded draws' messages concern no written file: they are dropped. When the roll
     // said anything, its last draw is made again so that its own messages reach the terminal.
     resetNotificationState();
     sink.beginSound(preset + ": ");
-    std::string discarded;
-    sink.captureInto(&discarded);
-    Dice dice(seed);
-    const RollResult rolled = roll(synth, *o.random, dice, PatchLocks());
-    sink.captureInto(nullptr);
+    const SeedRoll seeded = rollSeed(synth, *o.random, seed, PatchLocks(), roll);
+    const RollResult& rolled = seeded.result;
     // With --loudness the kept draw is made once more, levelled; the draws are judged as made.
     LoudnessRequest loudness(o);
-    if (!discarded.empty() || loudness.levelling()) {
+    if (seeded.said || loudness.levelling()) {
       resetNotificationState();
       sink.beginSound(preset + ": ");
       synth.levelling = loudness.levelling();
@@ -279,6 +279,18 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
       meant = false;
     }
 
+    if (!files) {
+      const std::string line = presetText(encodePreset(synth.patch)) + "\n";
+      int error = 0;
+      if (!writeAllBytes(STDOUT_FILENO,
+                         {reinterpret_cast<const uint8_t*>(line.data()), line.size()}, error)) {
+        errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+        return 1;
+      }
+      if (!meant) status = 1;
+      continue;
+    }
+
     // The sound first: a preset that exists always has its sound, whatever stops the run.
     bool written = writeSound(synth.renderer, out, format, o, &batch, sink);
     if (written) {
@@ -293,7 +305,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
     if (!written || !meant) status = 1;
   }
 
-  return syncBatch(batch, folder, sink) ? status : 1;
+  return !files || syncBatch(batch, folder, sink) ? status : 1;
 }
 
 }  // namespace quenor

@@ -5,6 +5,7 @@
 
 #include "cli/render_options.h"
 #include "cli/terminal_sink.h"
+#include "patch/headless.h"
 #include "patch/randomize.h"
 #include "patch/synth.h"
 
@@ -13,12 +14,9 @@ namespace quenor {
 // --out-dir: the run's exit status (0 or 1).
 int renderBatch(const RenderOptions& o, TerminalSink& sink);
 
-// One roll of --random's loop: rollRandom in the program. The loop's handling of a roll that
-// stays a dud in every draw cannot be reached with real rolls (no lock comes from the command
-// line), so its test gives the loop rolls of its own.
-using RandomRoll = RollResult (*)(Synth& synth, SoundKind kind, Dice& dice,
-                                  const PatchLocks& locks);
-
+// --random's loop takes its rolls as a function (RandomRoll, patch/headless.h): the loop's
+// handling of a roll that stays a dud in every draw cannot be reached with real rolls (no lock
+// comes from the command line), so its test gives the loop rolls of its own.
 // --random: the run's exit status (0 or 1).
 int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll = rollRandom);
 

@@ -12,19 +12,14 @@
 #include <string>
 
 #include "notify/notifications.h"
+#include "output/helper_program.h"
 #include "output/playback.h"
 
 namespace quenor {
 
 bool playSound(const Renderer& r) {
   const std::span<const uint8_t> image = waveImageOf(r);
-  std::string player = "quenor-play";
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    const std::string exe(self, static_cast<std::size_t>(n));
-    player = exe.substr(0, exe.find_last_of('/') + 1) + "quenor-play";
-  }
+  std::string player = helperProgramPath("quenor-play");
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     errorBox("Can't play", "%s", std::strerror(errno));

@@ -52,6 +52,7 @@ int run(int argc, char** argv) {
     return o.play && !playSound(renderer) ? 1 : 0;
   }
   if (o.random) return renderRandom(o, sink);
+  if (o.printText) return printPresetText(o.args[0], sink);
   if (o.outDir) return renderBatch(o, sink);
 
   const std::string& preset = o.args[0];

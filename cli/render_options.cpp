@@ -6,20 +6,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "output/loudness.h"
+#include "patch/parameters.h"
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 
 namespace quenor {
 namespace {
 
+// --help's text reads the value lists from their tables: {RATES} stands for the output rates
+// ("11025|22050|44100"), {FORMATS} for the formats' names, {KINDS} for the kinds' names
+// ("coin, laser, ... or any").
 constexpr const char* USAGE_HEAD =
-    "usage: quenor-render [--rate 11025|22050|44100] [--channels 1|2] [--bits 8|16] [--pcm]"
+    "usage: quenor-render [--rate {RATES}] [--channels 1|2] [--bits 8|16] [--pcm]"
     " [-q] [--play] PRESET.SYN [OUTPUT]\n"
     "       quenor-render [options] --out-dir DIR PRESET.SYN...\n"
     "       quenor-render [options] --harmonics L1,L2,...,L16 OUTPUT\n"
     "       quenor-render [options] --random KIND --seed N [--count K] --out-dir DIR\n"
+    "       quenor-render --print-text PRESET.SYN\n"
     "\n"
     "Renders a preset as the window's Make does and writes the sound as WAV, or its sample data\n"
     "alone with --pcm or an OUTPUT ending in .pcm. OUTPUT defaults to the preset's name with\n"
@@ -33,9 +41,9 @@ constexpr const char* USAGE_HEAD =
     "same files on every machine and a run can be split: --seed 5 --count 4 writes the files of\n"
     "--seed 5 --count 2 and --seed 7 --count 2. A draw that is near-silent or audible for less\n"
     "than 30 ms is drawn again, judged in the output format: with other --rate, --channels or\n"
-    "--bits a seed may keep another draw. KIND: coin, laser, explosion, jump, powerup (or\n"
-    "power-up), hit, blip, any. N: 0 ... 18446744073709551615 (S counts on from 0 after that);\n"
-    "K: 1 ... 10000 (default 1). --random works in one process: --jobs is ignored.\n"
+    "--bits a seed may keep another draw. N: 0 ... 18446744073709551615 (S counts on from 0\n"
+    "after that); K: 1 ... 10000 (default 1). --random works in one process: --jobs is ignored.\n"
+    "KIND, in any case and with any hyphens: {KINDS}.\n"
     "\n"
     "OUTPUT's extension chooses the format: .wav, .pcm, .ogg (Ogg Vorbis), .opus (Ogg Opus),\n"
     ".flac or .mp3; --format chooses it for OUTPUT -, for the files of --out-dir and --random,\n"
@@ -43,6 +51,13 @@ constexpr const char* USAGE_HEAD =
     "at its rate and channels (FLAC: its very samples, 8 or 16 bits); Opus codes 48000 Hz only,\n"
     "so the sound is resampled to 48000 Hz for it. The compressed formats are made by\n"
     "quenor-encode beside this program; a failed encode writes nothing.\n"
+    "\n"
+    "PRESET.SYN may be given as the preset's text, quenor:1:... (the preset file's bytes as one\n"
+    "line, for a chat message or a URL), with an OUTPUT. --print-text prints the preset's text "
+    "and\n"
+    "writes no sound; with --random (and without --out-dir) it prints the text of each drawn\n"
+    "preset, one a line, in place of its files. A text that is cut, altered or from a later\n"
+    "version is refused as a damaged preset file is.\n"
     "\n";
 
 constexpr const char* USAGE_TAIL =
@@ -56,6 +71,34 @@ constexpr const char* USAGE_TAIL =
     "sound was cut to the longest the buffer holds, \"Length truncated!\"; the file is written\n"
     "all the same), or a drawn sound stayed near-silent or short through every draw (it is\n"
     "written all the same); 2 for a usage error (an empty preset or output name among them).\n";
+
+// The names of the items joined as "a, b or c" (with `last` before the last one).
+template <class Items, class Name>
+std::string joined(const Items& items, Name name, std::string_view last = " or ",
+                   std::string_view between = ", ") {
+  std::string text;
+  std::size_t i = 0;
+  for (const auto& item : items) {
+    if (i > 0) text += i + 1 == std::size(items) ? last : between;
+    text += name(item);
+    ++i;
+  }
+  return text;
+}
+std::string rateNames(std::string_view last, std::string_view between) {
+  return joined(
+      OUTPUT_RATES, [](const Choice& c) { return c.name; }, last, between);
+}
+std::string formatNames() {
+  return joined(soundFormats(), [](const SoundFormatInfo& f) { return f.name; });
+}
+// The formats that take a --quality.
+std::string qualityFormatNames() {
+  std::vector<std::string_view> names;
+  for (const SoundFormatInfo& f : soundFormats())
+    if (f.maxQuality >= 0) names.push_back(f.name);
+  return joined(names, [](std::string_view name) { return name; });
+}
 
 // A whole number written in decimal digits alone (no sign, no blanks), at most max; none when
 // the text is anything else or the number is larger.
@@ -86,16 +129,14 @@ struct OptionRow {
 
 // In --help's order.
 constexpr OptionRow OPTIONS[] = {
-    {"--rate", 0, "HZ", "output rate (default 22050)",
+    {"--rate", 0, "HZ", "output rate (default {DEFAULT_RATE})",
      [](RenderOptions& o, const std::string& v) {
-       if (v == "11025")
-         o.outputRate = rate::HZ_11025;
-       else if (v == "22050")
-         o.outputRate = rate::HZ_22050;
-       else if (v == "44100")
-         o.outputRate = rate::HZ_44100;
-       else
-         usageError("--rate takes 11025, 22050 or 44100, not '" + v + "'");
+       for (const Choice& c : OUTPUT_RATES)
+         if (v == c.name) {
+           o.outputRate = c.value;
+           return;
+         }
+       usageError("--rate takes " + rateNames(" or ", ", ") + ", not '" + v + "'");
      }},
     {"--channels", 0, "N", "1 mono, 2 stereo (default 2)",
      [](RenderOptions& o, const std::string& v) {
@@ -109,11 +150,10 @@ constexpr OptionRow OPTIONS[] = {
      }},
     {"--pcm", 0, nullptr, "raw sample data, no header",
      [](RenderOptions& o, const std::string&) { o.pcm = true; }},
-    {"--format", 0, "NAME", "wav, pcm, ogg, opus, flac or mp3 (see above)",
+    {"--format", 0, "NAME", "{FORMATS} (see above)",
      [](RenderOptions& o, const std::string& v) {
        o.format = soundFormatNamed(v);
-       if (!o.format)
-         usageError("--format takes wav, pcm, ogg, opus, flac or mp3, not '" + v + "'");
+       if (!o.format) usageError("--format takes " + formatNames() + ", not '" + v + "'");
      }},
     {"--quality", 0, "Q",
      "the encoder's quality on the codec's own scale, higher is better:\n"
@@ -166,10 +206,7 @@ constexpr OptionRow OPTIONS[] = {
     {"--random", 0, "KIND", "draws the presets (see above); needs --seed and --out-dir",
      [](RenderOptions& o, const std::string& v) {
        o.random = soundKindNamed(v);
-       if (!o.random)
-         usageError(
-             "--random takes coin, laser, explosion, jump, powerup, hit, blip or any, not '" + v +
-             "'");
+       if (!o.random) usageError("--random takes " + soundKindNames() + ", not '" + v + "'");
      }},
     {"--seed", 0, "N", "the first draw's seed",
      [](RenderOptions& o, const std::string& v) {
@@ -191,6 +228,10 @@ constexpr OptionRow OPTIONS[] = {
      "plays the sound after writing it; with one PRESET.SYN and no OUTPUT\n"
      "it is only played, nothing is written",
      [](RenderOptions& o, const std::string&) { o.play = true; }},
+    {"--print-text", 0, nullptr,
+     "prints the preset's text (quenor:1:...) on standard output and\n"
+     "writes no sound; with --random, each drawn preset's text",
+     [](RenderOptions& o, const std::string&) { o.printText = true; }},
     {"--help", 'h', nullptr, "this text",
      [](RenderOptions&, const std::string&) {
        printHelp();
@@ -206,6 +247,19 @@ constexpr OptionRow OPTIONS[] = {
 
 // The option list's text column: "  -q, --quiet" and the like fill the columns before it.
 constexpr std::size_t HELP_COLUMN = 19;
+
+// The text with its {NAME}s replaced by the lists they stand for.
+std::string withLists(std::string text) {
+  const std::pair<std::string_view, std::string> lists[] = {
+      {"{RATES}", rateNames("|", "|")},
+      {"{DEFAULT_RATE}", choiceName(Param::OutputRate, RenderOptions().outputRate)},
+      {"{FORMATS}", formatNames()},
+      {"{KINDS}", soundKindNames()}};
+  for (const auto& [name, list] : lists)
+    for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+      text.replace(at, name.size(), list);
+  return text;
+}
 
 void printHelp() {
   std::string text = USAGE_HEAD;
@@ -225,7 +279,7 @@ void printHelp() {
     text += '\n';
   }
   text += USAGE_TAIL;
-  std::fputs(text.c_str(), stdout);
+  std::fputs(withLists(text).c_str(), stdout);
 }
 
 const OptionRow* optionNamed(std::string_view name) {
@@ -245,7 +299,11 @@ void checkTogether(RenderOptions& o) {
   std::optional<std::string> output;
   if (o.random) {
     if (o.harmonics) usageError("--random draws presets: --harmonics cannot be used with it");
-    if (!o.outDir) usageError("--random needs --out-dir DIR for its files");
+    if (o.printText && o.outDir)
+      usageError(
+          "--print-text prints the drawn presets' texts in place of files: --out-dir "
+          "cannot be used with it");
+    if (!o.outDir && !o.printText) usageError("--random needs --out-dir DIR for its files");
     if (!o.seed) usageError("--random needs --seed N");
     if (!o.args.empty())
       usageError("--random draws its presets and names their files: '" + o.args[0] +
@@ -256,6 +314,15 @@ void checkTogether(RenderOptions& o) {
   if (o.seed || o.count)
     usageError(std::string(o.seed ? "--seed" : "--count") + " goes with --random");
   if (o.jobs != 0 && !o.outDir) usageError("--jobs goes with --out-dir");
+  if (o.printText) {
+    if (o.harmonics || o.outDir || o.play)
+      usageError(std::string("--print-text prints a preset's text: ") +
+                 (o.harmonics ? "--harmonics"
+                  : o.outDir  ? "--out-dir"
+                              : "--play") +
+                 " cannot be used with it");
+    if (o.args.size() != 1) usageError("--print-text prints the text of one PRESET.SYN");
+  }
   if (o.harmonics) {
     if (o.outDir) usageError("--harmonics writes one OUTPUT, not --out-dir");
     if (o.args.size() != 1) usageError("--harmonics needs exactly one OUTPUT");
@@ -268,12 +335,19 @@ void checkTogether(RenderOptions& o) {
       if (a.empty()) usageError("a preset name is empty");
     if (o.play) usageError("--play plays one sound, not an --out-dir batch");
     for (const std::string& a : o.args)
+      if (isPresetText(a))
+        usageError(
+            "--out-dir names each file after its preset: a preset text cannot be given "
+            "with it");
+    for (const std::string& a : o.args)
       if (a == STANDARD_OUTPUT)
         usageError("--out-dir writes files: '-' (standard output) cannot be used with it");
   } else if (o.args.empty() || o.args.size() > 2) {
     usageError(o.args.empty() ? "no preset given" : "too many arguments");
   } else if (o.args[0].empty()) {
     usageError("a preset name is empty");
+  } else if (o.args.size() == 1 && isPresetText(o.args[0]) && !o.play && !o.printText) {
+    usageError("a preset text names no file: give an OUTPUT");
   } else if (o.args.size() == 2) {
     // An empty name names no file: it would fail only after the render, as a save error.
     if (o.args[1].empty()) usageError("an output name is empty");
@@ -294,7 +368,7 @@ void checkTogether(RenderOptions& o) {
     const SoundFormat format = output ? formatOfOutput(o, *output) : formatOfNamedFiles(o);
     const SoundFormatInfo& info = formatInfo(format);
     if (info.maxQuality < 0)
-      usageError("--quality goes with ogg, opus, flac or mp3, not " + std::string(info.name));
+      usageError("--quality goes with " + qualityFormatNames() + ", not " + std::string(info.name));
     if (*o.quality > info.maxQuality)
       usageError("--quality takes 0 ... " + std::to_string(info.maxQuality) + " for " +
                  std::string(info.name) + ", not '" + std::to_string(*o.quality) + "'");
@@ -302,6 +376,10 @@ void checkTogether(RenderOptions& o) {
 }
 
 }  // namespace
+
+OutputChoice outputChoiceOf(const RenderOptions& o) {
+  return {o.outputRate, o.stereo, o.sixteenBit};
+}
 
 SoundFormat formatOfOutput(const RenderOptions& o, const std::string& out) {
   if (o.pcm) return SoundFormat::Pcm;

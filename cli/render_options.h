@@ -10,6 +10,7 @@
 
 #include "base/ids.h"
 #include "output/sound_format.h"
+#include "patch/headless.h"
 #include "patch/randomize.h"
 
 namespace quenor {
@@ -37,7 +38,11 @@ struct RenderOptions {
   std::optional<int> quality;         // --quality; the format's default unless given
   std::optional<double> loudness;     // --loudness target in LUFS
   bool verbose = false;               // -v: each file's loudness and true peak
+  bool printText = false;             // --print-text: the presets' texts instead of sounds
 };
+
+// The output format the run asks for.
+OutputChoice outputChoiceOf(const RenderOptions& o);
 
 // The format out is written in: raw PCM with --pcm, else the one its extension names (not for
 // "-"), else --format's, else WAV.

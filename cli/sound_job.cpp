@@ -13,7 +13,9 @@
 #include "cli/player.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
+#include "patch/headless.h"
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 #include "patch/synth.h"
 #include "soundfiles/file_paths.h"
 
@@ -163,6 +165,45 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
   return written;
 }
 
+int printPresetText(const std::string& preset, TerminalSink& sink) {
+  resetNotificationState();
+  sink.beginSound("");
+  std::vector<uint8_t> bytes;
+  std::string name = preset;
+  if (isPresetText(preset)) {
+    PresetTextReading text = readPresetText(preset);
+    if (text.problem != PresetTextProblem::None) {
+      sink.line("Error", presetTextProblemText(text));
+      return 1;
+    }
+    bytes = std::move(text.bytes);
+    name = PRESET_TEXT_NAME;
+  } else {
+    int error = 0;
+    auto read = readFileBytes(preset, PRESET_FILE_BYTES, error);
+    if (!read) {
+      errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), preset.c_str());
+      return 1;
+    }
+    bytes = std::move(*read);
+  }
+  // Only a preset the loader takes whole has a text: the reading's error otherwise.
+  Patch scratch;
+  const PresetReading reading = readPreset(bytes, scratch);
+  if (reading.result != PresetRead::Complete) {
+    reportPresetReading(reading, name);
+    return 1;
+  }
+  const std::string line = presetText(bytes) + "\n";
+  int error = 0;
+  if (!writeAllBytes(STDOUT_FILENO, {reinterpret_cast<const uint8_t*>(line.data()), line.size()},
+                     error)) {
+    errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
                  TerminalSink& sink, const std::string& prefix, BatchSync* batch) {
   resetNotificationState();
@@ -173,19 +214,27 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
   }
   Synth synth(buffer.bytes());
   // In a batch the preset is read here, and the loader takes these bytes (one read per preset).
-  // A read that failed is left to the loader, which reports it.
+  // A read that failed is left to the loader, which reports it. A preset text is the bytes it
+  // holds, loaded under the name PRESET_TEXT_NAME (its sound files are looked for as named).
   std::optional<std::vector<uint8_t>> presetBytes;
-  if (batch) {
+  std::string presetName = job.preset;
+  if (isPresetText(job.preset)) {
+    PresetTextReading text = readPresetText(job.preset);
+    if (text.problem != PresetTextProblem::None) {
+      sink.line("Error", presetTextProblemText(text));
+      return 1;
+    }
+    presetBytes = std::move(text.bytes);
+    presetName = PRESET_TEXT_NAME;
+  } else if (batch) {
     int error = 0;
     presetBytes =
         job.presetBytes ? job.presetBytes : readFileBytes(job.preset, PRESET_FILE_BYTES, error);
   }
-  synth.patch.outputRate = o.outputRate;
-  synth.patch.stereo = o.stereo ? 1 : 0;
-  synth.patch.sixteenBit = o.sixteenBit ? 1 : 0;
+  setOutput(synth.patch, outputChoiceOf(o));
   LoudnessRequest loudness(o);
   synth.levelling = loudness.levelling();
-  if (!synth.loadPreset(job.preset, presetBytes ? &*presetBytes : nullptr)) return 1;
+  if (!synth.loadPreset(presetName, presetBytes ? &*presetBytes : nullptr)) return 1;
   if (job.write && job.out != STANDARD_OUTPUT) {
     const std::string input = soundFileAt(synth.patch, job.out);
     if (!input.empty()) {

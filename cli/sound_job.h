@@ -36,9 +36,16 @@ std::string replaceExtension(const std::string& path, const char* ext);
 // The process's sample buffer, made on first use and never freed.
 SampleBuffer& processBuffer();
 
-// Loads the preset, makes its sound and writes it; 0 when the sound was written as its preset
-// means it, else 1. Messages go to the sink, which starts the sound with prefix. With a batch,
-// the file is entered in its sync instead of being synced here.
+// What a preset given as its text is called in the messages.
+inline constexpr const char* PRESET_TEXT_NAME = "(preset text)";
+
+// --print-text: the text of the preset (a file or a text), a line on standard output; 0, or 1
+// after the loader's error for a preset it would not take whole.
+int printPresetText(const std::string& preset, TerminalSink& sink);
+
+// Loads the preset (a file, or a preset text), makes its sound and writes it; 0 when the sound was
+// written as its preset means it, else 1. Messages go to the sink, which starts the sound with
+// prefix. With a batch, the file is entered in its sync instead of being synced here.
 int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
                  TerminalSink& sink, const std::string& prefix, BatchSync* batch);
 

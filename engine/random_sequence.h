@@ -1,4 +1,4 @@
-// The engine's one pseudo-random sequence, reseeded by every render.
+// The engine's pseudo-random sequence, one per thread, reseeded by every render.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ class RandomSequence {
   uint32_t state_ = 0;
 };
 
+// The calling thread's sequence.
 RandomSequence& randomSequence();
 
 }  // namespace quenor

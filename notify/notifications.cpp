@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace quenor {
 
@@ -13,11 +14,17 @@ namespace {
 class SilentSink final : public NotificationSink {};
 
 SilentSink silentSink;
-NotificationSink* sink = &silentSink;
+NotificationSink* installed = &silentSink;
+// A thread's own sink (ThreadSinkScope), over the installed one.
+thread_local NotificationSink* threadSink = nullptr;
 
-std::string status;
-int16_t depth = 0;
-bool hourglassShown = false;
+// The state is each thread's own: two threads making sounds at once keep their own status and
+// wait depth (the window makes every sound on its one thread).
+thread_local std::string status;
+thread_local int16_t depth = 0;
+thread_local bool hourglassShown = false;
+
+NotificationSink* current() { return threadSink ? threadSink : installed; }
 
 // The whole formatted text: measured first, then formatted into a string of that length.
 std::string vformat(const char* format, va_list args) {
@@ -33,7 +40,7 @@ std::string vformat(const char* format, va_list args) {
   return text;
 }
 
-void showStatus() { sink->statusShown(status.empty() ? std::string("Ready") : status); }
+void showStatus() { current()->statusShown(status.empty() ? std::string("Ready") : status); }
 
 }  // namespace
 
@@ -45,9 +52,24 @@ int NotificationSink::messageBox(const std::string& caption, const std::string& 
 }
 
 NotificationSink* installSink(NotificationSink* newSink) {
-  NotificationSink* previous = sink == &silentSink ? nullptr : sink;
-  sink = newSink ? newSink : &silentSink;
+  NotificationSink* previous = installed == &silentSink ? nullptr : installed;
+  installed = newSink ? newSink : &silentSink;
   return previous;
+}
+
+ThreadSinkScope::ThreadSinkScope(NotificationSink* sink) : previous_(threadSink) {
+  threadSink = sink ? sink : &silentSink;
+  savedStatus_ = std::move(status);
+  savedDepth_ = depth;
+  savedHourglass_ = hourglassShown;
+  resetNotificationState();
+}
+
+ThreadSinkScope::~ThreadSinkScope() {
+  threadSink = previous_;
+  status = std::move(savedStatus_);
+  depth = savedDepth_;
+  hourglassShown = savedHourglass_;
 }
 
 int progressBlocks(int percent) {
@@ -79,7 +101,7 @@ void stepProgress(ProgressBox* box, int16_t percent) {
   if (blocks < 0) blocks = 0;  // negative percentages are never passed; show an empty bar
   bool restarted = box->blocksDrawn > blocks;
   box->blocksDrawn = static_cast<int16_t>(blocks);
-  sink->progressShown(shown, blocks, restarted);
+  current()->progressShown(shown, blocks, restarted);
 }
 
 void closeProgress(ProgressBox* box, unsigned flags) {
@@ -94,7 +116,7 @@ int errorBox(const char* caption, const char* format, ...) {
   va_start(args, format);
   std::string text = vformat(format, args);
   va_end(args);
-  return sink->messageBox(caption, text, box::ERROR_FLAGS, nullptr);
+  return current()->messageBox(caption, text, box::ERROR_FLAGS, nullptr);
 }
 
 bool askYesNo(const char* format, ...) {
@@ -102,17 +124,17 @@ bool askYesNo(const char* format, ...) {
   va_start(args, format);
   std::string text = vformat(format, args);
   va_end(args);
-  return sink->messageBox("Question", text, box::YES_NO_FLAGS, nullptr) == box::ID_YES;
+  return current()->messageBox("Question", text, box::YES_NO_FLAGS, nullptr) == box::ID_YES;
 }
 
 int askYesNoCancel(const void* owner, const char* text) {
-  return sink->messageBox("Question", text, box::YES_NO_CANCEL_FLAGS, owner);
+  return current()->messageBox("Question", text, box::YES_NO_CANCEL_FLAGS, owner);
 }
 
 void beginWait() {
   if (depth == 0) {
     hourglassShown = true;
-    sink->waitCursorShown(true);
+    current()->waitCursorShown(true);
   }
   ++depth;
 }
@@ -121,7 +143,7 @@ void endWait() {
   --depth;
   if (depth == 0 && hourglassShown) {
     hourglassShown = false;
-    sink->waitCursorShown(false);
+    current()->waitCursorShown(false);
   }
   if (depth < 0) depth = 0;
 }
@@ -129,18 +151,18 @@ void endWait() {
 int16_t waitDepth() { return depth; }
 
 std::optional<FileDialogResult> chooseFile(const FileDialogRequest& request) {
-  return sink->chooseFile(request);
+  return current()->chooseFile(request);
 }
 
-void setCaption(const std::string& caption) { sink->captionShown(caption); }
+void setCaption(const std::string& caption) { current()->captionShown(caption); }
 
 void showWave(int channel, const std::vector<WaveColumn>& columns) {
-  sink->waveDrawn(channel, columns);
+  current()->waveDrawn(channel, columns);
 }
 
-bool wavesShown() { return sink->showsWaves(); }
+bool wavesShown() { return current()->showsWaves(); }
 
-void reportFallback(const SourceFallback& fallback) { sink->sourceFellBack(fallback); }
+void reportFallback(const SourceFallback& fallback) { current()->sourceFellBack(fallback); }
 
 std::string describeFallback(const SourceFallback& fallback) {
   std::string text =

@@ -128,7 +128,26 @@ class NotificationSink {
 };
 
 // Installs the sink (not owned; null restores the silent default) and returns the previous one.
+// It takes the reports of every thread that has no sink of its own (ThreadSinkScope).
 NotificationSink* installSink(NotificationSink* sink);
+
+// For its lifetime, the reports of the calling thread go to sink (not owned; null: the silent
+// default) instead of the installed one, with a fresh status and wait depth of the thread's own;
+// the thread's earlier sink and state come back at its end. So a library call made on any
+// thread keeps its messages to itself, and two threads making sounds at once never share one.
+class ThreadSinkScope {
+ public:
+  explicit ThreadSinkScope(NotificationSink* sink);
+  ~ThreadSinkScope();
+  ThreadSinkScope(const ThreadSinkScope&) = delete;
+  ThreadSinkScope& operator=(const ThreadSinkScope&) = delete;
+
+ private:
+  NotificationSink* previous_;
+  std::string savedStatus_;
+  int16_t savedDepth_;
+  bool savedHourglass_;
+};
 
 // ---- Status and progress.
 void setStatus(std::string_view text);
@@ -167,7 +186,7 @@ void reportFallback(const SourceFallback& fallback);
 // Whether the installed sink draws the wave views (showWave is then worth its scan).
 bool wavesShown();
 
-// Restores the process-wide notification state (status text, wait depth) to that of a fresh
+// Restores the calling thread's notification state (status text, wait depth) to that of a fresh
 // start. For tests and for the headless renderer between files.
 void resetNotificationState();
 

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output/helper_program.h"
+
 extern char** environ;
 
 namespace quenor {
@@ -53,13 +55,7 @@ bool parseDecibels(const char*& at, double& v) {
 
 }  // namespace
 
-std::string encoderProgramBeside() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return PROGRAM_NAME;
-  const std::string exe(self, static_cast<std::size_t>(n));
-  return exe.substr(0, exe.find_last_of('/') + 1) + PROGRAM_NAME;
-}
+std::string encoderProgramBeside() { return helperProgramPath(PROGRAM_NAME); }
 
 EncoderProcess::EncoderProcess(std::string program) : program_(std::move(program)) {}
 

@@ -18,8 +18,7 @@
 
 namespace quenor {
 
-// quenor-encode in the folder of the running program (found through /proc/self/exe), or the bare
-// name when that folder is unknown.
+// quenor-encode in the folder of the running program (output/helper_program.h), never elsewhere.
 std::string encoderProgramBeside();
 
 class EncoderProcess final : public LoudnessMeter {

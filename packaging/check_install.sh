@@ -21,6 +21,9 @@ need share/icons/hicolor/256x256/apps/quenor.png
 need share/quenor/Start.wav
 need share/quenor/BLANK.SYN
 for doc in reference introduction howto; do need "share/quenor/$doc.html"; done
+for page in quenor quenor-play quenor-encode; do need "share/man/man1/$page.1.gz"; done
+need share/doc/quenor/copyright
+need share/doc/quenor/changelog.gz
 [ -n "$(ls "$PREFIX"/share/quenor/*.syn 2>/dev/null)" ] || { echo "install: no example presets"; missing=1; }
 grep -qx 'Categories=Audio;AudioVideo;' "$PREFIX/share/applications/quenor.desktop" ||
   { echo "install: desktop entry without its categories"; missing=1; }

@@ -122,13 +122,14 @@ void Synth::buildGraph() {
         const std::string path = o.path();
         SoundFileFailure failure;
         if (endsWithIgnoringCase(path, "WAV")) {
-          LoadedSamples loaded = loadSamples(path, p.presetPath);
+          LoadedSamples loaded = loadSamples(path, p.presetPath, soundFiles);
           failure = std::move(loaded.failure);
           source = new SampleOscillator(std::move(loaded.samples), loaded.count, loaded.rate,
                                         o.frequency, level);
         } else if (endsWithIgnoringCase(path, "OSC")) {
           source = new HarmonicOscillator(
-              pitch, level, loadHarmonicLevels(path, p.presetPath, &failure), up1, up2, det);
+              pitch, level, loadHarmonicLevels(path, p.presetPath, &failure, soundFiles), up1, up2,
+              det);
           fallback.plays = "a sine";
         } else {
           fallback.reason = path.empty() || path == "NA"

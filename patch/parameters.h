@@ -116,15 +116,21 @@ struct Parameter {
   const char* label;     // the panel's text beside or on the control ("Pre:", "MUTE")
   const char* stepName;  // the undo step ("Pre-gain"), after the record's name for records
   const char* accessibleName;  // a slider's name for screen readers, after the record's name
-  // The lock's slot among its group's lockable values (OscParam, EnvParam, FilterParam,
-  // WordParam); -1 for values no lock holds. The file path is locked with the waveform.
-  int8_t lockSlot;
+  // Whether a lock holds the value (in every record of the group: patch/randomize.h numbers
+  // the locks in this table's order). The file path is locked with the waveform.
+  bool lockable;
   Nudge nudge;
   // The value in record `record` (0 for the filter and the words).
   int32_t (*get)(const Patch& patch, int record);
   void (*set)(Patch& patch, int record, int32_t value);
   // A Choice parameter's values; empty for the others.
   std::span<const Choice> choices = {};
+  // Patch-level words: the preset file version (its minor number) that added the word; a file
+  // of an earlier version has no such word, and its load gives the word its default.
+  int8_t sinceMinor = 0;
+  // Patch-level words: the output format, which a preset file stores but a load leaves as the
+  // user set it (the output settings are the user's).
+  bool userSetting = false;
 };
 
 namespace params {
@@ -179,6 +185,8 @@ void wordSet(Patch& p, int, int32_t v) {
 inline int32_t noValue(const Patch&, int) { return 0; }
 inline void setNothing(Patch&, int, int32_t) {}
 
+inline constexpr bool LOCK = true, NO_LOCK = false;
+
 using P = Param;
 using G = ParamGroup;
 using K = ParamKind;
@@ -191,132 +199,143 @@ using F = FilterSettings;
 // clang-format off
 inline constexpr Parameter PARAMETERS[] = {
   // key, group, kind, field, low, high, default, unit, label, step name, accessible name,
-  // lock slot, nudge, access.
+  // lock, nudge, access; for some words their choices, the version that added them and
+  // whether they are the user's output settings.
   {params::P::OscLfoDepth, params::G::Oscillator, params::K::Number, "lfoDepth", -500, 500, 0,
-   "", "Lfo:", "Lfo Depth", "Lfo", 0, params::N::Range,
+   "", "Lfo:", "Lfo Depth", "Lfo", params::LOCK, params::N::Range,
    params::oscGet<&params::O::lfoDepth>, params::oscSet<&params::O::lfoDepth>},
   {params::P::OscPulseWidth, params::G::Oscillator, params::K::Number, "pulseWidth", 1, 99, 50,
-   "%", "Pw:", "Pulse Width", "Pw", 1, params::N::Range,
+   "%", "Pw:", "Pulse Width", "Pw", params::LOCK, params::N::Range,
    params::oscGet<&params::O::pulseWidth>, params::oscSet<&params::O::pulseWidth>},
   {params::P::OscFrequency, params::G::Oscillator, params::K::Number, "frequency", -2400, 2400, 0,
-   "khz", "Frq:", "Frequency", "Frq", 2, params::N::Pitch,
+   "khz", "Frq:", "Frequency", "Frq", params::LOCK, params::N::Pitch,
    params::oscGet<&params::O::frequency>, params::oscSet<&params::O::frequency>},
   {params::P::OscAmplitude, params::G::Oscillator, params::K::Number, "amplitude", 0, 255, 255,
-   "", "Amp:", "Amplitude", "Amp", 3, params::N::Range,
+   "", "Amp:", "Amplitude", "Amp", params::LOCK, params::N::Range,
    params::oscGet<&params::O::amplitude>, params::oscSet<&params::O::amplitude>},
   {params::P::OscEnvDepth, params::G::Oscillator, params::K::Number, "envDepth", -500, 500, 0,
-   "", "Env:", "Env Depth", "Env", 4, params::N::Range,
+   "", "Env:", "Env Depth", "Env", params::LOCK, params::N::Range,
    params::oscGet<&params::O::envDepth>, params::oscSet<&params::O::envDepth>},
   {params::P::OscMute, params::G::Oscillator, params::K::Switch, "mute", 0, 1, 0,
-   "", "MUTE", "Mute", "", 5, params::N::None,
+   "", "MUTE", "Mute", "", params::LOCK, params::N::None,
    params::oscGet<&params::O::mute>, params::oscSet<&params::O::mute>},
   {params::P::OscOctaveUp, params::G::Oscillator, params::K::Switch, "octaveUp", 0, 1, 0,
-   "", "+1 oct", "+1 Oct", "", 6, params::N::None,
+   "", "+1 oct", "+1 Oct", "", params::LOCK, params::N::None,
    params::oscGet<&params::O::octaveUp>, params::oscSet<&params::O::octaveUp>},
   {params::P::OscTwoOctavesUp, params::G::Oscillator, params::K::Switch, "twoOctavesUp", 0, 1, 0,
-   "", "+2 oct", "+2 Oct", "", 7, params::N::None,
+   "", "+2 oct", "+2 Oct", "", params::LOCK, params::N::None,
    params::oscGet<&params::O::twoOctavesUp>, params::oscSet<&params::O::twoOctavesUp>},
   {params::P::OscDetune, params::G::Oscillator, params::K::Switch, "detune", 0, 1, 0,
-   "", "Detune", "Detune", "", 8, params::N::None,
+   "", "Detune", "Detune", "", params::LOCK, params::N::None,
    params::oscGet<&params::O::detune>, params::oscSet<&params::O::detune>},
   {params::P::OscWaveform, params::G::Oscillator, params::K::Choice, "waveform", wave::PULSE,
-   wave::FILE, wave::SAW, "", "", "Waveform", "", 9, params::N::None,
+   wave::FILE, wave::SAW, "", "", "Waveform", "", params::LOCK, params::N::None,
    params::oscGet<&params::O::waveform>, params::oscSet<&params::O::waveform>, WAVEFORMS},
   {params::P::OscFile, params::G::Oscillator, params::K::Path, "filePath", 0, 0, 0,
-   "", "Choose...", "Sound File", "", 9, params::N::None, params::noValue, params::setNothing},
+   "", "Choose...", "Sound File", "", params::LOCK, params::N::None, params::noValue, params::setNothing},
 
   {params::P::EnvTime1, params::G::Envelope, params::K::Number, "time[0]", 0, 2000, 0,
-   "", "T", "Stage 1 Time", "Stage 1 Time", 0, params::N::Time,
+   "", "T", "Stage 1 Time", "Stage 1 Time", params::LOCK, params::N::Time,
    params::timeGet<0>, params::timeSet<0>},
   {params::P::EnvTime2, params::G::Envelope, params::K::Number, "time[1]", 0, 2000, 400,
-   "", "T", "Stage 2 Time", "Stage 2 Time", 1, params::N::Time,
+   "", "T", "Stage 2 Time", "Stage 2 Time", params::LOCK, params::N::Time,
    params::timeGet<1>, params::timeSet<1>},
   {params::P::EnvTime3, params::G::Envelope, params::K::Number, "time[2]", 0, 2000, 0,
-   "", "T", "Stage 3 Time", "Stage 3 Time", 2, params::N::Time,
+   "", "T", "Stage 3 Time", "Stage 3 Time", params::LOCK, params::N::Time,
    params::timeGet<2>, params::timeSet<2>},
   {params::P::EnvTime4, params::G::Envelope, params::K::Number, "time[3]", 0, 2000, 0,
-   "", "T", "Stage 4 Time", "Stage 4 Time", 3, params::N::Time,
+   "", "T", "Stage 4 Time", "Stage 4 Time", params::LOCK, params::N::Time,
    params::timeGet<3>, params::timeSet<3>},
   {params::P::EnvTime5, params::G::Envelope, params::K::Number, "time[4]", 0, 2000, 0,
-   "", "T", "Stage 5 Time", "Stage 5 Time", 4, params::N::Time,
+   "", "T", "Stage 5 Time", "Stage 5 Time", params::LOCK, params::N::Time,
    params::timeGet<4>, params::timeSet<4>},
   {params::P::EnvLevel1, params::G::Envelope, params::K::Number, "level[0]", 0, 255, 255,
-   "", "L", "Stage 1 Level", "Stage 1 Level", 5, params::N::Range,
+   "", "L", "Stage 1 Level", "Stage 1 Level", params::LOCK, params::N::Range,
    params::levelGet<0>, params::levelSet<0>},
   {params::P::EnvLevel2, params::G::Envelope, params::K::Number, "level[1]", 0, 255, 0,
-   "", "L", "Stage 2 Level", "Stage 2 Level", 6, params::N::Range,
+   "", "L", "Stage 2 Level", "Stage 2 Level", params::LOCK, params::N::Range,
    params::levelGet<1>, params::levelSet<1>},
   {params::P::EnvLevel3, params::G::Envelope, params::K::Number, "level[2]", 0, 255, 0,
-   "", "L", "Stage 3 Level", "Stage 3 Level", 7, params::N::Range,
+   "", "L", "Stage 3 Level", "Stage 3 Level", params::LOCK, params::N::Range,
    params::levelGet<2>, params::levelSet<2>},
   {params::P::EnvLevel4, params::G::Envelope, params::K::Number, "level[3]", 0, 255, 0,
-   "", "L", "Stage 4 Level", "Stage 4 Level", 8, params::N::Range,
+   "", "L", "Stage 4 Level", "Stage 4 Level", params::LOCK, params::N::Range,
    params::levelGet<3>, params::levelSet<3>},
   {params::P::EnvLevel5, params::G::Envelope, params::K::Number, "level[4]", 0, 255, 0,
-   "", "L", "Stage 5 Level", "Stage 5 Level", 9, params::N::Range,
+   "", "L", "Stage 5 Level", "Stage 5 Level", params::LOCK, params::N::Range,
    params::levelGet<4>, params::levelSet<4>},
   {params::P::EnvLikeAmp, params::G::Envelope, params::K::Switch, "likeAmp", 0, 1, 0,
-   "", "Like Amp", "Like Amp", "", 10, params::N::None,
+   "", "Like Amp", "Like Amp", "", params::LOCK, params::N::None,
    params::likeAmpGet, params::likeAmpSet},
 
   {params::P::FilterCutoff, params::G::Filter, params::K::Number, "cutoff", 0, 255, 64,
-   "", "Cut:", "Cut-off", "Filter Cut", 0, params::N::Range,
+   "", "Cut:", "Cut-off", "Filter Cut", params::LOCK, params::N::Range,
    params::filterGet<&params::F::cutoff>, params::filterSet<&params::F::cutoff>},
   {params::P::FilterEnvDepth, params::G::Filter, params::K::Number, "envDepth", -127, 127, 64,
-   "", "Env:", "Filter Env Depth", "Filter Env", 1, params::N::Range,
+   "", "Env:", "Filter Env Depth", "Filter Env", params::LOCK, params::N::Range,
    params::filterGet<&params::F::envDepth>, params::filterSet<&params::F::envDepth>},
   {params::P::FilterEmphasis, params::G::Filter, params::K::Number, "emphasis", 0, 256, 0,
-   "", "Emph:", "Emphasis", "Filter Emph", 2, params::N::Range,
+   "", "Emph:", "Emphasis", "Filter Emph", params::LOCK, params::N::Range,
    params::filterGet<&params::F::emphasis>, params::filterSet<&params::F::emphasis>},
   {params::P::FilterLowHigh, params::G::Filter, params::K::Number, "lowHigh", -128, 128, -128,
-   "", "", "Low-High", "Filter L-H", 3, params::N::Range,
+   "", "", "Low-High", "Filter L-H", params::LOCK, params::N::Range,
    params::filterGet<&params::F::lowHigh>, params::filterSet<&params::F::lowHigh>},
   {params::P::FilterBandMix, params::G::Filter, params::K::Number, "bandMix", -128, 128, -128,
-   "", "", "Band Mix", "Filter L/H-B", 4, params::N::Range,
+   "", "", "Band Mix", "Filter L/H-B", params::LOCK, params::N::Range,
    params::filterGet<&params::F::bandMix>, params::filterSet<&params::F::bandMix>},
   {params::P::FilterLfoDepth, params::G::Filter, params::K::Number, "lfoDepth", -127, 127, 0,
-   "", "Lfo:", "Filter Lfo Depth", "Filter Lfo", 5, params::N::Range,
+   "", "Lfo:", "Filter Lfo Depth", "Filter Lfo", params::LOCK, params::N::Range,
    params::filterGet<&params::F::lfoDepth>, params::filterSet<&params::F::lfoDepth>},
   {params::P::FilterPreGain, params::G::Filter, params::K::Number, "preGain", 0, 255, 0,
-   "", "Pre:", "Pre-gain", "Filter Pre", 6, params::N::Range,
+   "", "Pre:", "Pre-gain", "Filter Pre", params::LOCK, params::N::Range,
    params::filterGet<&params::F::preGain>, params::filterSet<&params::F::preGain>},
 
   {params::P::BaseNote, params::G::Word, params::K::Number, "baseNote", 0, 96, 48,
-   "", "Base Frq =", "Base Note", "Base Frq", 0, params::N::Pitch,
+   "", "Base Frq =", "Base Note", "Base Frq", params::LOCK, params::N::Pitch,
    params::wordGet<&Patch::baseNote>, params::wordSet<&Patch::baseNote>},
   {params::P::OutputRate, params::G::Word, params::K::Choice, "outputRate", rate::HZ_11025,
-   rate::HZ_44100, rate::HZ_22050, "", "", "Output Rate", "", -1, params::N::None,
-   params::wordGet<&Patch::outputRate>, params::wordSet<&Patch::outputRate>, OUTPUT_RATES},
+   rate::HZ_44100, rate::HZ_22050, "", "", "Output Rate", "", params::NO_LOCK, params::N::None,
+   params::wordGet<&Patch::outputRate>, params::wordSet<&Patch::outputRate>, OUTPUT_RATES, 0,
+   true},
   {params::P::Stereo, params::G::Word, params::K::Switch, "stereo", 0, 1, 1,
-   "", "Stereo", "Stereo", "", -1, params::N::None,
-   params::wordGet<&Patch::stereo>, params::wordSet<&Patch::stereo>},
+   "", "Stereo", "Stereo", "", params::NO_LOCK, params::N::None,
+   params::wordGet<&Patch::stereo>, params::wordSet<&Patch::stereo>, {}, 0, true},
   {params::P::SixteenBit, params::G::Word, params::K::Switch, "sixteenBit", 0, 1, 0,
-   "", "16 bit", "16 Bit", "", -1, params::N::None,
-   params::wordGet<&Patch::sixteenBit>, params::wordSet<&Patch::sixteenBit>},
+   "", "16 bit", "16 Bit", "", params::NO_LOCK, params::N::None,
+   params::wordGet<&Patch::sixteenBit>, params::wordSet<&Patch::sixteenBit>, {}, 0, true},
   {params::P::FilterPosition, params::G::Word, params::K::Choice, "filterPosition",
-   filterpos::OFF, filterpos::POST, filterpos::NORMAL, "", "", "Filter Position", "", 1,
+   filterpos::OFF, filterpos::POST, filterpos::NORMAL, "", "", "Filter Position", "", params::LOCK,
    params::N::None,
    params::wordGet<&Patch::filterPosition>, params::wordSet<&Patch::filterPosition>,
    FILTER_POSITIONS},
   {params::P::Reserved, params::G::Word, params::K::Hidden, "reserved", 0, 0, 1,
-   "", "", "", "", -1, params::N::None,
+   "", "", "", "", params::NO_LOCK, params::N::None,
    params::wordGet<&Patch::reserved>, params::wordSet<&Patch::reserved>},
   {params::P::Effect, params::G::Word, params::K::Choice, "effect", effect::OFF, effect::ECHO,
-   effect::OFF, "", "", "Effect", "", 2, params::N::None,
+   effect::OFF, "", "", "Effect", "", params::LOCK, params::N::None,
    params::wordGet<&Patch::effect>, params::wordSet<&Patch::effect>, EFFECTS},
   {params::P::BoostAmp, params::G::Word, params::K::Switch, "boostAmp", 0, 1, 0,
-   "", "Boost Amp", "Boost Amp", "", 3, params::N::None,
-   params::wordGet<&Patch::boostAmp>, params::wordSet<&Patch::boostAmp>},
+   "", "Boost Amp", "Boost Amp", "", params::LOCK, params::N::None,
+   params::wordGet<&Patch::boostAmp>, params::wordSet<&Patch::boostAmp>, {}, 1},
   {params::P::LengthX2, params::G::Word, params::K::Switch, "lengthX2", 0, 1, 0,
-   "", "x2", "Length x2", "", 4, params::N::None,
-   params::wordGet<&Patch::lengthX2>, params::wordSet<&Patch::lengthX2>},
+   "", "x2", "Length x2", "", params::LOCK, params::N::None,
+   params::wordGet<&Patch::lengthX2>, params::wordSet<&Patch::lengthX2>, {}, 1},
   {params::P::OptimiseAmp, params::G::Word, params::K::Switch, "optimiseAmp", 0, 1, 1,
-   "", "Opt Amp", "Opt Amp", "", 5, params::N::None,
-   params::wordGet<&Patch::optimiseAmp>, params::wordSet<&Patch::optimiseAmp>},
+   "", "Opt Amp", "Opt Amp", "", params::LOCK, params::N::None,
+   params::wordGet<&Patch::optimiseAmp>, params::wordSet<&Patch::optimiseAmp>, {}, 2},
 };
 // clang-format on
 
 static_assert(std::size(PARAMETERS) == PARAM_COUNT);
+
+constexpr bool wordColumnsOnWordsAlone() {
+  for (const Parameter& p : PARAMETERS) {
+    if (p.group != ParamGroup::Word && (p.sinceMinor != 0 || p.userSetting)) return false;
+    if (p.userSetting && p.lockable) return false;  // no lock holds the user's settings
+  }
+  return true;
+}
+static_assert(wordColumnsOnWordsAlone());
 
 constexpr const Parameter& parameter(Param key) { return PARAMETERS[static_cast<int>(key)]; }
 
@@ -332,6 +351,12 @@ constexpr const char* choiceName(Param key, int value) {
   for (const Choice& c : parameter(key).choices)
     if (c.value == value) return c.name;
   return "";
+}
+
+// Whether a switch's value is on as Make reads it: "Like Amp" and "16 bit" only at 1, the others
+// at any value but 0 (a preset may hold any 16-bit value).
+constexpr bool switchOn(Param key, int32_t value) {
+  return key == Param::EnvLikeAmp || key == Param::SixteenBit ? value == 1 : value != 0;
 }
 
 // How many parameters the group has.

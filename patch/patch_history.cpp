@@ -28,12 +28,16 @@ void PatchValues::applyTo(Patch& patch) const {
 void PatchHistory::record(std::string name, const PatchValues& before, const PatchValues& after) {
   if (before == after) return;
   steps_.resize(position_);
+  if (clean_ != NEVER_CLEAN && clean_ > position_) clean_ = NEVER_CLEAN;  // its steps went
   steps_.push_back(Step{std::move(name), before, after});
   position_ = steps_.size();
 }
 
 bool PatchHistory::extendLast(const PatchValues& after) {
   steps_.resize(position_);
+  // The values at the end of the last step change: a clean state there, or among the undone
+  // steps, is no longer reachable.
+  if (clean_ != NEVER_CLEAN && clean_ >= position_) clean_ = NEVER_CLEAN;
   if (steps_.back().before == after) {
     steps_.pop_back();
     position_ = steps_.size();
@@ -58,6 +62,7 @@ const PatchValues& PatchHistory::redo() { return steps_[position_++].after; }
 void PatchHistory::clear() {
   steps_.clear();
   position_ = 0;
+  clean_ = 0;
 }
 
 }  // namespace quenor

@@ -46,6 +46,14 @@ class PatchHistory {
   const PatchValues& undo();
   const PatchValues& redo();
 
+  // The clean state: where the values are those of the preset file last loaded or saved. The
+  // window's unsaved-changes mark follows it, so undoing back to a save clears the mark. clear()
+  // makes the start clean; a new step that drops the clean state's steps, or a change of the
+  // last step's end while it is the clean one, leaves no clean state until the next markClean.
+  void markClean() { clean_ = position_; }
+  bool isClean() const { return clean_ == position_; }
+
+  // Forgets every step; the start is clean.
   void clear();
   std::size_t size() const { return steps_.size(); }
   // How many steps are done: the step undo would take is position() - 1.
@@ -58,7 +66,9 @@ class PatchHistory {
     PatchValues after;
   };
   std::vector<Step> steps_;
+  static constexpr std::size_t NEVER_CLEAN = static_cast<std::size_t>(-1);
   std::size_t position_ = 0;  // steps_[0 .. position_) are done
+  std::size_t clean_ = 0;     // the position of the clean state, or NEVER_CLEAN
 };
 
 }  // namespace quenor

@@ -2,12 +2,16 @@
 // words, with the prompts of saving and loading.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/byte_io.h"
 #include "notify/notifications.h"
+#include "patch/parameters.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "soundfiles/file_io.h"
+#include "soundfiles/file_paths.h"
 
 namespace quenor {
 
@@ -25,9 +29,11 @@ FileDialogRequest presetDialog(FileDialogRequest::Mode mode, const std::string& 
   return request;
 }
 
-void showPresetCaption(const std::string& path) { setCaption("Quenor - [" + path + "]"); }
+void showPresetCaption(const std::string& path) { setCaption(presetCaption(path)); }
 
 }  // namespace
+
+std::string presetCaption(const std::string& path) { return "Quenor - [" + path + "]"; }
 
 std::vector<uint8_t> encodePreset(const Patch& patch) {
   std::vector<uint8_t> out;
@@ -38,10 +44,8 @@ std::vector<uint8_t> encodePreset(const Patch& patch) {
   w.s16(VERSION_MINOR);
   const auto block = patch.encodeRecordBlock();
   w.bytes(block.data(), block.size());
-  for (int16_t word :
-       {patch.baseNote, patch.outputRate, patch.stereo, patch.sixteenBit, patch.filterPosition,
-        patch.reserved, patch.effect, patch.boostAmp, patch.lengthX2, patch.optimiseAmp})
-    w.s16(word);
+  for (const Parameter& p : PARAMETERS)
+    if (p.group == ParamGroup::Word) w.s16(static_cast<int16_t>(p.get(patch, 0)));
   return out;
 }
 
@@ -68,30 +72,58 @@ PresetReading readPreset(std::span<const uint8_t> file, Patch& patch) {
   patch.decodeRecordBlock(file.subspan(in.position(), blockBytes));
   if (!in.skip(RECORD_BLOCK_BYTES)) return reading;
 
-  auto word = [&](int16_t& into) {
+  // The patch-level words in the table's order. A word added after the file's version takes its
+  // default (a minor number below 0 counts as 0); the output words are read and ignored, since
+  // the output settings are the user's.
+  for (const Parameter& p : PARAMETERS) {
+    if (p.group != ParamGroup::Word) continue;
+    if (p.sinceMinor > 0 && reading.minor < p.sinceMinor) {
+      p.set(patch, 0, p.defaultValue);
+      continue;
+    }
     const int16_t v = in.s16();
-    if (in.ok()) into = v;
-    return in.ok();
-  };
-  int16_t discarded = 0;
-  if (!word(patch.baseNote)) return reading;
-  // The output words of a preset are read and ignored: the output settings are the user's.
-  for (int i = 0; i < 3; ++i)
-    if (!word(discarded)) return reading;
-  if (!word(patch.filterPosition) || !word(patch.reserved) || !word(patch.effect)) return reading;
-  if (reading.minor >= 1) {
-    if (!word(patch.boostAmp) || !word(patch.lengthX2)) return reading;
-  } else {
-    patch.boostAmp = 0;
-    patch.lengthX2 = 0;
-  }
-  if (reading.minor >= 2) {
-    if (!word(patch.optimiseAmp)) return reading;
-  } else {
-    patch.optimiseAmp = 1;
+    if (!in.ok()) return reading;
+    if (!p.userSetting) p.set(patch, 0, v);
   }
   reading.result = PresetRead::Complete;
   return reading;
+}
+
+void forgetPresetFile(Patch& patch) {
+  namespace fs = std::filesystem;
+  if (patch.presetPath.empty()) return;
+  for (OscillatorSettings& o : patch.oscillators) {
+    if (o.waveform != wave::FILE) continue;
+    const std::string named = o.path();
+    std::error_code error;
+    if (named.empty() || fs::is_regular_file(named, error)) continue;
+    const std::string near = nearPresetPath(named, patch.presetPath);
+    if (!fs::is_regular_file(near, error)) continue;
+    const std::string found = fs::absolute(near, error).lexically_normal().string();
+    if (!error && found.size() < FILE_PATH_BYTES) o.setPath(found);
+  }
+  patch.presetPath.clear();
+}
+
+void reportPresetReading(const PresetReading& reading, const std::string& path) {
+  // A read error has been shown before with the system's text; coming up short here means the
+  // file ended early, which records no system error of its own.
+  switch (reading.result) {
+    case PresetRead::Complete:
+      break;
+    case PresetRead::WrongMagic:
+      errorBox("Error", "File %s is not correct type, or is corrupt.", path.c_str());
+      break;
+    case PresetRead::LaterVersion:
+      errorBox("Error", "File is from a later version of Quenor, (%u.%u)",
+               static_cast<unsigned>(static_cast<uint16_t>(reading.major)),
+               static_cast<unsigned>(static_cast<uint16_t>(reading.minor)));
+      break;
+    case PresetRead::ShortHeader:
+    case PresetRead::ShortBody:
+      errorBox("Error", "File %s is truncated.", path.c_str());
+      break;
+  }
 }
 
 Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
@@ -138,10 +170,13 @@ Synth::LoadResult Synth::loadPresetReporting(const std::string& givenPath,
   if (patch.unsavedChanges) {
     const int answer = askYesNoCancel(owner, "There are unsaved changes. Save now?");
     if (answer == box::ID_CANCEL) return {Outcome::Cancelled, Failure::None, {}};
-    // A save that failed with its error box would lose the edits to the load, so the load
-    // stops; a save whose dialog or question was cancelled goes on to the load as asked.
-    if (answer == box::ID_YES && savePresetReporting() == SaveResult::Failed)
-      return failed(Failure::SaveFailed, {});
+    // Yes asks to keep the edits: a save that failed with its error box stops the load, and so
+    // does one whose dialog or question was cancelled, since loading then would lose them.
+    if (answer == box::ID_YES) {
+      const SaveResult saved = savePresetReporting();
+      if (saved == SaveResult::Failed) return failed(Failure::SaveFailed, {});
+      if (saved == SaveResult::Cancelled) return {Outcome::Cancelled, Failure::None, {}};
+    }
   }
 
   std::string path = givenPath;
@@ -163,24 +198,17 @@ Synth::LoadResult Synth::loadPresetReporting(const std::string& givenPath,
   }
   const Patch before = patch;
   const PresetReading reading = readPreset(*file, patch);
-  // A read error has already been shown above with the system's text; coming up short here
-  // means the file ended early, which records no system error of its own.
+  reportPresetReading(reading, path);
   switch (reading.result) {
     case PresetRead::Complete:
       break;
     case PresetRead::WrongMagic:
-      errorBox("Error", "File %s is not correct type, or is corrupt.", path.c_str());
       return failed(Failure::NotPreset, path);
     case PresetRead::LaterVersion:
-      errorBox("Error", "File is from a later version of Quenor, (%u.%u)",
-               static_cast<unsigned>(static_cast<uint16_t>(reading.major)),
-               static_cast<unsigned>(static_cast<uint16_t>(reading.minor)));
       return failed(Failure::LaterVersion, path);
     case PresetRead::ShortHeader:
-      errorBox("Error", "File %s is truncated.", path.c_str());
       return failed(Failure::Truncated, path);
     case PresetRead::ShortBody:
-      errorBox("Error", "File %s is truncated.", path.c_str());
       patch.notifyChanged(false, before);
       return failed(Failure::Truncated, path);
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "patch/patch.h"
@@ -18,6 +19,8 @@ constexpr int16_t VERSION_MINOR = 2;
 
 // The preset file image of a Patch, exactly as savePreset writes it.
 std::vector<uint8_t> encodePreset(const Patch& patch);
+// The caption of a window whose Patch is the preset file path: "Quenor - [path]".
+std::string presetCaption(const std::string& path);
 
 // What reading a preset file image into a Patch came to.
 enum class PresetRead {
@@ -36,5 +39,14 @@ struct PresetReading {
 // output words replaces the Patch's value; 1.0 files clear Boost Amp and x2, files before 1.2
 // set Opt Amp. The loader's own step, without its messages and its Make.
 PresetReading readPreset(std::span<const uint8_t> file, Patch& patch);
+// The loader's "Error" box for a reading that did not complete, the preset named by path ("File
+// PATH is truncated."); nothing for a complete one.
+void reportPresetReading(const PresetReading& reading, const std::string& path);
+
+// The Patch becomes a sound of no preset file, as a roll makes it a new, unnamed sound:
+// presetPath goes, so Save asks for a name and Export offers none. A File oscillator's sound
+// file that was found only beside that preset is named by the absolute path it was found at (when
+// that fits the 199 characters), so the sound stays as it was.
+void forgetPresetFile(Patch& patch);
 
 }  // namespace quenor

@@ -37,15 +37,6 @@ int32_t Dice::between(int32_t low, int32_t high) {
 
 // ---- Kinds ----
 
-namespace {
-
-constexpr std::string_view KIND_NAMES[] = {"coin",    "laser", "explosion", "jump",
-                                           "powerup", "hit",   "blip",      "any"};
-
-}  // namespace
-
-std::string_view soundKindName(SoundKind kind) { return KIND_NAMES[static_cast<int>(kind)]; }
-
 std::optional<SoundKind> soundKindNamed(std::string_view name) {
   std::string lower;
   for (char ch : name) {
@@ -57,53 +48,41 @@ std::optional<SoundKind> soundKindNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string soundKindNames() {
+  std::string names;
+  for (SoundKind kind : SOUND_KINDS) {
+    if (!names.empty()) names += kind == SOUND_KINDS.back() ? " or " : ", ";
+    names += soundKindName(kind);
+  }
+  return names;
+}
+
 // ---- Lockable values ----
 
 namespace {
 
-constexpr int lockableBase(ParamGroup group) {
-  switch (group) {
-    case ParamGroup::Oscillator:
-      return 0;
-    case ParamGroup::Envelope:
-      return 4 * OSC_PARAMS;
-    case ParamGroup::Filter:
-      return 4 * OSC_PARAMS + 3 * ENV_PARAMS;
-    case ParamGroup::Word:
-      break;
-  }
-  return 4 * OSC_PARAMS + 3 * ENV_PARAMS + FILTER_PARAMS;
-}
-
-constexpr int lockSlotsOf(ParamGroup group) {
-  int n = 0;
-  for (const Parameter& p : PARAMETERS)
-    n += p.group == group && p.lockSlot >= 0 && p.kind != ParamKind::Path ? 1 : 0;
-  return n;
-}
-static_assert(lockSlotsOf(ParamGroup::Oscillator) == OSC_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Envelope) == ENV_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Filter) == FILTER_PARAMS);
-static_assert(lockSlotsOf(ParamGroup::Word) == WORD_PARAMS);
-
 // The parameter and record behind each lockable value (the file path goes with the waveform).
 struct Locked {
   const Parameter* parameter = nullptr;
-  int record = 0;
+  int record = -1;  // -1: no parameter holds this lock
 };
 
 constexpr std::array<Locked, LOCKABLE_COUNT> lockedValues() {
   std::array<Locked, LOCKABLE_COUNT> values{};
   for (const Parameter& p : PARAMETERS) {
-    if (p.lockSlot < 0 || p.kind == ParamKind::Path) continue;
-    const int slots = lockSlotsOf(p.group);
+    if (!p.lockable || p.kind == ParamKind::Path) continue;
     for (int record = 0; record < recordsOf(p.group); ++record)
-      values[static_cast<std::size_t>(lockableBase(p.group) + record * slots + p.lockSlot)] = {
-          &p, record};
+      values[static_cast<std::size_t>(lockable(p.key, record).index)] = {&p, record};
   }
   return values;
 }
 constexpr std::array<Locked, LOCKABLE_COUNT> LOCKED = lockedValues();
+constexpr bool everyLockHoldsAValue() {
+  for (const Locked& locked : LOCKED)
+    if (locked.record < 0) return false;
+  return true;
+}
+static_assert(everyLockHoldsAValue());
 
 const Locked& lockedOf(Lockable v) { return LOCKED[static_cast<std::size_t>(v.index)]; }
 
@@ -116,9 +95,11 @@ void setLockableValue(Patch& p, Lockable v, int32_t value) {
 
 std::optional<Lockable> lockableOf(Param key, int record) {
   const Parameter& p = parameter(key);
-  if (p.lockSlot < 0 || record < 0 || record >= recordsOf(p.group)) return std::nullopt;
-  return Lockable{lockableBase(p.group) + record * lockSlotsOf(p.group) + p.lockSlot};
+  if (!p.lockable || record < 0 || record >= recordsOf(p.group)) return std::nullopt;
+  return lockable(key, record);
 }
+
+const Parameter& lockableParameter(Lockable v) { return *lockedOf(v).parameter; }
 
 int32_t lockableValue(const Patch& patch, Lockable v) {
   const Locked& locked = lockedOf(v);
@@ -140,22 +121,10 @@ namespace {
 
 constexpr int OSC1 = 0, OSC2 = 1;
 
-// The sound parameters of a fresh Patch; file paths stay.
+// The sound parameters (every lockable value) of a fresh Patch; file paths stay.
 void resetSound(Patch& p) {
   const Patch fresh;
-  for (int k = 0; k < 4; ++k) {
-    const auto path = p.oscillators[k].filePath;
-    p.oscillators[k] = fresh.oscillators[k];
-    p.oscillators[k].filePath = path;
-  }
-  p.envelopes = fresh.envelopes;
-  p.filter = fresh.filter;
-  p.baseNote = fresh.baseNote;
-  p.filterPosition = fresh.filterPosition;
-  p.effect = fresh.effect;
-  p.boostAmp = fresh.boostAmp;
-  p.lengthX2 = fresh.lengthX2;
-  p.optimiseAmp = fresh.optimiseAmp;
+  for (int i = 0; i < LOCKABLE_COUNT; ++i) setLockableValue(p, {i}, lockableValue(fresh, {i}));
 }
 
 // Draws the parameters of one kind into a reset Patch.
@@ -163,32 +132,20 @@ class KindDraw {
  public:
   KindDraw(Patch& p, Dice& d) : p_(p), d_(d) {}
 
-  void draw(SoundKind kind) {
-    switch (kind) {
-      case SoundKind::Coin:
-        return coin();
-      case SoundKind::Laser:
-        return laser();
-      case SoundKind::Explosion:
-        return explosion();
-      case SoundKind::Jump:
-        return jump();
-      case SoundKind::PowerUp:
-        return powerUp();
-      case SoundKind::Hit:
-        return hit();
-      case SoundKind::Blip:
-        return blip();
-      case SoundKind::Any:
-        return any();
-    }
-  }
+  void draw(SoundKind kind);
 
  private:
   Patch& p_;
   Dice& d_;
 
+  // A die for each value: a recipe draws them one statement at a time (into named values where
+  // a call takes more than one), so the order of the draws is the order of the statements and
+  // no compiler's order of evaluating arguments changes a seed's sound.
+  struct Range {
+    int low, high;
+  };
   int16_t n(int low, int high) { return static_cast<int16_t>(d_.between(low, high)); }
+  int16_t n(Range r) { return n(r.low, r.high); }
   bool chance(int percent) { return d_.chance(percent); }
   template <std::size_t N>
   int16_t pick(const int16_t (&values)[N]) {
@@ -213,6 +170,14 @@ class KindDraw {
            {static_cast<int16_t>(attack), static_cast<int16_t>(hold), static_cast<int16_t>(release),
             0, 0},
            {255, static_cast<int16_t>(holdLevel), 0, 0, 0});
+  }
+  // amp() with its hold, hold level and release drawn from their ranges, the release first and
+  // the hold last (the order these rolls have always drawn them in).
+  void ampDrawn(int attack, Range hold, Range holdLevel, Range release) {
+    const int releaseMs = n(release);
+    const int level = n(holdLevel);
+    const int holdMs = n(hold);
+    amp(attack, holdMs, level, releaseMs);
   }
   // Pitch envelopes for the oscillators' "Env:" depth (12 cents a unit at full level; the
   // envelope's output is its level squared, so a ramp moves slowly near 0 and fast near 255).
@@ -267,12 +232,21 @@ class KindDraw {
     p_.filter.bandMix = -128;
     filterEnv().likeAmp = likeAmp ? 1 : 0;
   }
+  // lowPass() with its envelope depth, emphasis and cut-off drawn from their ranges, in that
+  // order, following the Filters envelope.
+  void lowPassDrawn(Range cutoff, Range emphasis, Range envDepth) {
+    const int depth = n(envDepth);
+    const int emph = n(emphasis);
+    lowPass(n(cutoff), emph, depth, true);
+  }
   void effectAmong(int offPercent, std::initializer_list<int16_t> others) {
     if (chance(offPercent)) return;
     const int k = n(0, static_cast<int>(others.size()) - 1);
     p_.effect = others.begin()[k];
   }
 
+  // The recipes, one for each kind (the table of kinds names them).
+ public:
   void coin() {
     p_.baseNote = n(60, 84);
     const int16_t w = tonalWaveform(65, 25);
@@ -282,12 +256,18 @@ class KindDraw {
     pitchStep(step);
     const int16_t intervals[] = {33, 42, 58, 75, 100};  // third, fourth, fifth, sixth, octave
     osc(OSC1).envDepth = pick(intervals);
-    amp(0, step + n(20, 80), n(190, 255), n(120, 400));
-    if (chance(30)) doubleVoice(OSC2, w, chance(50) ? 1200 : 1204, n(60, 140));
+    const int release = n(120, 400);
+    const int holdLevel = n(190, 255);
+    amp(0, step + n(20, 80), holdLevel, release);
+    if (chance(30)) {
+      const int16_t amplitude = n(60, 140);
+      doubleVoice(OSC2, w, chance(50) ? 1200 : 1204, amplitude);
+    }
     if (chance(70)) {
       filterOff();
     } else {
-      lowPass(n(150, 255), n(0, 60), 0, true);
+      const int emphasis = n(0, 60);
+      lowPass(n(150, 255), emphasis, 0, true);
     }
     effectAmong(80, {effect::ECHO, effect::DELAY});
   }
@@ -299,15 +279,19 @@ class KindDraw {
     pitchFall(n(80, 300));
     osc(OSC1).envDepth = n(80, 300);
     if (chance(30)) {
-      lfo(n(1800, 2300), chance(50) ? wave::TRI : wave::PULSE);
+      const int16_t shape = chance(50) ? wave::TRI : wave::PULSE;
+      lfo(n(1800, 2300), shape);
       osc(OSC1).lfoDepth = n(5, 20);
     }
-    amp(0, n(40, 150), n(170, 255), n(50, 200));
-    if (chance(30)) doubleVoice(OSC2, w, chance(60) ? n(-20, 20) : 1200, n(80, 200));
+    ampDrawn(0, {40, 150}, {170, 255}, {50, 200});
+    if (chance(30)) {
+      const int16_t amplitude = n(80, 200);
+      doubleVoice(OSC2, w, chance(60) ? n(-20, 20) : 1200, amplitude);
+    }
     if (chance(50)) {
       filterOff();
     } else {
-      lowPass(n(120, 255), n(0, 150), n(0, 60), true);
+      lowPassDrawn({120, 255}, {0, 150}, {0, 60});
     }
     effectAmong(60, {effect::ECHO, effect::ECHO, effect::DELAY, effect::FLANGE, effect::CHORUS});
   }
@@ -329,7 +313,7 @@ class KindDraw {
            {static_cast<int16_t>(attack), static_cast<int16_t>(body), static_cast<int16_t>(tail), 0,
             0},
            {255, bodyLevel, 0, 0, 0});
-    lowPass(n(30, 120), n(0, 80), n(40, 127), true);
+    lowPassDrawn({30, 120}, {0, 80}, {40, 127});
     p_.filter.bandMix = n(-128, -60);
     if (chance(40)) p_.filter.preGain = n(20, 120);
     if (chance(40)) {
@@ -352,11 +336,12 @@ class KindDraw {
     osc(OSC1).detune = chance(25);
     pitchRise(n(100, 300));
     osc(OSC1).envDepth = n(50, 150);
-    amp(0, n(60, 200), n(150, 255), n(80, 250));
+    ampDrawn(0, {60, 200}, {150, 255}, {80, 250});
     if (chance(60)) {
       filterOff();
     } else {
-      lowPass(n(100, 255), n(0, 80), 0, true);
+      const int emphasis = n(0, 80);
+      lowPass(n(100, 255), emphasis, 0, true);
     }
     effectAmong(85, {effect::ECHO, effect::CHORUS});
   }
@@ -374,12 +359,20 @@ class KindDraw {
       lfo(n(1600, 2000), wave::TRI);  // a vibrato
       osc(OSC1).lfoDepth = n(3, 10);
     }
-    amp(n(10, 40), n(250, 600), n(200, 255), n(100, 300));
-    if (chance(40)) doubleVoice(OSC2, w, chance(50) ? 1200 : 700, n(60, 150));
+    {
+      const int release = n(100, 300);
+      const int holdLevel = n(200, 255);
+      const int hold = n(250, 600);
+      amp(n(10, 40), hold, holdLevel, release);
+    }
+    if (chance(40)) {
+      const int16_t amplitude = n(60, 150);
+      doubleVoice(OSC2, w, chance(50) ? 1200 : 700, amplitude);
+    }
     if (chance(50)) {
       filterOff();
     } else {
-      lowPass(n(120, 255), n(0, 120), n(0, 60), true);
+      lowPassDrawn({120, 255}, {0, 120}, {0, 60});
     }
     effectAmong(50, {effect::CHORUS, effect::FLANGE, effect::ECHO});
   }
@@ -391,7 +384,7 @@ class KindDraw {
     voice(OSC1, w, w == wave::PULSE ? n(20, 50) : 50, 255);
     pitchFall(n(60, 200));
     osc(OSC1).envDepth = n(30, 120);
-    amp(0, n(30, 100), n(100, 200), n(40, 160));
+    ampDrawn(0, {30, 100}, {100, 200}, {40, 160});
     if (chance(50)) {
       const int16_t other = w == wave::NOISE ? wave::SAW : wave::NOISE;
       voice(OSC2, other, 50, n(80, 200));
@@ -399,7 +392,7 @@ class KindDraw {
       osc(OSC2).envDepth = osc(OSC1).envDepth;
     }
     if (chance(60)) {
-      lowPass(n(60, 200), n(0, 100), n(20, 100), true);
+      lowPassDrawn({60, 200}, {0, 100}, {20, 100});
     } else {
       filterOff();
     }
@@ -413,14 +406,17 @@ class KindDraw {
       const int step = n(20, 40);
       pitchStep(step);
       osc(OSC1).envDepth = n(20, 60);
-      amp(0, step + n(20, 50), n(180, 255), n(20, 80));
+      const int release = n(20, 80);
+      const int holdLevel = n(180, 255);
+      amp(0, step + n(20, 50), holdLevel, release);
     } else {
-      amp(0, n(30, 80), n(180, 255), n(20, 80));
+      ampDrawn(0, {30, 80}, {180, 255}, {20, 80});
     }
     if (chance(70)) {
       filterOff();
     } else {
-      lowPass(n(150, 255), n(0, 60), 0, true);
+      const int emphasis = n(0, 60);
+      lowPass(n(150, 255), emphasis, 0, true);
     }
   }
 
@@ -431,7 +427,8 @@ class KindDraw {
     for (int k = 0; k < 3; ++k) {
       if (k > 0 && !chance(35)) continue;
       const int16_t w = n(wave::PULSE, wave::NOISE);  // any but File
-      voice(k, w, n(1, 99), k == 0 ? 255 : n(40, 255));
+      const int16_t amplitude = k == 0 ? 255 : n(40, 255);
+      voice(k, w, n(1, 99), amplitude);
       OscillatorSettings& o = osc(k);
       o.frequency = k == 0 ? n(-600, 600) : n(-2400, 2400);
       o.octaveUp = chance(20);
@@ -443,10 +440,14 @@ class KindDraw {
       const std::array<int16_t, 5> t = {n(0, 300), n(0, 600), n(0, 600), n(0, 600), n(0, 600)};
       stages(oscEnv(), t, {n(0, 255), n(0, 255), n(0, 255), n(0, 255), n(0, 255)});
     }
-    stages(ampEnv(), {n(0, 100), n(30, 600), n(0, 600), n(20, 800), 0},
-           {n(128, 255), n(60, 255), n(30, 255), 0, 0});
+    {
+      const std::array<int16_t, 5> level = {n(128, 255), n(60, 255), n(30, 255), 0, 0};
+      const std::array<int16_t, 5> time = {n(0, 100), n(30, 600), n(0, 600), n(20, 800), 0};
+      stages(ampEnv(), time, level);
+    }
     if (chance(40)) {
-      lfo(n(-600, 2300), n(wave::PULSE, wave::NOISE));
+      const int16_t shape = n(wave::PULSE, wave::NOISE);
+      lfo(n(-600, 2300), shape);
       for (int k = 0; k < 3; ++k) {
         if (chance(50)) osc(k).lfoDepth = n(-60, 60);
       }
@@ -465,8 +466,9 @@ class KindDraw {
       f.lfoDepth = osc(LFO).mute == 0 && chance(50) ? n(-127, 127) : 0;
       f.preGain = chance(30) ? n(1, 200) : 0;
       if (chance(50)) {
-        stages(filterEnv(), {n(0, 300), n(0, 600), n(0, 600), 0, 0},
-               {n(0, 255), n(0, 255), n(0, 255), 0, 0});
+        const std::array<int16_t, 5> level = {n(0, 255), n(0, 255), n(0, 255), 0, 0};
+        const std::array<int16_t, 5> time = {n(0, 300), n(0, 600), n(0, 600), 0, 0};
+        stages(filterEnv(), time, level);
       }
     }
     effectAmong(50, {effect::PAN, effect::WIDE, effect::CHORUS, effect::DELAY, effect::FLANGE,
@@ -474,7 +476,54 @@ class KindDraw {
   }
 };
 
+// The table of kinds: a row per SoundKind, in its order.
+struct KindRow {
+  SoundKind kind;
+  std::string_view name, title, menuTitle;
+  int key;  // Ctrl+key in the window, 1 ... 9; 0 for none
+  void (KindDraw::*recipe)();
+};
+// clang-format off
+constexpr KindRow KINDS[] = {
+    {SoundKind::Coin,      "coin",      "Coin",      "&Coin",      1, &KindDraw::coin},
+    {SoundKind::Laser,     "laser",     "Laser",     "&Laser",     2, &KindDraw::laser},
+    {SoundKind::Explosion, "explosion", "Explosion", "&Explosion", 3, &KindDraw::explosion},
+    {SoundKind::Jump,      "jump",      "Jump",      "&Jump",      4, &KindDraw::jump},
+    {SoundKind::PowerUp,   "powerup",   "Power-up",  "&Power-up",  5, &KindDraw::powerUp},
+    {SoundKind::Hit,       "hit",       "Hit",       "&Hit",       6, &KindDraw::hit},
+    {SoundKind::Blip,      "blip",      "Blip",      "&Blip",      7, &KindDraw::blip},
+    {SoundKind::Any,       "any",       "Anything",  "&Anything",  8, &KindDraw::any},
+};
+// clang-format on
+static_assert(std::size(KINDS) == SOUND_KIND_COUNT);
+
+constexpr bool kindsInOrder() {
+  for (int i = 0; i < SOUND_KIND_COUNT; ++i) {
+    const KindRow& row = KINDS[i];
+    if (static_cast<int>(row.kind) != i || row.key < 0 || row.key > 9) return false;
+    // The menu's entry is the title with one '&' before a letter.
+    const std::size_t amp = row.menuTitle.find('&');
+    if (amp == std::string_view::npos || row.menuTitle.size() != row.title.size() + 1 ||
+        row.menuTitle.substr(0, amp) != row.title.substr(0, amp) ||
+        row.menuTitle.substr(amp + 1) != row.title.substr(amp))
+      return false;
+    for (int j = 0; j < i; ++j)
+      if (KINDS[j].name == row.name || (row.key != 0 && KINDS[j].key == row.key)) return false;
+  }
+  return true;
+}
+static_assert(kindsInOrder(), "KINDS: one row per SoundKind in its order, names and keys unique");
+
+const KindRow& kindRow(SoundKind kind) { return KINDS[static_cast<int>(kind)]; }
+
+void KindDraw::draw(SoundKind kind) { (this->*kindRow(kind).recipe)(); }
+
 }  // namespace
+
+std::string_view soundKindName(SoundKind kind) { return kindRow(kind).name; }
+std::string_view soundKindTitle(SoundKind kind) { return kindRow(kind).title; }
+std::string_view soundKindMenuTitle(SoundKind kind) { return kindRow(kind).menuTitle; }
+int soundKindKey(SoundKind kind) { return kindRow(kind).key; }
 
 void randomizePatch(Patch& patch, SoundKind kind, Dice& dice, const PatchLocks& locks) {
   Patch drawn = patch;

@@ -6,9 +6,11 @@
 // gives the same patch, and through the deterministic Make the same sound, on every machine.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "patch/parameters.h"
@@ -34,88 +36,77 @@ class Dice {
   uint64_t state_;
 };
 
+// The kinds of sound a roll draws. Each has one row in the table of kinds (randomize.cpp, with
+// its recipe), in this order: the order of the Randomize menu, the toolbar and --help.
 enum class SoundKind : uint8_t { Coin, Laser, Explosion, Jump, PowerUp, Hit, Blip, Any };
-inline constexpr SoundKind SOUND_KINDS[] = {
-    SoundKind::Coin,    SoundKind::Laser, SoundKind::Explosion, SoundKind::Jump,
-    SoundKind::PowerUp, SoundKind::Hit,   SoundKind::Blip,      SoundKind::Any};
-// "coin", "laser", "explosion", "jump", "powerup", "hit", "blip", "any".
+constexpr int SOUND_KIND_COUNT = static_cast<int>(SoundKind::Any) + 1;
+inline constexpr auto SOUND_KINDS = [] {
+  std::array<SoundKind, SOUND_KIND_COUNT> kinds{};
+  for (int i = 0; i < SOUND_KIND_COUNT; ++i) kinds[static_cast<std::size_t>(i)] = SoundKind(i);
+  return kinds;
+}();
+// "coin", "laser", "explosion", "jump", "powerup", "hit", "blip", "any": the value of
+// quenor-render --random, the start of its files' names and of the window's command names.
 std::string_view soundKindName(SoundKind kind);
-// The kind of a name as soundKindName gives it, in any case; "power-up" is taken too.
+// "Coin", "Power-up", "Anything": the toolbar's text and the undo step ("Randomize Coin").
+std::string_view soundKindTitle(SoundKind kind);
+// The Randomize menu's entry, with '&' before its mnemonic letter: "&Coin".
+std::string_view soundKindMenuTitle(SoundKind kind);
+// The digit of the kind's window key (Ctrl+1 ... Ctrl+9); 0: the kind has none.
+int soundKindKey(SoundKind kind);
+// The kind of a name as soundKindName gives it, in any case and with any hyphens ("Power-Up").
 std::optional<SoundKind> soundKindNamed(std::string_view name);
+// The names joined for a message: "coin, laser, ..., blip or any".
+std::string soundKindNames();
 
 // ---- Locks ----
-// The lockable values are the sound's parameters: every field of the four oscillator records,
-// the three envelope records and the filter, and six patch-level words. The output format
-// (rate, stereo, 16 bit) is no sound parameter: rolls never change it, so it needs no lock.
+// The lockable values are the sound's parameters: the rows of PARAMETERS that hold a lock
+// (`lockable`), in each of their records: every field of the four oscillator records, the three
+// envelope records and the filter, and six patch-level words. The output format (rate, stereo,
+// 16 bit) is no sound parameter: rolls never change it, so it needs no lock. The file path is
+// locked with its waveform.
 
-// The lock slots of each group (a Parameter's lockSlot): the oscillator record's values, the
-// waveform with the file path.
-enum class OscParam : uint8_t {
-  LfoDepth,
-  PulseWidth,
-  Frequency,
-  Amplitude,
-  EnvDepth,
-  Mute,
-  OctaveUp,
-  TwoOctavesUp,
-  Detune,
-  Waveform,
-};
-// The envelope record's five times, five levels and Like Amp.
-enum class EnvParam : uint8_t {
-  Time1,
-  Time2,
-  Time3,
-  Time4,
-  Time5,
-  Level1,
-  Level2,
-  Level3,
-  Level4,
-  Level5,
-  LikeAmp,
-};
-// The filter record's values.
-enum class FilterParam : uint8_t {
-  Cutoff,
-  EnvDepth,
-  Emphasis,
-  LowHigh,
-  BandMix,
-  LfoDepth,
-  PreGain
-};
-// The patch-level words that are sound parameters.
-enum class WordParam : uint8_t {
-  BaseNote,
-  FilterPosition,
-  Effect,
-  BoostAmp,
-  LengthX2,
-  OptimiseAmp
-};
+// How many locks a record of the group holds: its group's lockable rows, the path aside.
+constexpr int lockSlotsOf(ParamGroup group) {
+  int n = 0;
+  for (const Parameter& p : PARAMETERS)
+    n += p.group == group && p.lockable && p.kind != ParamKind::Path ? 1 : 0;
+  return n;
+}
+// A parameter's place among the locks of its record (its place among the group's lockable
+// rows; the path's is its waveform's), -1 when no lock holds it.
+constexpr int lockSlotOf(Param key) {
+  const Parameter& p = parameter(key);
+  if (!p.lockable) return -1;
+  if (p.kind == ParamKind::Path) return lockSlotOf(Param::OscWaveform);
+  int slot = 0;
+  for (const Parameter& q : PARAMETERS) {
+    if (q.key == key) break;
+    slot += q.group == p.group && q.lockable && q.kind != ParamKind::Path ? 1 : 0;
+  }
+  return slot;
+}
+// The first lock of the group: the oscillator records' locks first, then the envelope records',
+// the filter's and the words'.
+constexpr int lockableBase(ParamGroup group) {
+  int base = 0;
+  for (ParamGroup g : {ParamGroup::Oscillator, ParamGroup::Envelope, ParamGroup::Filter}) {
+    if (g == group) break;
+    base += recordsOf(g) * lockSlotsOf(g);
+  }
+  return base;
+}
+constexpr int LOCKABLE_COUNT = lockableBase(ParamGroup::Word) + lockSlotsOf(ParamGroup::Word);
 
-constexpr int OSC_PARAMS = 10, ENV_PARAMS = 11, FILTER_PARAMS = 7, WORD_PARAMS = 6;
-constexpr int LOCKABLE_COUNT = 4 * OSC_PARAMS + 3 * ENV_PARAMS + FILTER_PARAMS + WORD_PARAMS;
-
-// One lockable value of the Patch, numbered 0 ... LOCKABLE_COUNT - 1: the oscillator records
-// first, then the envelope records, the filter and the words.
+// One lockable value of the Patch, numbered 0 ... LOCKABLE_COUNT - 1 in the order above.
 struct Lockable {
   int index = 0;
   friend bool operator==(Lockable, Lockable) = default;
 };
-constexpr Lockable oscLockable(int record, OscParam p) {  // record 0 ... 3 (3 is the LFO)
-  return {record * OSC_PARAMS + static_cast<int>(p)};
-}
-constexpr Lockable envLockable(int record, EnvParam p) {  // record 0 Amp, 1 Osc, 2 Filters
-  return {4 * OSC_PARAMS + record * ENV_PARAMS + static_cast<int>(p)};
-}
-constexpr Lockable filterLockable(FilterParam p) {
-  return {4 * OSC_PARAMS + 3 * ENV_PARAMS + static_cast<int>(p)};
-}
-constexpr Lockable wordLockable(WordParam p) {
-  return {4 * OSC_PARAMS + 3 * ENV_PARAMS + FILTER_PARAMS + static_cast<int>(p)};
+// The lock of a parameter that holds one, in record 0 ... recordsOf(its group) - 1.
+constexpr Lockable lockable(Param key, int record) {
+  const ParamGroup group = parameter(key).group;
+  return {lockableBase(group) + record * lockSlotsOf(group) + lockSlotOf(key)};
 }
 
 class PatchLocks {
@@ -134,6 +125,9 @@ class PatchLocks {
 // the filter and the words); none for the output format, the reserved word and a record out of
 // range. The file path's lock is its waveform's.
 std::optional<Lockable> lockableOf(Param key, int record);
+
+// The parameter a lockable value is (the waveform for the file path's lock).
+const Parameter& lockableParameter(Lockable v);
 
 // The value of a lockable in a Patch, and setting it (the file path goes with the waveform).
 int32_t lockableValue(const Patch& patch, Lockable v);

@@ -9,6 +9,7 @@
 #include "notify/notifications.h"
 #include "output/conversion.h"
 #include "output/sound_format.h"
+#include "patch/preset_file.h"
 #include "soundfiles/file_io.h"
 
 namespace quenor {
@@ -49,7 +50,86 @@ std::string levelledStatus(const Levelling& level) {
   return text;
 }
 
+// The export dialog: every format a filter, the choice's in force (the first, WAV, for a filter
+// out of range, which the choice then takes).
+FileDialogRequest exportRequest(const std::string& caption, ExportChoice& choice) {
+  const std::span<const SoundFormatInfo> formats = soundFormats();
+  if (choice.filter < 0 || choice.filter >= static_cast<int>(formats.size())) choice.filter = 0;
+  FileDialogRequest request;
+  request.mode = FileDialogRequest::Mode::Save;
+  request.caption = caption;
+  for (const SoundFormatInfo& f : formats) {
+    std::string pattern = "*";
+    for (char c : f.extension) pattern += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    request.filters.push_back({std::string(f.filter), pattern});
+  }
+  request.defaultExtension = "WAV";
+  request.initialFilter = choice.filter;
+  return request;
+}
+
 }  // namespace
+
+int exportSoundList(Synth& scratch, const Patch& output,
+                    const std::vector<const SoundEntry*>& entries, const std::string& caption,
+                    ExportChoice& choice, EncoderProcess& encoder) {
+  if (entries.empty()) {
+    errorBox("Can't save", "There are no sounds to export");
+    return 0;
+  }
+  const std::span<const SoundFormatInfo> formats = soundFormats();
+  FileDialogRequest request = exportRequest(caption, choice);
+  const std::string extension(formats[choice.filter].extension);
+  request.initialName = "sounds" + extension;
+  const auto chosen = chooseFile(request);
+  if (!chosen) return 0;
+  if (chosen->filterIndex >= 0 && chosen->filterIndex < static_cast<int>(formats.size()))
+    choice.filter = chosen->filterIndex;
+  const SoundFormat format =
+      soundFormatOfPath(chosen->path).value_or(formats[choice.filter].format);
+  const std::size_t slash = chosen->path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : chosen->path.substr(0, slash + 1);
+
+  int16_t bits = output.sixteenBit;
+  if (choice.loudnessLufs && !bits) {
+    const int answer = askYesNoCancel(scratch.owner, EIGHT_BIT_LEVELLED_QUESTION);
+    if (answer == box::ID_CANCEL) return 0;
+    if (answer == box::ID_YES) bits = 1;
+  }
+  const std::vector<std::string> names = exportFileNames(entries, formatInfo(format).extension);
+  int written = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // The output format is the window's: the entry's own three output words give way to it.
+    scratch.patch = output;
+    scratch.patch.sixteenBit = bits;
+    readPreset(entries[i]->preset, scratch.patch);
+    scratch.patch.presetPath = entries[i]->presetPath;
+    const std::string path = folder + names[i];
+    Levelling level;
+    if (choice.loudnessLufs) {
+      level.targetLufs = *choice.loudnessLufs;
+      level.meter = &encoder;
+      scratch.levelling = &level;
+    }
+    scratch.make();
+    scratch.levelling = nullptr;
+    if (choice.loudnessLufs && !level.done) {
+      errorBox("Can't save", "%s: the loudness could not be measured: %s", path.c_str(),
+               level.error.c_str());
+      break;
+    }
+    if (!writeInFormat(scratch.renderer, path, format, encoder)) break;
+    ++written;
+  }
+  if (written == static_cast<int>(entries.size())) {
+    std::string status = "Saved " + std::to_string(written) + (written == 1 ? " sound" : " sounds");
+    if (choice.loudnessLufs)
+      status += " at " + std::to_string(static_cast<int>(*choice.loudnessLufs)) + " LUFS";
+    setStatus(status);
+  }
+  return written;
+}
 
 std::string exportNameFor(const Patch& patch, std::string_view extension) {
   const std::string& path = patch.presetPath;
@@ -69,19 +149,9 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
     return false;
   }
   const std::span<const SoundFormatInfo> formats = soundFormats();
-  if (choice.filter < 0 || choice.filter >= static_cast<int>(formats.size())) choice.filter = 0;
-  FileDialogRequest request;
-  request.mode = FileDialogRequest::Mode::Save;
-  request.caption = "Save Output As";
-  for (const SoundFormatInfo& f : formats) {
-    std::string pattern = "*";
-    for (char c : f.extension) pattern += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    request.filters.push_back({std::string(f.filter), pattern});
-  }
+  FileDialogRequest request = exportRequest("Save Output As", choice);
   const std::string offered = exportNameFor(synth.patch, formats[choice.filter].extension);
   request.initialName = offered.empty() ? request.filters[choice.filter].pattern : offered;
-  request.defaultExtension = "WAV";
-  request.initialFilter = choice.filter;
   const auto chosen = chooseFile(request);
   if (!chosen) return false;
   if (chosen->filterIndex >= 0 && chosen->filterIndex < static_cast<int>(formats.size()))
@@ -103,6 +173,15 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
     return true;
   }
 
+  // 8-bit output keeps a levelled sound only some 35 dB above its rounding noise (at -16 LUFS):
+  // the export may be written at 16 bits instead, the Patch's output staying as it is.
+  const int16_t outputBits = synth.patch.sixteenBit;
+  if (!outputBits) {
+    const int answer = askYesNoCancel(synth.owner, EIGHT_BIT_LEVELLED_QUESTION);
+    if (answer == box::ID_CANCEL) return false;
+    if (answer == box::ID_YES) synth.patch.sixteenBit = 1;
+  }
+
   // Levelled before the output conversion: the sound is made again with the target, written,
   // and made once more as Make makes it, so the window keeps its own sound.
   Levelling level;
@@ -112,6 +191,7 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   synth.make();
   synth.levelling = nullptr;
   const bool written = level.done && writeInFormat(synth.renderer, chosen->path, format, encoder);
+  synth.patch.sixteenBit = outputBits;
   synth.make();
   if (!level.done) {
     errorBox("Can't save", "%s: the loudness could not be measured: %s", chosen->path.c_str(),

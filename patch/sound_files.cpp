@@ -1,7 +1,10 @@
 #include "patch/sound_files.h"
 
 #include <cerrno>
+#include <span>
 #include <utility>
+
+#include "base/text.h"
 
 #include "notify/notifications.h"
 #include "soundfiles/file_io.h"
@@ -26,13 +29,39 @@ bool isAbsent(const WaveSamples& read) {
          (read.errorNumber == ENOENT || read.errorNumber == ENOTDIR);
 }
 
+// The name after the last "/", "\" or ":".
+std::string_view lastName(std::string_view path) {
+  const std::size_t cut = path.find_last_of("/\\:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace
 
-LoadedSamples loadSamples(const std::string& path, const std::string& presetPath) {
+void NamedSoundFiles::add(const std::string& name, std::vector<uint8_t> bytes) {
+  for (auto& file : files_)
+    if (file.first == name) {
+      file.second = std::move(bytes);
+      return;
+    }
+  files_.emplace_back(name, std::move(bytes));
+}
+
+const std::vector<uint8_t>* NamedSoundFiles::find(const std::string& path) const {
+  for (const auto& file : files_)
+    if (file.first == path) return &file.second;
+  for (const auto& file : files_)
+    if (equalsIgnoringCase(lastName(file.first), lastName(path))) return &file.second;
+  return nullptr;
+}
+
+LoadedSamples loadSamples(const std::string& path, const std::string& presetPath,
+                          const NamedSoundFiles* named) {
   LoadedSamples loaded;
-  WaveSamples read = readWaveSamples(path);
+  const std::vector<uint8_t>* given = named ? named->find(path) : nullptr;
+  WaveSamples read =
+      given ? readWaveSamples(std::span<const uint8_t>(*given)) : readWaveSamples(path);
   std::string tried = path;
-  if (!read.loaded() && !read.fileUnusable()) {
+  if (!given && !read.loaded() && !read.fileUnusable()) {
     const std::string near = nearPresetPath(path, presetPath);
     WaveSamples again = readWaveSamples(near);
     if (again.loaded() || !isAbsent(again) || isAbsent(read)) {
@@ -52,11 +81,19 @@ LoadedSamples loadSamples(const std::string& path, const std::string& presetPath
 }
 
 HarmonicLevels loadHarmonicLevels(const std::string& path, const std::string& presetPath,
-                                  SoundFileFailure* failure) {
+                                  SoundFileFailure* failure, const NamedSoundFiles* named) {
   HarmonicLevels levels = SINE_LEVELS;
   int errorNumber = 0;
   std::string tried = path;
-  auto status = readOscillatorFile(path, levels, errorNumber);
+  const std::vector<uint8_t>* given = named ? named->find(path) : nullptr;
+  OscillatorFileStatus status;
+  if (given) {
+    const auto parsed = parseOscillatorFile(*given);
+    if (parsed) levels = *parsed;
+    status = parsed ? OscillatorFileStatus::Ok : OscillatorFileStatus::Invalid;
+  } else {
+    status = readOscillatorFile(path, levels, errorNumber);
+  }
   if (status == OscillatorFileStatus::CannotOpen) {
     // The fallback next to the preset usually just is not there: then the reason the named
     // file could not be opened (a folder, no permission) is the one worth showing.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/sample_block.h"
 #include "soundfiles/oscillator_file.h"
@@ -15,6 +17,22 @@ namespace quenor {
 struct SoundFileFailure {
   std::string path;
   std::string reason;  // the system's error text, or what is wrong with the file
+};
+
+// Sound files a host hands over as bytes under their names, in place of files to read (a host
+// without a file system, a game's packed assets).
+class NamedSoundFiles {
+ public:
+  // Adds the file, or replaces the one of the same name.
+  void add(const std::string& name, std::vector<uint8_t> bytes);
+  // The bytes for a name as a File oscillator gives it: the file of that very name, else the
+  // one whose last name (after the last "/", "\" or ":") is the same ignoring case; null when
+  // there is none.
+  const std::vector<uint8_t>* find(const std::string& path) const;
+  bool empty() const { return files_.empty(); }
+
+ private:
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files_;
 };
 
 // The samples of a .WAV file as engine samples, for a SampleOscillator.
@@ -30,12 +48,16 @@ struct LoadedSamples {
 // that cannot be loaded or converted is reported ("Unable to load .WAV <path>") and gives an
 // empty block; failure then names the path tried last, unless that one does not exist and the
 // one before it does (the existing file's problem is the one worth naming), and its reason.
-LoadedSamples loadSamples(const std::string& path, const std::string& presetPath);
+// A name that named has is read from its bytes alone.
+LoadedSamples loadSamples(const std::string& path, const std::string& presetPath,
+                          const NamedSoundFiles* named = nullptr);
 
 // The harmonic levels of the .OSC file at path, or at nearPresetPath(path, presetPath) when path
 // cannot be opened. An unreadable or invalid file is reported and gives the fundamental alone
-// (a sine); failure, when given, is then set as for loadSamples.
+// (a sine); failure, when given, is then set as for loadSamples. A name that named has is read
+// from its bytes alone.
 HarmonicLevels loadHarmonicLevels(const std::string& path, const std::string& presetPath,
-                                  SoundFileFailure* failure = nullptr);
+                                  SoundFileFailure* failure = nullptr,
+                                  const NamedSoundFiles* named = nullptr);
 
 }  // namespace quenor

@@ -10,6 +10,7 @@
 #include "engine/renderer.h"
 #include "output/loudness.h"
 #include "patch/patch.h"
+#include "patch/sound_files.h"
 
 namespace quenor {
 
@@ -36,9 +37,10 @@ class Synth {
   // changed since its Make asks "Make now?" before it is written.
   bool savePreset() { return savePresetReporting() == SaveResult::Saved; }
   SaveResult savePresetReporting(const std::string& path = {});
-  // How a preset load ended. Cancelled: the "Save now?" question, or the load dialog, was
-  // cancelled. Failed: the error box has been shown, and failure says why. path: the file that
-  // loaded, or the one that failed (empty when no file was chosen or the save before it failed).
+  // How a preset load ended. Cancelled: the "Save now?" question, the save its Yes started, or
+  // the load dialog, was cancelled. Failed: the error box has been shown, and failure says why.
+  // path: the file that loaded, or the one that failed (empty when no file was chosen or the save
+  // before it failed).
   struct LoadResult {
     enum class Outcome { Loaded, Cancelled, Failed };
     enum class Failure { None, SaveFailed, Unreadable, NotPreset, LaterVersion, Truncated };
@@ -62,6 +64,9 @@ class Synth {
   // When set, Make scales the sound to its loudness target before the output conversion and
   // leaves what came of it there (output/loudness.h). Not owned.
   Levelling* levelling = nullptr;
+  // When set, Make takes the sound files named here from their bytes instead of reading them
+  // (patch/sound_files.h). Not owned.
+  const NamedSoundFiles* soundFiles = nullptr;
   bool soundMade = false;
   const void* owner = nullptr;  // the window that asks the questions, if any
 

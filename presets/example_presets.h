@@ -6,15 +6,17 @@
 #include <array>
 #include <cstdint>
 
+#include "base/ids.h"
 #include "patch/patch.h"
 
 namespace quenor::presets {
 
 // Waveform codes of OscillatorSettings::waveform.
-constexpr int16_t PULSE = 0, SAW = 1, TRI = 2, NOISE = 3;
+constexpr int16_t PULSE = wave::PULSE, SAW = wave::SAW, TRI = wave::TRI, NOISE = wave::NOISE;
 // Effect ids of Patch::effect.
-constexpr int16_t EFFECT_OFF = 3097, PAN = 3098, WIDE = 3100, CHORUS = 3101, DELAY = 3102,
-                  FLANGE = 3103, ECHO = 3104;
+constexpr int16_t EFFECT_OFF = effect::OFF, PAN = effect::PAN, WIDE = effect::WIDE,
+                  CHORUS = effect::CHORUS, DELAY = effect::DELAY, FLANGE = effect::FLANGE,
+                  ECHO = effect::ECHO;
 
 // Five stages of time (ms, 0 ... 2000) and level (0 ... 255).
 inline void shape(EnvelopeSettings& e, std::array<int16_t, 5> time, std::array<int16_t, 5> level,

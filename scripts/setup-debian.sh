@@ -20,6 +20,14 @@ PACKAGES=(
   libasound2-plugins
   # the file writer's order of system calls (fsync before rename), traced in the tests
   strace
+  # the browser build (scripts/build-web.sh) and its tests in headless Chromium
+  emscripten nodejs chromium
+  # the Python module over libquenor, its sample arrays and its tests (/usr/bin/python3)
+  python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest
+  # the Debian package (scripts/package-deb.sh) and its test: CPack's dependency list, the
+  # manual page made from --help, the package's checker, and /usr/bin/python3 for comparing Ogg
+  # files
+  dpkg-dev help2man lintian man-db python3
 )
 
 missing=()

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Everything on a fresh Debian 12 machine: set-up, then three stages.
+# Everything on a fresh Debian 12 machine: set-up, then five stages.
 #   1. release: configure and build in build/, run every test;
 #   2. sanitizers: the core and every test again with AddressSanitizer, UndefinedBehaviorSanitizer
 #      and LeakSanitizer (gcc) in build-asan; any finding fails its test;
-#   3. fuzz: each libFuzzer target (clang) for 15 seconds from its seed corpus (scripts/fuzz.sh).
+#   3. clang: the core's test programs alone built with clang in build-clang and run, so that
+#      nothing the language leaves to the compiler (the order of evaluating arguments among
+#      them) changes a sound or a roll;
+#   4. web: the browser build (scripts/build-web.sh, emscripten) in build-web, the core's test
+#      programs under node and the page in headless Chromium against the release quenor-render;
+#   5. fuzz: each libFuzzer target (clang) for 15 seconds from its seed corpus (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
@@ -34,8 +39,32 @@ LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0 
   ctest --test-dir build-asan --output-on-failure -j "$JOBS" | tee build-asan/ctest-summary.log ||
   status=1
 
+echo "== build (clang: the core's tests)"
+CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUENOR_WINDOW=OFF -DQUENOR_AUDIO=OFF -DQUENOR_BENCH=OFF
+cmake --build build-clang --target quenor_core_tests -j "$JOBS"
+echo "== tests (clang)"
+# The labels of the core's layers: the programs of the others are not built here.
+ctest --test-dir build-clang --output-on-failure -j "$JOBS" \
+  -L '^(notify|engine|soundfiles|output|patch)$' | tee build-clang/ctest-summary.log || status=1
+
+echo "== build (web: emscripten, the page)"
+# A machine that cannot build or drive the page fails this stage, loudly: it never passes by
+# running nothing.
+web_logs=()
+if QUENOR_JOBS=$JOBS bash scripts/build-web.sh; then
+  echo "== tests (web: the core's tests under node, the page in headless Chromium)"
+  ctest --test-dir build-web --output-on-failure -j "$JOBS" | tee build-web/ctest-summary.log ||
+    status=1
+  web_logs=(build-web/ctest-summary.log)
+else
+  echo "web: FAILED: the browser build did not finish, so none of its tests ran"
+  status=1
+fi
+
 echo "== fuzz (15 s a target)"
 bash scripts/fuzz.sh 15 || status=1
 
-bash scripts/test-summary.sh build/ctest-summary.log build-asan/ctest-summary.log
+bash scripts/test-summary.sh build/ctest-summary.log build-asan/ctest-summary.log \
+  build-clang/ctest-summary.log "${web_logs[@]}"
 exit "$status"

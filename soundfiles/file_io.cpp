@@ -22,6 +22,21 @@ std::string systemErrorText(int errorNumber) {
 
 namespace {
 
+// The browser build's C library declares getrandom, sync_file_range and syncfs but has none of
+// them (nor a disk to sync): there a temporary name takes the clock's letters and a batch's file
+// system is synced by fsync of its folder.
+#ifdef __EMSCRIPTEN__
+bool kernelRandom(uint8_t*, std::size_t) { return false; }
+void startWriteBack(int) {}
+int syncFileSystem(int fd) { return ::fsync(fd); }
+#else
+bool kernelRandom(uint8_t* bytes, std::size_t n) {
+  return ::getrandom(bytes, n, GRND_NONBLOCK) == static_cast<ssize_t>(n);
+}
+void startWriteBack(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+int syncFileSystem(int fd) { return ::syncfs(fd); }
+#endif
+
 // Links followed before a name counts as a loop, as the kernel's own limit.
 constexpr int MAX_LINKS = 40;
 
@@ -200,7 +215,8 @@ bool syncFolder(const std::string& folder, int& errorNumber) {
   return ok;
 }
 
-bool unnamedTemporaries = true;  // false: as on a file system without O_TMPFILE (tests)
+bool unnamedTemporaries = true;           // false: as on a file system without O_TMPFILE (tests)
+void (*temporaryFileFilled)() = nullptr;  // tests only
 
 // Writes the bytes to fd with the file's permission bits, synced; in a batch its write-back is
 // only started.
@@ -220,7 +236,7 @@ std::string randomSuffix() {
   static constexpr char LETTERS[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   uint8_t random[6];
-  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+  if (!kernelRandom(random, sizeof random)) {
     struct timespec now {};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     uint64_t v =
@@ -246,6 +262,7 @@ Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder
   if (fd < 0) return Unnamed::Unsupported;  // the named way reports a real error itself
   bool ok = fillTemp(fd, bytes, mode, batch, errorNumber);
   Unnamed result = ok ? Unnamed::Replaced : Unnamed::Failed;
+  if (ok && temporaryFileFilled) temporaryFileFilled();
   if (ok) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     SignalBlock block;
@@ -316,6 +333,7 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
       guardTemp(temp);
     }
     ok = fillTemp(fd, bytes, mode, batch, errorNumber);
+    if (ok && temporaryFileFilled) temporaryFileFilled();
     if (::close(fd) != 0 && ok) {
       errorNumber = errno;
       ok = false;
@@ -337,6 +355,8 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
 }  // namespace
 
 void useUnnamedTemporaryFiles(bool use) { unnamedTemporaries = use; }
+
+void setTemporaryFileFilledHook(void (*hook)()) { temporaryFileFilled = hook; }
 
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
   std::size_t done = 0;
@@ -381,14 +401,14 @@ void BatchSync::add(const std::string& folder) {
   fileSystems_.push_back({folder, st.st_dev, fd, 0});
 }
 
-void BatchSync::written(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+void BatchSync::written(int fd) { startWriteBack(fd); }
 
 bool BatchSync::sync(int& errorNumber) {
   bool ok = true;
   for (const FileSystem& fs : fileSystems_) {
     // syncfs also reports a write-back error of any file of the file system since the folder
     // was opened (Linux 5.8 on), so a file that did not reach the disk fails the batch.
-    const int error = fs.fd < 0 ? fs.error : (::syncfs(fs.fd) == 0 ? 0 : errno);
+    const int error = fs.fd < 0 ? fs.error : (syncFileSystem(fs.fd) == 0 ? 0 : errno);
     if (fs.fd >= 0) ::close(fs.fd);
     if (error != 0 && ok) {
       errorNumber = error;

@@ -77,6 +77,12 @@ class BatchSync {
 // unnamed files; true (the default) uses unnamed files where the file system has them.
 void useUnnamedTemporaryFiles(bool use);
 
+// For tests: called in the writing process once the temporary file holds every byte, just
+// before it is renamed over the target (an unnamed one: before it is linked in), with the
+// guarded signals not blocked, so a test can end the process at exactly that point; nullptr
+// (the default) for none.
+void setTemporaryFileFilledHook(void (*hook)());
+
 // Writes all bytes to an open descriptor, retrying after interrupts and short writes.
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber);
 

@@ -20,11 +20,11 @@
 
 #include "engine/sample_buffer.h"
 #include "output/playback.h"
-#include "shell/help_menu.h"
-#include "shell/main_window.h"
-#include "shell/synth_panel.h"
-#include "shell/window_commands.h"
-#include "shell/window_sink.h"
+#include "shell/commands/window_commands.h"
+#include "shell/help/help_menu.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/window/main_window.h"
+#include "shell/window/window_sink.h"
 
 #ifdef QUENOR_HAS_AUDIO
 #include "audio/sdl_sound_output.h"

@@ -17,6 +17,7 @@
 #include "base/byte_io.h"
 #include "base/ids.h"
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 #include "patch/synth.h"
 #include "soundfiles/oscillator_file.h"
 #include "tests/support/fifo_reader.h"
@@ -170,6 +171,18 @@ TEST_F(RenderCli, VersionHelpAndUsageErrors) {
       {"a.syn ''", "an output name is empty"},
       {"--play a.syn ''", "an output name is empty"},
       {"--harmonics " + levels15 + "16 ''", "an output name is empty"},
+      {"quenor:1:AAAA", "a preset text names no file: give an OUTPUT"},
+      {"--out-dir o a.syn quenor:1:AAAA",
+       "--out-dir names each file after its preset: a preset text cannot be given with it"},
+      {"--print-text a.syn b.syn", "--print-text prints the text of one PRESET.SYN"},
+      {"--print-text", "--print-text prints the text of one PRESET.SYN"},
+      {"--print-text --out-dir o a.syn",
+       "--print-text prints a preset's text: --out-dir cannot be used with it"},
+      {"--print-text --play a.syn",
+       "--print-text prints a preset's text: --play cannot be used with it"},
+      {"--random coin --seed 1 --print-text --out-dir o",
+       "--print-text prints the drawn presets' texts in place of files: --out-dir cannot be used "
+       "with it"},
   };
   for (const Row& row : rows) {
     Outcome r = run(row.args);
@@ -946,6 +959,69 @@ TEST_F(RenderCli, DefaultJobsAreTheCpusTheProgramMayRunOn) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(RenderCli, APresetsTextRendersAsItsFileAndRandomPrintsTheTextsOfItsPresets) {
+  for (const char* name : {"coin.syn", "explosion.syn", "chime.syn"}) {
+    const fs::path preset = fs::path(QUENOR_SOURCE_DIR) / "presets" / name;
+    Outcome printed = run("--print-text '" + preset.string() + "'");
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.err, "");
+    ASSERT_EQ(printed.out.back(), '\n');
+    const std::string text = printed.out.substr(0, printed.out.size() - 1);
+    EXPECT_EQ(text.rfind("quenor:1:", 0), 0u);
+    // The text holds the file's every byte.
+    const PresetTextReading back = readPresetText(text);
+    const std::string file = slurp(preset);
+    EXPECT_EQ(std::string(back.bytes.begin(), back.bytes.end()), file) << name;
+    ASSERT_EQ(run("-q '" + text + "' from-text.wav").status, 0);
+    ASSERT_EQ(run("-q '" + preset.string() + "' from-file.wav").status, 0);
+    EXPECT_EQ(slurp(dir / "from-text.wav"), slurp(dir / "from-file.wav")) << name;
+    // A text prints as itself.
+    EXPECT_EQ(run("--print-text '" + text + "'").out, printed.out);
+  }
+  Outcome texts = run("-q --random hit --seed 20 --count 3 --print-text");
+  ASSERT_EQ(texts.status, 0) << texts.err;
+  ASSERT_EQ(run("-q --random hit --seed 20 --count 3 --out-dir o").status, 0);
+  std::string expected;
+  for (int seed = 20; seed < 23; ++seed) {
+    const std::string bytes = slurp(dir / "o" / ("hit-" + std::to_string(seed) + ".syn"));
+    expected += presetText({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}) + "\n";
+  }
+  EXPECT_EQ(texts.out, expected);
+}
+
+TEST_F(RenderCli, ABadTextIsRefusedAsADamagedPresetIs) {
+  const std::string file = slurp(fs::path(QUENOR_SOURCE_DIR) / "presets/coin.syn");
+  const std::string good = presetText({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+  const std::string cut(file.begin(), file.begin() + 100);
+  struct Row {
+    std::string text;
+    std::string error;
+  };
+  const Row rows[] = {
+      {good.substr(0, good.size() - 1),
+       "the preset text is cut or lengthened: its bytes are not the length it gives"},
+      {good + "AAAA",
+       "the preset text is cut or lengthened: its bytes are not the length it gives"},
+      {"quenor:2:" + good.substr(9),
+       "the preset text is from a later version of Quenor (quenor:2:)"},
+      {"quenor:1:" + good.substr(9, 20) + "+" + good.substr(30),
+       "the preset text holds a character that no preset text has, at position 30"},
+      {"quenor:one:" + good.substr(9), "not a preset text: it does not start with quenor:1:"},
+      {presetText({reinterpret_cast<const uint8_t*>(cut.data()), cut.size()}),
+       "File (preset text) is truncated."},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& args :
+         {"'" + row.text + "' out.wav", "--print-text '" + row.text + "'"}) {
+      Outcome r = run("-q " + args);
+      EXPECT_EQ(r.status, 1) << args;
+      EXPECT_EQ(r.err, "Error: " + row.error + "\n") << args;
+      EXPECT_EQ(r.out, "") << args;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.wav")) << row.text;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec/sound_codec.h"
+#include "patch/preset_file.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -169,8 +170,72 @@ TEST_F(ExportSound, ALevelThat8BitOutputRoundsToSilenceSaysSo) {
   synth.patch.sixteenBit = 0;
   synth.make();
   choice.loudnessLufs = -60.0;
+  sink.boxAnswers.push_back(box::ID_NO);  // at 8 bits, as asked
   ASSERT_TRUE(exportAs("quiet.wav", 0));
   EXPECT_TRUE(statusShown("Saved (silent)")) << sink.events.back();
+}
+
+// A levelled export of 8-bit output warns of the noise floor and offers 16 bits: Yes writes the
+// file at 16 bits while the window keeps its 8-bit sound, No at 8, Cancel writes nothing.
+TEST_F(ExportSound, ALevelled8BitExportOffers16Bit) {
+  synth.patch.sixteenBit = 0;
+  synth.make();
+  const std::vector<uint8_t> eightBit = image();
+  choice.loudnessLufs = -16.0;
+  const struct {
+    int answer;
+    const char* name;
+    int bits;  // 0: nothing written
+  } cases[] = {
+      {box::ID_YES, "yes.wav", 16}, {box::ID_NO, "no.wav", 8}, {box::ID_CANCEL, "c.wav", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.boxAnswers.push_back(c.answer);
+    EXPECT_EQ(exportAs(c.name, 0), c.bits != 0);
+    EXPECT_EQ(sink.boxLines().back(), std::string("Question|") + EIGHT_BIT_LEVELLED_QUESTION);
+    if (c.bits)
+      EXPECT_EQ(bytesOf(dir / c.name)[34], c.bits);
+    else
+      EXPECT_FALSE(fs::exists(dir / c.name));
+    EXPECT_EQ(synth.patch.sixteenBit, 0);
+    EXPECT_EQ(image(), eightBit);
+  }
+}
+
+// Export All: every entry made on a Synth of its own and written under its own name, all at one
+// loudness; the window's sound stays as it was.
+TEST_F(ExportSound, TheSoundListExportsEveryEntryAtOneLoudness) {
+  const std::vector<uint8_t> made = image();
+  SoundList list;
+  for (const char* preset : {"coin", "laser", "coin"}) {
+    Patch p;
+    std::ifstream in(std::string(QUENOR_SOURCE_DIR) + "/presets/" + preset + ".syn",
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(readPreset(bytes, p).result, PresetRead::Complete);
+    SoundEntry e;
+    e.name = preset;
+    e.preset = encodePreset(p);
+    list.add(e);
+  }
+  std::vector<const SoundEntry*> all;
+  for (const SoundEntry& e : list.entries()) all.push_back(&e);
+  std::unique_ptr<SampleBuffer> scratchBuffer = std::make_unique<SampleBuffer>();
+  Synth scratch{scratchBuffer->bytes()};
+  choice.loudnessLufs = -16.0;
+  sink.fileAnswers.push_back(FileDialogResult{dir.file("ignored.flac"), 0});
+  ASSERT_EQ(exportSoundList(scratch, synth.patch, all, "Export All Sounds", choice, encoder), 3);
+  EXPECT_EQ(sink.dialogs.back().caption, "Export All Sounds");
+  EXPECT_TRUE(statusShown("Saved 3 sounds at -16 LUFS")) << sink.events.back();
+  for (const char* name : {"coin.flac", "laser.flac", "coin 2.flac"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    const auto m = encoder.measure(bytesOf(dir / name), error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_NEAR(m->integratedLufs, -16.0, 0.5);
+  }
+  EXPECT_FALSE(fs::exists(dir / "ignored.flac"));
+  EXPECT_EQ(image(), made);
 }
 
 TEST(ExportName, ThePresetsNameWithTheFormatsExtension) {

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
-#include "shell/main_window.h"
-#include "shell/settings.h"
-#include "shell/synth_panel.h"
-#include "shell/window_commands.h"
+#include "shell/app/app.h"
+#include "shell/commands/window_commands.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/settings/settings.h"
+#include "shell/window/main_window.h"
 
 // Last: Xlib's macros (Status, Bool, ...) would break the Qt headers.
 #include <X11/Xlib.h>

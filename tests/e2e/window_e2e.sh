@@ -185,7 +185,10 @@ waitFor 10 closeAnswered || fail "closing after changes did not ask about them"
 waitFor 10 bash -c "! kill -0 $QUENOR 2>/dev/null" || fail "the program did not end after its window closed"
 wait "$QUENOR" || fail "the program ended with code $?"
 INI=$(cat "$XDG_CONFIG_HOME/MORVADEL.INI")
-for line in "PATCH=$PRESET" "OUTPUT_RATE=302" "STEREO=1" "NUMBITS=0" "FIRST_TIME=1" "ZOOM=200"; do
+# The roll made a new, unnamed sound: PATCH names no file of it.
+! grep -q "^PATCH=" <<<"$INI" || fail "the settings file names a file for the rolled sound:
+$INI"
+for line in "OUTPUT_RATE=302" "STEREO=1" "NUMBITS=0" "FIRST_TIME=1" "ZOOM=200"; do
   grep -qxF "$line" <<<"$INI" || fail "the settings file lacks '$line':
 $INI"
 done

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "notify/message_lines.h"
 
 #include "tests/support/recording_sink.h"
 
@@ -200,6 +203,67 @@ TEST(Sink, InstallReturnsThePreviousAndNullRestoresTheSilentDefault) {
   EXPECT_EQ(askYesNoCancel(nullptr, "Save?"), box::ID_NO);
   installSink(previous);
   EXPECT_EQ(outer.events, (Events{"status:outer"}));
+}
+
+// A thread with a sink of its own keeps its reports and its status to itself: the installed sink
+// hears nothing of them, nor of another thread's.
+TEST(ThreadSink, ReportsGoToTheThreadsOwnSinkAndStateAndComeBackAfter) {
+  testing::RecordingSink installed;
+  setStatus("Playing...");
+  beginWait();
+  MessageLines lines[2];
+  std::thread threads[2];
+  for (int t = 0; t < 2; ++t)
+    threads[t] = std::thread([&lines, t] {
+      ThreadSinkScope scope(&lines[t]);
+      EXPECT_EQ(statusText(), "");
+      EXPECT_EQ(waitDepth(), 0);
+      setStatus("Generating");
+      errorBox("Error", "thread %d", t);
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(lines[0].text(), "Error: thread 0\n");
+  EXPECT_EQ(lines[1].text(), "Error: thread 1\n");
+  EXPECT_TRUE(lines[0].errorShown());
+  EXPECT_TRUE(installed.boxes.empty());
+
+  {
+    MessageLines own;
+    ThreadSinkScope scope(&own);
+    EXPECT_EQ(statusText(), "");
+    errorBox("Warning", "Length truncated!");
+    EXPECT_TRUE(own.errorShown());
+  }
+  // The calling thread's sink and state are back as they were.
+  EXPECT_EQ(statusText(), "Playing...");
+  EXPECT_EQ(waitDepth(), 1);
+  endWait();
+  errorBox("Error", "seen");
+  ASSERT_EQ(installed.boxes.size(), 1u);
+  EXPECT_EQ(installed.boxes[0].text, "seen");
+}
+
+TEST(MessageLines, BoxesAndFallbacksAreLinesAndOnlyFailuresCount) {
+  struct Case {
+    const char* caption;
+    const char* text;
+    bool counts;
+  };
+  const Case cases[] = {{"Error", "Unable to load .WAV a.wav", true},
+                        {"Warning", "Length truncated!", true},
+                        {"Warning", "Something else", false},
+                        {"Question", "Save now?", false}};
+  for (const Case& c : cases) {
+    MessageLines lines;
+    lines.beginSound("p.syn: ");
+    EXPECT_EQ(lines.messageBox(c.caption, c.text, box::ERROR_FLAGS, nullptr), box::ID_OK);
+    EXPECT_EQ(lines.text(), std::string("p.syn: ") + c.caption + ": " + c.text + "\n");
+    EXPECT_EQ(lines.errorShown(), c.counts) << c.caption << " " << c.text;
+  }
+  MessageLines lines;
+  lines.sourceFellBack({2, "silence", "x.wav", "not a WAV file"});
+  EXPECT_EQ(lines.text(), "Warning: oscillator 2: x.wav: not a WAV file; it plays silence\n");
+  EXPECT_TRUE(lines.errorShown());
 }
 
 }  // namespace

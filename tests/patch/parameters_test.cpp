@@ -54,23 +54,34 @@ TEST(ParameterTable, EveryRowIsItsOwnField) {
 }
 
 TEST(ParameterTable, LocksAreTheRollsSlots) {
-  for (int k = 0; k < OSC_PARAMS; ++k)
-    for (int r = 0; r < 4; ++r) {
-      std::set<Param> keys;
-      for (const Parameter& p : PARAMETERS)
-        if (p.group == ParamGroup::Oscillator && p.lockSlot == k) keys.insert(p.key);
-      ASSERT_FALSE(keys.empty()) << k;
-      for (Param key : keys) EXPECT_EQ(lockableOf(key, r), oscLockable(r, OscParam(k)));
+  // Every lock holds one parameter in one record (the file path shares its waveform's), in the
+  // order the rolls draw them: the oscillator records, the envelope records, the filter, the
+  // words.
+  std::set<int> seen;
+  for (const Parameter& p : PARAMETERS)
+    for (int r = 0; r < recordsOf(p.group); ++r) {
+      const auto lock = lockableOf(p.key, r);
+      if (!lock) continue;
+      EXPECT_EQ(*lock, lockable(p.key, r));
+      if (p.key == Param::OscFile) {
+        EXPECT_EQ(*lock, lockable(Param::OscWaveform, r));
+        continue;
+      }
+      EXPECT_TRUE(seen.insert(lock->index).second) << p.field << " " << r;
+      EXPECT_EQ(&lockableParameter(*lock), &p) << p.field << " " << r;
     }
-  EXPECT_EQ(lockableOf(Param::OscFile, 2), oscLockable(2, OscParam::Waveform));
-  EXPECT_EQ(lockableOf(Param::EnvTime2, 1), envLockable(1, EnvParam::Time2));
-  EXPECT_EQ(lockableOf(Param::EnvLevel5, 2), envLockable(2, EnvParam::Level5));
-  EXPECT_EQ(lockableOf(Param::EnvLikeAmp, 0), envLockable(0, EnvParam::LikeAmp));
-  EXPECT_EQ(lockableOf(Param::FilterPreGain, 0), filterLockable(FilterParam::PreGain));
-  EXPECT_EQ(lockableOf(Param::FilterCutoff, 0), filterLockable(FilterParam::Cutoff));
-  EXPECT_EQ(lockableOf(Param::BaseNote, 0), wordLockable(WordParam::BaseNote));
-  EXPECT_EQ(lockableOf(Param::Effect, 0), wordLockable(WordParam::Effect));
-  EXPECT_EQ(lockableOf(Param::OptimiseAmp, 0), wordLockable(WordParam::OptimiseAmp));
+  EXPECT_EQ(seen.size(), std::size_t(LOCKABLE_COUNT));
+  EXPECT_EQ(*seen.begin(), 0);
+  EXPECT_EQ(*seen.rbegin(), LOCKABLE_COUNT - 1);
+  EXPECT_EQ(LOCKABLE_COUNT, 4 * 10 + 3 * 11 + 7 + 6);
+  EXPECT_EQ(lockable(Param::OscLfoDepth, 0).index, 0);
+  EXPECT_EQ(lockable(Param::OscWaveform, 3).index, 39);
+  EXPECT_EQ(lockable(Param::EnvTime1, 0).index, 40);
+  EXPECT_EQ(lockable(Param::EnvLikeAmp, 2).index, 72);
+  EXPECT_EQ(lockable(Param::FilterCutoff, 0).index, 73);
+  EXPECT_EQ(lockable(Param::BaseNote, 0).index, 80);
+  EXPECT_EQ(lockable(Param::FilterPosition, 0).index, 81);
+  EXPECT_EQ(lockable(Param::OptimiseAmp, 0).index, 85);
   // The output format and the reserved word are no sound parameters; records stay in range.
   for (Param key : {Param::OutputRate, Param::Stereo, Param::SixteenBit, Param::Reserved})
     EXPECT_EQ(lockableOf(key, 0), std::nullopt);

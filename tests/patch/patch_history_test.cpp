@@ -65,5 +65,50 @@ TEST(PatchHistory, UndoAndRedoWalkTheStepsAndANewStepDropsTheUndoneOnes) {
   EXPECT_EQ(h.undo(), a);
 }
 
+// The unsaved-changes mark follows the clean state: undo or redo back to it is clean again; a
+// new step that drops it, or a burst that changes the clean step's end, leaves none.
+TEST(PatchHistory, TheCleanStateIsWhereTheLastSaveStood) {
+  const PatchValues a = valuesWith([](Patch&) {});
+  const PatchValues b = valuesWith([](Patch& p) { p.filter.cutoff = 10; });
+  const PatchValues c = valuesWith([](Patch& p) { p.filter.cutoff = 11; });
+  const PatchValues d = valuesWith([](Patch& p) { p.stereo = 0; });
+
+  PatchHistory h;
+  EXPECT_TRUE(h.isClean());  // the start
+  h.record("Cut-off", a, b);
+  EXPECT_FALSE(h.isClean());
+  h.undo();
+  EXPECT_TRUE(h.isClean());
+  h.redo();
+  h.markClean();  // saved after the first step
+  h.record("Cut-off", b, c);
+  EXPECT_FALSE(h.isClean());
+  h.undo();
+  EXPECT_TRUE(h.isClean());
+  h.undo();
+  EXPECT_FALSE(h.isClean());
+  h.record("Stereo", a, d);  // drops the steps the clean state stood after
+  h.undo();
+  EXPECT_FALSE(h.isClean());
+  h.redo();
+  EXPECT_FALSE(h.isClean());
+
+  PatchHistory burst;
+  burst.record("Cut-off", a, b);
+  burst.markClean();
+  EXPECT_TRUE(burst.extendLast(c));  // the saved end moved on
+  EXPECT_FALSE(burst.isClean());
+  burst.undo();
+  EXPECT_FALSE(burst.isClean());
+
+  PatchHistory back;  // a burst that returns to its start takes its step away
+  back.record("Cut-off", a, b);
+  back.undo();
+  back.markClean();
+  back.redo();
+  EXPECT_FALSE(back.extendLast(a));
+  EXPECT_TRUE(back.isClean());
+}
+
 }  // namespace
 }  // namespace quenor

@@ -290,17 +290,21 @@ TEST_F(PresetTest, YesThenAFailedWriteKeepsTheEditsAndLoadsNothing) {
   EXPECT_EQ(patch.unsavedChanges, 1);
 }
 
-TEST_F(PresetTest, YesThenCancellingTheSaveDialogStillLoads) {
+// Yes asked to keep the edits: cancelling the save they started cancels the load, which would
+// lose them.
+TEST_F(PresetTest, YesThenCancellingTheSaveDialogCancelsTheLoad) {
   ASSERT_TRUE(synth.make());
   patch.markChanged();
+  const int16_t effectBefore = patch.effect;
   sink.boxAnswers = {box::ID_YES};
   sink.fileAnswers = {std::nullopt, FileDialogResult{(dir / "in.syn").string(), 0}};
   writeAll(dir / "in.syn", presetImage(1, 2));
-  EXPECT_TRUE(synth.loadPreset(""));
-  ASSERT_EQ(sink.dialogs.size(), 2u);
-  EXPECT_EQ(sink.dialogs[1].caption, "Load Preset");
-  EXPECT_EQ(sink.dialogs[1].mode, FileDialogRequest::Mode::Open);
-  EXPECT_EQ(patch.effect, effect::ECHO);
+  const Synth::LoadResult load = synth.loadPresetReporting("");
+  EXPECT_EQ(load.outcome, Synth::LoadResult::Outcome::Cancelled);
+  ASSERT_EQ(sink.dialogs.size(), 1u);  // the save dialog, no load dialog after it
+  EXPECT_EQ(sink.dialogs[0].caption, "Save Preset As");
+  EXPECT_EQ(patch.effect, effectBefore);
+  EXPECT_EQ(patch.unsavedChanges, 1);
 }
 
 // What a load reports to its caller, so the window adopts the file from the result alone.
@@ -356,6 +360,26 @@ TEST_F(PresetTest, SoundFilesAreFoundNextToTheLoadedPreset) {
   writeAll(dir / "presets" / "bell.syn", encodePreset(p));
   ASSERT_TRUE(synth.loadPreset(dir / "presets" / "bell.syn"));
   EXPECT_TRUE(sink.boxes.empty()) << sink.boxLines().front();
+}
+
+// A roll's new sound belongs to no file: the name goes, and a sound file found only beside the
+// old preset is named where it was found, so the next Make reads the same samples.
+TEST(ForgetPresetFile, DropsTheNameAndKeepsFilesFoundBesideThePreset) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "sounds");
+  writeAll(dir / "sounds" / "kick.wav", {'R', 'I', 'F', 'F'});
+  Patch p;
+  p.presetPath = (dir / "sounds" / "coin.syn").string();
+  p.oscillators[0].waveform = wave::FILE;
+  p.oscillators[0].setPath("C:\\OLD\\kick.wav");  // found beside the preset only
+  p.oscillators[1].waveform = wave::FILE;
+  p.oscillators[1].setPath("missing.wav");  // found nowhere: as it was
+  p.oscillators[2].setPath("kick.wav");     // not a File oscillator: as it was
+  forgetPresetFile(p);
+  EXPECT_EQ(p.presetPath, "");
+  EXPECT_EQ(p.oscillators[0].path(), fs::absolute(dir / "sounds" / "kick.wav").string());
+  EXPECT_EQ(p.oscillators[1].path(), "missing.wav");
+  EXPECT_EQ(p.oscillators[2].path(), "kick.wav");
 }
 
 }  // namespace

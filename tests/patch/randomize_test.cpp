@@ -126,7 +126,7 @@ TEST(LockTest, LocksHoldUnderAThousandRolls) {
     const Untouchable untouchable(patch);
     Dice dice(roll);
     if (roll % 2 == 0) {
-      randomizePatch(patch, SOUND_KINDS[roll / 2 % 8], dice, locks);
+      randomizePatch(patch, SOUND_KINDS[roll / 2 % SOUND_KIND_COUNT], dice, locks);
     } else {
       mutatePatch(patch, dice, locks);
     }
@@ -147,8 +147,8 @@ TEST(LockTest, ALockChangesNoOtherValuesDraw) {
   for (bool mutate : {false, true}) {
     Patch free = variedPatch(3), locked = free;
     PatchLocks locks;
-    locks.setLocked(oscLockable(0, OscParam::Frequency), true);
-    locks.setLocked(envLockable(0, EnvParam::Time2), true);
+    locks.setLocked(lockable(Param::OscFrequency, 0), true);
+    locks.setLocked(lockable(Param::EnvTime2, 0), true);
     Dice a(99), b(99);
     if (mutate) {
       mutatePatch(free, a, {});
@@ -207,15 +207,11 @@ TEST(MutateTest, NudgesOnlyNumbersAndOnlyALittle) {
       ++moved;
       // Times: 15 % of themselves and 5 ms; other numbers a few percent of their range, at most
       // about a semitone for the pitches.
-      const bool time = i >= 4 * OSC_PARAMS && i < 4 * OSC_PARAMS + 3 * ENV_PARAMS &&
-                        (i - 4 * OSC_PARAMS) % ENV_PARAMS < 5;
+      const Param key = lockableParameter({i}).key;
+      const bool time = key >= Param::EnvTime1 && key <= Param::EnvTime5;
       const int32_t bound = time ? was * 15 / 100 + 5 : 100;
       ASSERT_LE(std::abs(now - was), bound) << "roll " << roll << " lockable " << i;
-      const bool isSwitchOrChoice =
-          (i < 4 * OSC_PARAMS && (i % OSC_PARAMS >= static_cast<int>(OscParam::Mute))) ||
-          (i >= 4 * OSC_PARAMS && i < 4 * OSC_PARAMS + 3 * ENV_PARAMS &&
-           (i - 4 * OSC_PARAMS) % ENV_PARAMS == static_cast<int>(EnvParam::LikeAmp)) ||
-          i > wordLockable(WordParam::BaseNote).index;
+      const bool isSwitchOrChoice = lockableParameter({i}).kind != ParamKind::Number;
       ASSERT_FALSE(isSwitchOrChoice) << "roll " << roll << " lockable " << i;
     }
   }
@@ -304,7 +300,7 @@ TEST_F(RollTest, LocksThatSilenceEverythingGiveUpAfterTheLastDraw) {
   PatchLocks locks;
   for (int k = 0; k < 3; ++k) {
     synth.patch.oscillators[k].mute = 1;
-    locks.setLocked(oscLockable(k, OscParam::Mute), true);
+    locks.setLocked(lockable(Param::OscMute, k), true);
   }
   for (SoundKind kind : SOUND_KINDS) {
     for (uint64_t seed = 0; seed < 4; ++seed) {
@@ -335,7 +331,7 @@ TEST_F(RollTest, ARollKeepsThePanelsEditsAndShowsItsResult) {
     p.setObserver(&panel);
     p.oscillators[0].frequency = 777;  // an edit the panel wrote into the Patch
     PatchLocks locks;
-    locks.setLocked(oscLockable(0, OscParam::Frequency), true);
+    locks.setLocked(lockable(Param::OscFrequency, 0), true);
     Dice dice(3);
     if (mutate) {
       rollMutation(synth, dice, locks);
@@ -359,8 +355,8 @@ TEST_F(RollTest, AMutationStartsFromThePatchOnEveryDraw) {
   Patch& p = synth.patch;
   p.envelopes[0].time = {0, 10, 0, 0, 0};
   PatchLocks locks;  // no later stage gets a level, so the sound ends after stage 2
-  for (EnvParam level : {EnvParam::Level2, EnvParam::Level3, EnvParam::Level4, EnvParam::Level5})
-    locks.setLocked(envLockable(0, level), true);
+  for (Param level : {Param::EnvLevel2, Param::EnvLevel3, Param::EnvLevel4, Param::EnvLevel5})
+    locks.setLocked(lockable(level, 0), true);
   Dice dice(8);
   const RollResult r = rollMutation(synth, dice, locks);
   EXPECT_TRUE(r.dud);

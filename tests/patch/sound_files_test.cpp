@@ -182,5 +182,37 @@ TEST_F(SoundFiles, AFailedOscillatorFileNamesThePathTriedAndTheReason) {
   EXPECT_TRUE(none.reason.empty());
 }
 
+TEST_F(SoundFiles, FilesGivenAsBytesAreTakenByTheirNameAndNothingIsRead) {
+  WaveSpec spec;
+  spec.rate = 11025;
+  spec.data = pcm16({0, 1000});
+  NamedSoundFiles named;
+  named.add("boom.wav", waveBytes(spec));
+  named.add("organ.osc", encodeOscillatorFile({9, 8}));
+  EXPECT_EQ(named.find("boom.wav"), named.find("C:\\SOUNDS\\BOOM.WAV"));
+  EXPECT_NE(named.find("sfx/Boom.Wav"), nullptr);
+  EXPECT_EQ(named.find("boom2.wav"), nullptr);
+  // A file of the same name on the disk is not read.
+  wave({-5}, 44100, "boom.wav");
+  const LoadedSamples loaded = loadSamples("BOOM.WAV", (folder_.path() / "p.syn").string(), &named);
+  EXPECT_EQ(samplesOf(loaded), (std::vector<uint16_t>{32767, 33767}));
+  EXPECT_EQ(loaded.rate, 11025u);
+  const HarmonicLevels levels = loadHarmonicLevels("organ.osc", "", nullptr, &named);
+  EXPECT_EQ(levels[0], 9);
+  EXPECT_EQ(levels[1], 8);
+  EXPECT_TRUE(sink_.boxes.empty());
+
+  // Given bytes that are no sound file are reported as a file would be.
+  named.add("boom.wav", {'n', 'o'});
+  named.add("organ.osc", {'O', 'S', 'C'});
+  SoundFileFailure failure;
+  EXPECT_EQ(loadSamples("boom.wav", "", &named).count, 0u);
+  EXPECT_EQ(loadHarmonicLevels("organ.osc", "", &failure, &named)[1], 0);
+  ASSERT_EQ(sink_.boxes.size(), 2u);
+  EXPECT_EQ(sink_.boxes[0].text, "Unable to load .WAV boom.wav");
+  EXPECT_EQ(sink_.boxes[1].text, "organ.osc: invalid .OSC file");
+  EXPECT_EQ(failure.path, "organ.osc");
+}
+
 }  // namespace
 }  // namespace quenor

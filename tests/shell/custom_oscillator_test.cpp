@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/renderer.h"
-#include "shell/custom_oscillator.h"
-#include "shell/labeled_slider.h"
-#include "shell/settings.h"
-#include "shell/synth_panel.h"
+#include "shell/designer/custom_oscillator.h"
+#include "shell/dialogs/labeled_slider.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/settings/settings.h"
 #include "tests/shell/support/test_files.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"

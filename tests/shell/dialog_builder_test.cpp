@@ -13,8 +13,9 @@
 #include <QWidget>
 #include <array>
 
-#include "shell/bitmap_button.h"
-#include "shell/dialog_builder.h"
+#include "shell/dialogs/bitmap_button.h"
+#include "shell/dialogs/dialog_builder.h"
+#include "shell/panel/panel_table.h"
 #include "tests/shell/support/widget_driver.h"
 
 using namespace quenor::ui;

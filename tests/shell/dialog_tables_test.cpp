@@ -9,7 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "shell/dialog_layout.h"
+#include "shell/designer/designer_table.h"
+#include "shell/dialogs/dialog_layout.h"
+#include "shell/panel/panel_table.h"
+#include "shell/window/box_tables.h"
 
 using quenor::ui::ControlKind;
 using quenor::ui::ControlSpec;

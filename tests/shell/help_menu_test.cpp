@@ -16,11 +16,12 @@
 #include <functional>
 
 #include "notify/notifications.h"
-#include "shell/documents.h"
-#include "shell/help_menu.h"
-#include "shell/help_window.h"
-#include "shell/program_dialog.h"
-#include "shell/window_sink.h"
+#include "shell/help/documents.h"
+#include "shell/help/help_menu.h"
+#include "shell/help/help_window.h"
+#include "shell/window/program_dialog.h"
+#include "shell/window/window_sink.h"
+#include "tests/support/recording_sink.h"
 
 using namespace quenor;
 using namespace quenor::ui;
@@ -214,6 +215,23 @@ class HelpMenuTest : public QObject {
     QCOMPARE(help_->helpWindow(), shown);
     QCOMPARE(shown->windowTitle(), QStringLiteral("Quenor Parameter Reference"));
     QVERIFY(shown->browser()->toPlainText().contains(QStringLiteral("reference.html")));
+  }
+
+  // A desktop viewer that starts but cannot show the page (xdg-open's exit 4): the page shows in
+  // the reference window, and the status line says so.
+  void aViewerThatFailsLeavesThePageToTheReferenceWindow() {
+    const QByteArray viewer = qgetenv(DOC_VIEWER_ENV);
+    qputenv(DOC_VIEWER_ENV, "sh -c \"exit 4\"");
+    quenor::testing::RecordingSink sink;
+    help_->runHelpCommand(helpid::HOW_TO);
+    QVERIFY(QTest::qWaitFor(
+        [this]() { return help_->helpWindow() && help_->helpWindow()->isVisible(); }));
+    qputenv(DOC_VIEWER_ENV, viewer);
+    QCOMPARE(help_->helpWindow()->windowTitle(), QStringLiteral("Quenor How to"));
+    QVERIFY(help_->helpWindow()->browser()->toPlainText().contains(QStringLiteral("howto.html")));
+    QVERIFY(!sink.events.empty());
+    QCOMPARE(QString::fromStdString(sink.events.back()),
+             QStringLiteral("status:sh failed (exit 4): shown here"));
   }
 
   void documentStartsTheViewerWithItsFullPath() {

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "patch/patch.h"
-#include "shell/dialog_builder.h"
-#include "shell/labeled_slider.h"
+#include "shell/dialogs/dialog_builder.h"
+#include "shell/dialogs/labeled_slider.h"
 #include "tests/shell/support/widget_driver.h"
 
 using quenor::Patch;
@@ -69,7 +69,7 @@ class LabeledSliderTest : public QObject {
   void harmonicNeverMarks();
   void verticalTopArrowRaisesTheValue();
   void dragRewritesTheTextWhileMoving();
-  void outOfRangeClampsToTheNearerEnd();
+  void outOfRangeShowsTheValueWithTheThumbAtTheNearerEnd();
   void shiftAndCtrlWheelMoveOneAndTenUnits();
   void shiftAndCtrlDragMoveOneAndTenUnitsAPixel();
   void screenReaderHearsTheShownValueAndUnit();
@@ -299,13 +299,39 @@ void LabeledSliderTest::dragRewritesTheTextWhileMoving() {
   QCOMPARE(int(f.slider->value()), whileHeld);
 }
 
-void LabeledSliderTest::outOfRangeClampsToTheNearerEnd() {
+// A value beyond the range (a preset's): the thumb at the nearer end, the text, the value and the
+// screen reader's value the value itself; the user's next move gives an in-range value again.
+// The designer's sliders take the nearer end.
+void LabeledSliderTest::outOfRangeShowsTheValueWithTheThumbAtTheNearerEnd() {
   SliderForm h(Kind::Parameter, Qt::Horizontal, -500, 500, "");
   h.slider->setValue(5000);
-  QCOMPARE(int(h.slider->value()), 500);
-  QCOMPARE(h.text->text(), QStringLiteral("+0500 "));
+  QCOMPARE(h.slider->value(), 5000);
+  QCOMPARE(h.bar->value(), h.bar->maximum());
+  QCOMPARE(h.text->text(), QStringLiteral("+5000 "));
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(h.bar);
+  QCOMPARE(face->valueInterface()->currentValue().toInt(), 5000);
+  QCOMPARE(face->text(QAccessible::Value), QStringLiteral("+5000"));
+  QVERIFY(!h.marked());
   h.slider->setValue(-32768);
-  QCOMPARE(int(h.slider->value()), -500);
+  QCOMPARE(h.slider->value(), -32768);
+  QCOMPARE(h.bar->value(), h.bar->minimum());
+  h.bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QCOMPARE(h.slider->value(), -499);
+  h.slider->setUserValue(900);
+  QCOMPARE(h.slider->value(), 500);
+
+  SliderForm vertical(Kind::Parameter, Qt::Vertical, 0, 255, "");
+  vertical.slider->setValue(300);
+  QCOMPARE(vertical.bar->value(), 0);  // the top
+  QCOMPARE(vertical.text->text(), QStringLiteral("+0300 "));
+
+  SliderForm note(Kind::Note, Qt::Horizontal, 0, 96, "");
+  note.slider->setValue(100);
+  QCOMPARE(note.bar->value(), 96);
+  QCOMPARE(note.text->text(), QStringLiteral("E 8"));
+  note.slider->setValue(-1);
+  QCOMPARE(note.text->text(), QStringLiteral("B -1"));
+
   SliderForm v(Kind::Harmonic, Qt::Vertical, 0, 99, "");
   v.slider->setValue(300);
   QCOMPARE(int(v.slider->value()), 99);

@@ -4,8 +4,9 @@
 #include <optional>
 
 #include "patch/randomize.h"
-#include "shell/panel_bindings.h"
-#include "shell/step_names.h"
+#include "shell/commands/step_names.h"
+#include "shell/panel/panel_bindings.h"
+#include "shell/panel/panel_table.h"
 
 using namespace quenor;
 using namespace quenor::ui;
@@ -20,25 +21,25 @@ class PanelBindingsTest : public QObject {
       std::optional<Lockable> expected;
     };
     const Row rows[] = {
-        {110, 102, 777, oscLockable(1, OscParam::Frequency)},
-        {610, 101, 777, oscLockable(0, OscParam::Frequency)},  // the value text
-        {117, 104, 777, oscLockable(3, OscParam::Mute)},       // MUTE, not the "Frq:" label
-        {166, 103, 777, oscLockable(2, OscParam::LfoDepth)},
-        {722, 101, 777, oscLockable(0, OscParam::PulseWidth)},
-        {107, 103, 777, oscLockable(2, OscParam::Waveform)},
-        {69, 101, 777, oscLockable(0, OscParam::Waveform)},
-        {116, 101, 777, oscLockable(0, OscParam::Detune)},
-        {54, 101, 778, envLockable(1, EnvParam::Time1)},
-        {1558, 101, 777, envLockable(0, EnvParam::Level5)},
-        {1056, 101, 779, envLockable(2, EnvParam::Level3)},
-        {73, 101, 778, envLockable(1, EnvParam::LikeAmp)},
-        {63, 101, 777, filterLockable(FilterParam::Cutoff)},
-        {986, 101, 777, filterLockable(FilterParam::PreGain)},
-        {567, 101, 777, filterLockable(FilterParam::BandMix)},
-        {575, 101, 777, wordLockable(WordParam::BaseNote)},
-        {8789, 101, 777, wordLockable(WordParam::FilterPosition)},
-        {3100, 101, 777, wordLockable(WordParam::Effect)},
-        {9052, 101, 777, wordLockable(WordParam::LengthX2)},
+        {110, 102, 777, lockable(Param::OscFrequency, 1)},
+        {610, 101, 777, lockable(Param::OscFrequency, 0)},  // the value text
+        {117, 104, 777, lockable(Param::OscMute, 3)},       // MUTE, not the "Frq:" label
+        {166, 103, 777, lockable(Param::OscLfoDepth, 2)},
+        {722, 101, 777, lockable(Param::OscPulseWidth, 0)},
+        {107, 103, 777, lockable(Param::OscWaveform, 2)},
+        {69, 101, 777, lockable(Param::OscWaveform, 0)},
+        {116, 101, 777, lockable(Param::OscDetune, 0)},
+        {54, 101, 778, lockable(Param::EnvTime1, 1)},
+        {1558, 101, 777, lockable(Param::EnvLevel5, 0)},
+        {1056, 101, 779, lockable(Param::EnvLevel3, 2)},
+        {73, 101, 778, lockable(Param::EnvLikeAmp, 1)},
+        {63, 101, 777, lockable(Param::FilterCutoff, 0)},
+        {986, 101, 777, lockable(Param::FilterPreGain, 0)},
+        {567, 101, 777, lockable(Param::FilterBandMix, 0)},
+        {575, 101, 777, lockable(Param::BaseNote, 0)},
+        {8789, 101, 777, lockable(Param::FilterPosition, 0)},
+        {3100, 101, 777, lockable(Param::Effect, 0)},
+        {9052, 101, 777, lockable(Param::LengthX2, 0)},
         // No sound parameter behind these.
         {101, 101, 777, std::nullopt},
         {777, 101, 777, std::nullopt},

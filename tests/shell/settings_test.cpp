@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 
 using namespace quenor;
 

@@ -15,12 +15,12 @@
 #include <memory>
 
 #include "output/encoder_process.h"
-#include "shell/main_window.h"
-#include "shell/settings.h"
-#include "shell/sound_export.h"
-#include "shell/synth_panel.h"
-#include "shell/window_commands.h"
-#include "shell/window_sink.h"
+#include "shell/commands/window_commands.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/settings/settings.h"
+#include "shell/settings/sound_export.h"
+#include "shell/window/main_window.h"
+#include "shell/window/window_sink.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
 
@@ -161,12 +161,14 @@ class SoundExportTest : public QObject {
   void loudnessLevelsTheExportedFile() {
     RecordingSink sink;
     Window w;
+    w.action(QStringLiteral("playAfterMake"))->setChecked(false);  // no sound output here
     w.action(QStringLiteral("make"))->trigger();
     const Renderer& r = w.panel->synth().renderer;
     const std::vector<uint8_t> made(r.imageBase, r.imageBase + r.imageSize());
     w.action(QStringLiteral("loudness.-23"))->trigger();
     const QString path = dir_.filePath(QStringLiteral("even.wav"));
     sink.fileAnswers.push_back(FileDialogResult{path.toStdString(), 0});
+    sink.boxAnswers.push_back(box::ID_NO);  // the fresh Patch's 8-bit output: kept
     w.action(QStringLiteral("export"))->trigger();
     std::string error;
     const auto m =
@@ -174,7 +176,9 @@ class SoundExportTest : public QObject {
     QVERIFY2(m, error.c_str());
     QVERIFY(std::abs(m->integratedLufs + 23.0) < 0.2);
     QVERIFY(m->truePeakDbtp < -1.0);
-    QVERIFY(sink.boxLines().empty());
+    QCOMPARE(QString::fromStdString(sink.boxLines().empty() ? "" : sink.boxLines().back()),
+             QStringLiteral("Question|") + QLatin1String(EIGHT_BIT_LEVELLED_QUESTION));
+    QCOMPARE(sink.boxLines().size(), std::size_t{1});
     QVERIFY(std::vector<uint8_t>(r.imageBase, r.imageBase + r.imageSize()) == made);
   }
 };

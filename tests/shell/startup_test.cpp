@@ -27,15 +27,15 @@
 #if __has_include("patch/preset_file.h")
 #include "patch/preset_file.h"  // encodePreset, once the preset file has a header of its own
 #endif
-#include "shell/app.h"
-#include "shell/custom_oscillator.h"
-#include "shell/main_window.h"
-#include "shell/program_dialog.h"
-#include "shell/recent_presets.h"
-#include "shell/settings.h"
-#include "shell/status_line.h"
-#include "shell/synth_panel.h"
-#include "shell/window_commands.h"
+#include "shell/app/app.h"
+#include "shell/commands/window_commands.h"
+#include "shell/designer/custom_oscillator.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/settings/recent_presets.h"
+#include "shell/settings/settings.h"
+#include "shell/window/main_window.h"
+#include "shell/window/program_dialog.h"
+#include "shell/window/status_line.h"
 
 using namespace quenor;
 using namespace quenor::ui;
@@ -738,15 +738,20 @@ class StartupTest : public QObject {
     QVERIFY(program.panel()->patch().unsavedChanges);
   }
 
-  void closingQuestionYesWithACancelledDialogCloses() {
+  // Yes asked to keep the edits: cancelling the save dialog cancels the close, edits and all.
+  void closingQuestionYesWithACancelledDialogKeepsTheWindow() {
     settings("FIRST_TIME=1\n");
     Program program({presetFile_});
     QVERIFY(program.start());
     userChange(program);
+    const PatchValues edited = PatchValues::of(program.panel()->patch());
     ModalScript script({press(QStringLiteral("Yes")), cancelDialog()});
-    QVERIFY(program.window()->close());
+    QVERIFY(!program.window()->close());
     QCOMPARE(script.seen.size(), 2);
-    QVERIFY(ini().contains(QStringLiteral("OUTPUT_RATE=")));
+    QVERIFY(program.window()->isVisible());
+    QVERIFY(program.panel()->patch().unsavedChanges);
+    QVERIFY(PatchValues::of(program.panel()->patch()) == edited);
+    QVERIFY(!ini().contains(QStringLiteral("OUTPUT_RATE=")));
   }
 };
 

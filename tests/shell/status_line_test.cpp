@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "notify/notifications.h"
-#include "shell/status_line.h"
-#include "shell/window_sink.h"
+#include "shell/window/status_line.h"
+#include "shell/window/window_sink.h"
 
 using namespace quenor;
 using namespace quenor::ui;

@@ -21,9 +21,9 @@
 #include "engine/renderer.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
-#include "shell/labeled_slider.h"
-#include "shell/settings.h"
-#include "shell/synth_panel.h"
+#include "shell/dialogs/labeled_slider.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/settings/settings.h"
 #include "tests/shell/support/test_files.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
@@ -39,6 +39,7 @@ using quenor::testing::RecordingSink;
 using quenor::testing::writeBytes;
 using quenor::ui::LabeledSlider;
 using quenor::ui::SynthPanel;
+using quenor::ui::VALUE_TEXT_OFFSET;
 
 namespace {
 
@@ -112,9 +113,10 @@ class SynthPanelTest : public QObject {
   void dispatcherTable();
   void helpGoesToTheMainWindow();
   void loadKeepsTheOutputSettings();
-  void shortPresetShowsOnlyNoteAndSwitches();
+  void shortPresetShowsWhatArrivedOnEveryPage();
+  void outOfRangeValuesAreShownAndKept();
   void failedSaveBeforeLoadStopsTheLoad();
-  void cancelledSaveBeforeLoadStillLoads();
+  void cancelledSaveBeforeLoadCancelsIt();
   void refusedSaveBeforeLoadStopsTheLoad();
   void outputSaveWritesTheImage();
   void slidersNamedByLabelAndPage();
@@ -438,8 +440,9 @@ void SynthPanelTest::loadKeepsTheOutputSettings() {
   QCOMPARE(int(rig.panel.synth().renderer.waveFormat.wBitsPerSample), 16);
 }
 
-void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
-  PanelRig rig;
+// A preset that ends early leaves in the Patch what arrived, as for every other caller of the
+// core, whichever pages are shown; the panel shows it.
+void SynthPanelTest::shortPresetShowsWhatArrivedOnEveryPage() {
   Patch preset;
   preset.baseNote = 60;
   preset.filter.cutoff = 200;
@@ -450,19 +453,71 @@ void SynthPanelTest::shortPresetShowsOnlyNoteAndSwitches() {
   bytes.resize(975);  // ends inside the output words, after baseNote
   const QString path = files_.filePath(QStringLiteral("short.syn"));
   writeBytes(path, bytes);
+  Patch expected;
+  readPreset(bytes, expected);
+
+  for (int page : {OSC_PAGE_FIRST, OSC_PAGE_FIRST + 1}) {
+    PanelRig rig;
+    rig.click(page);
+    rig.sink.fileAnswers.push_back(chosen(path));
+    rig.click(PRESET_LOAD);
+    QVERIFY(rig.panel.patch().encodeRecordBlock() == expected.encodeRecordBlock());
+    QCOMPARE(rig.panel.patch().baseNote, int16_t{60});
+    QCOMPARE(rig.panel.patch().effect, int16_t{3097});  // did not arrive
+    QCOMPARE(rig.text(575), QStringLiteral("C 5"));
+    QCOMPARE(rig.text(563), QStringLiteral("+0200 "));
+    QCOMPARE(rig.text(610),
+             page == OSC_PAGE_FIRST ? QStringLiteral("+0077 khz") : QStringLiteral("+0055 khz"));
+    QVERIFY(rig.checked(EFFECT_OFF));
+    QVERIFY(!madeSound(rig.sink));
+  }
+}
+
+// Values beyond the controls' ranges are shown as they are and stay in the Patch; only what the
+// user changes is written, in range.
+void SynthPanelTest::outOfRangeValuesAreShownAndKept() {
+  PanelRig rig;
+  Patch preset;
+  preset.filter.preGain = 400;
+  preset.oscillators[0].amplitude = 300;
+  preset.oscillators[0].octaveUp = 5;
+  preset.envelopes[1].likeAmp = 2;  // not 1: Make uses the Osc envelope's own stages
+  preset.envelopes[1].level = {-20, 0, 0, 0, 0};
+  preset.filterPosition = 8790;
+  preset.baseNote = 100;
+  const QString path = files_.filePath(QStringLiteral("beyond.syn"));
+  writeBytes(path, encodePreset(preset));
   rig.sink.fileAnswers.push_back(chosen(path));
   rig.click(PRESET_LOAD);
-  QCOMPARE(rig.text(575), QStringLiteral("C 5"));
-  QCOMPARE(rig.text(563), QStringLiteral("+0064 "));  // the filter shown as it was
-  QCOMPARE(rig.text(610), QStringLiteral("+0000 khz"));
-  QVERIFY(rig.checked(EFFECT_OFF));
-  // The Patch keeps what the panel shows; the pages not shown take the file's values.
-  QCOMPARE(rig.panel.patch().filter.cutoff, int16_t{64});
-  QCOMPARE(rig.panel.patch().effect, int16_t{3097});
-  QCOMPARE(rig.panel.patch().baseNote, int16_t{60});
-  QCOMPARE(rig.panel.patch().oscillators[0].frequency, int16_t{0});
-  QCOMPARE(rig.panel.patch().oscillators[1].frequency, int16_t{55});
-  QVERIFY(!madeSound(rig.sink));
+
+  QCOMPARE(rig.text(986), QStringLiteral("+0400 "));
+  QCOMPARE(rig.bar(FILTER_PRE)->value(), rig.bar(FILTER_PRE)->maximum());
+  QCOMPARE(rig.value(FILTER_PRE), 400);
+  QCOMPARE(rig.text(611), QStringLiteral("+0300 "));
+  QCOMPARE(rig.text(575), QStringLiteral("E 8"));
+  QVERIFY(rig.checked(OCTAVE_UP));
+  QVERIFY(!rig.checked(FILTER_OFF) && !rig.checked(FILTER_NORMAL) && !rig.checked(FILTER_POST));
+  rig.click(ENV_PAGE_FIRST + 1);
+  QVERIFY(!rig.checked(LIKE_AMP) && rig.stagesEnabled());
+  QCOMPARE(rig.text(1554), QStringLiteral("-0020 "));
+  rig.click(OSC_PAGE_FIRST + 1);
+  rig.click(OSC_PAGE_FIRST);
+  const Patch& p = rig.panel.patch();
+  QCOMPARE(p.filter.preGain, int16_t{400});
+  QCOMPARE(p.oscillators[0].amplitude, uint16_t{300});
+  QCOMPARE(p.oscillators[0].octaveUp, int16_t{5});
+  QCOMPARE(p.envelopes[1].likeAmp, int16_t{2});
+  QCOMPARE(p.envelopes[1].level[0], int16_t{-20});
+  QCOMPARE(p.filterPosition, int16_t{8790});
+  QCOMPARE(p.baseNote, int16_t{100});
+  QCOMPARE(int(p.unsavedChanges), 0);
+
+  // A user's move from the end: an in-range value.
+  rig.raise(FILTER_PRE);
+  QCOMPARE(rig.panel.patch().filter.preGain, int16_t{255});
+  QCOMPARE(rig.text(986), QStringLiteral("+0255 "));
+  rig.click(OCTAVE_UP);
+  QCOMPARE(rig.panel.patch().oscillators[0].octaveUp, int16_t{0});
 }
 
 void SynthPanelTest::failedSaveBeforeLoadStopsTheLoad() {
@@ -486,7 +541,7 @@ void SynthPanelTest::failedSaveBeforeLoadStopsTheLoad() {
   QCOMPARE(int(rig.panel.patch().unsavedChanges), 1);
 }
 
-void SynthPanelTest::cancelledSaveBeforeLoadStillLoads() {
+void SynthPanelTest::cancelledSaveBeforeLoadCancelsIt() {
   PanelRig rig;
   rig.click(MAKE);
   rig.raise(OSC_FREQUENCY);
@@ -498,14 +553,16 @@ void SynthPanelTest::cancelledSaveBeforeLoadStillLoads() {
   rig.sink.boxAnswers = {box::ID_YES};
   rig.sink.fileAnswers.push_back(std::nullopt);  // the save dialog cancelled
   rig.sink.fileAnswers.push_back(chosen(preset));
+  const std::string pathBefore = rig.panel.patch().presetPath;
   rig.click(PRESET_LOAD);
 
-  QCOMPARE(rig.sink.dialogs.size(), std::size_t{2});
-  QCOMPARE(rig.sink.dialogs[1].caption, std::string("Load Preset"));
+  // Yes asked to keep the edits: the cancelled save leaves them, and no preset loads over them.
+  QCOMPARE(rig.sink.dialogs.size(), std::size_t{1});
+  QCOMPARE(rig.sink.dialogs[0].caption, std::string("Save Preset As"));
   QCOMPARE(rig.sink.boxLines().size(), std::size_t{1});  // the question once, no second one
-  QCOMPARE(rig.text(610), QStringLiteral("+0500 khz"));
-  QCOMPARE(rig.panel.patch().presetPath, preset.toStdString());
-  QCOMPARE(int(rig.panel.patch().unsavedChanges), 0);
+  QCOMPARE(rig.text(610), QStringLiteral("+0001 khz"));
+  QCOMPARE(rig.panel.patch().presetPath, pathBefore);
+  QCOMPARE(int(rig.panel.patch().unsavedChanges), 1);
 }
 
 void SynthPanelTest::refusedSaveBeforeLoadStopsTheLoad() {
@@ -649,19 +706,42 @@ void SynthPanelTest::valueTextsShowWholeAtTheFontSize() {
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
+// The pages shown at the load and those switched to before the second Make; out: a preset with
+// values beyond the controls' ranges.
 void SynthPanelTest::makeMatchesQuenorRender_data() {
   QTest::addColumn<int>("rate");
   QTest::addColumn<bool>("stereo");
   QTest::addColumn<bool>("sixteen");
-  QTest::newRow("22050 stereo 8 bit") << int(RATE_22050) << true << false;
-  QTest::newRow("44100 stereo 16 bit") << int(RATE_44100) << true << true;
-  QTest::newRow("11025 mono 8 bit") << int(RATE_11025) << false << false;
+  QTest::addColumn<bool>("out");
+  QTest::addColumn<int>("loadOsc");
+  QTest::addColumn<int>("loadEnv");
+  QTest::addColumn<int>("makeOsc");
+  QTest::addColumn<int>("makeEnv");
+  const int osc1 = OSC_PAGE_FIRST, osc2 = OSC_PAGE_FIRST + 1, osc3 = OSC_PAGE_FIRST + 2;
+  const int amp = ENV_PAGE_FIRST, oscEnv = ENV_PAGE_FIRST + 1, filters = ENV_PAGE_LAST;
+  QTest::newRow("22050 stereo 8 bit")
+      << int(RATE_22050) << true << false << false << osc1 << amp << osc1 << amp;
+  QTest::newRow("44100 stereo 16 bit")
+      << int(RATE_44100) << true << true << false << osc1 << amp << osc1 << amp;
+  QTest::newRow("11025 mono 8 bit")
+      << int(RATE_11025) << false << false << false << osc1 << amp << osc1 << amp;
+  QTest::newRow("out of range, first pages, then 2 and Osc")
+      << int(RATE_22050) << true << false << true << osc1 << amp << osc2 << oscEnv;
+  QTest::newRow("out of range, 2 and Osc, then LFO and Filters")
+      << int(RATE_44100) << true << true << true << osc2 << oscEnv << int(OSC_PAGE_LFO) << filters;
+  QTest::newRow("out of range, 3 and Filters, then 1 and Amp")
+      << int(RATE_11025) << false << true << true << osc3 << filters << osc1 << amp;
 }
 
 void SynthPanelTest::makeMatchesQuenorRender() {
   QFETCH(int, rate);
   QFETCH(bool, stereo);
   QFETCH(bool, sixteen);
+  QFETCH(bool, out);
+  QFETCH(int, loadOsc);
+  QFETCH(int, loadEnv);
+  QFETCH(int, makeOsc);
+  QFETCH(int, makeEnv);
   writeSettingInt("OUTPUT_RATE", static_cast<int16_t>(rate));
   writeSettingInt("STEREO", stereo);
   writeSettingInt("NUMBITS", sixteen);
@@ -681,10 +761,38 @@ void SynthPanelTest::makeMatchesQuenorRender() {
   preset.effect = 3101;
   preset.lengthX2 = 1;
   preset.baseNote = 40;
-  const QString path = files_.filePath(QStringLiteral("render-%1.syn").arg(rate));
+  if (out) {
+    // Beyond the ranges on every page: numbers, switches that Make reads otherwise than 0 or 1,
+    // a filter position no button stands for, the word no control shows.
+    preset.filter.preGain = 400;
+    preset.filter.lowHigh = -300;
+    preset.oscillators[0].pulseWidth = 120;
+    preset.oscillators[0].octaveUp = 5;
+    preset.oscillators[1].envDepth = 900;
+    preset.oscillators[1].amplitude = 300;
+    preset.oscillators[1].detune = -1;
+    preset.oscillators[2].mute = 0;
+    preset.oscillators[2].waveform = wave::NOISE;
+    preset.oscillators[2].frequency = -3000;
+    preset.oscillators[3].frequency = 2600;
+    preset.oscillators[3].envDepth = -700;
+    preset.envelopes[0].time = {10, 2300, 200, 0, 0};
+    preset.envelopes[0].level = {300, 120, -20, 0, 0};
+    preset.envelopes[1].likeAmp = 2;  // Make uses the Osc envelope's own stages
+    preset.envelopes[1].time = {0, 500, 0, 0, 0};
+    preset.envelopes[1].level = {400, 0, 0, 0, 0};
+    preset.envelopes[2].likeAmp = 0;
+    preset.envelopes[2].level = {270, 0, 0, 0, 0};
+    preset.filterPosition = filterpos::POST + 1;
+    preset.reserved = 77;
+    preset.boostAmp = 2;
+    preset.baseNote = 100;
+  }
+  const QString name = QStringLiteral("render-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+  const QString path = files_.filePath(name + QStringLiteral(".syn"));
   writeBytes(path, encodePreset(preset));
 
-  const QString out = files_.filePath(QStringLiteral("render-%1.wav").arg(rate));
+  const QString wav = files_.filePath(name + QStringLiteral(".wav"));
   const QString renderer = QStringLiteral(QUENOR_BINARY_DIR "/quenor-render");
   QProcess process;
   process.start(renderer, {QStringLiteral("-q"), QStringLiteral("--rate"),
@@ -692,7 +800,7 @@ void SynthPanelTest::makeMatchesQuenorRender() {
                                            : rate == RATE_22050 ? 22050
                                                                 : 44100),
                            QStringLiteral("--channels"), stereo ? "2" : "1",
-                           QStringLiteral("--bits"), sixteen ? "16" : "8", path, out});
+                           QStringLiteral("--bits"), sixteen ? "16" : "8", path, wav});
   QVERIFY2(process.waitForStarted(), qPrintable(renderer));
   if (!process.waitForFinished(60000)) {
     process.kill();
@@ -700,16 +808,27 @@ void SynthPanelTest::makeMatchesQuenorRender() {
     QFAIL("quenor-render did not finish");
   }
   QCOMPARE(process.exitCode(), 0);
-  const std::vector<uint8_t> rendered = fileBytes(out);
+  const std::vector<uint8_t> rendered = fileBytes(wav);
   QVERIFY(rendered.size() > 44);
 
   PanelRig rig;
+  rig.click(loadOsc);
+  rig.click(loadEnv);
   rig.sink.fileAnswers.push_back(chosen(path));
   rig.click(PRESET_LOAD);
   QVERIFY(imageBytes(rig.panel.synth().renderer) == rendered);
-  // And a Make from the panel's controls, after the load showed them, gives the same again.
+  // The Patch keeps what the file holds, whichever pages show it.
+  QVERIFY(rig.panel.patch().encodeRecordBlock() == preset.encodeRecordBlock());
+  QCOMPARE(rig.panel.patch().filterPosition, preset.filterPosition);
+  QCOMPARE(rig.panel.patch().reserved, preset.reserved);
+  QCOMPARE(rig.panel.patch().boostAmp, preset.boostAmp);
+  QCOMPARE(rig.panel.patch().baseNote, preset.baseNote);
+  // And a Make after other pages were shown gives the same again.
+  rig.click(makeOsc);
+  rig.click(makeEnv);
   rig.click(MAKE);
   QVERIFY(imageBytes(rig.panel.synth().renderer) == rendered);
+  QVERIFY(rig.panel.patch().encodeRecordBlock() == preset.encodeRecordBlock());
 }
 
 void SynthPanelTest::tabGoesThroughEveryControlInReadingOrder() {

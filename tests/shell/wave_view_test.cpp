@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "output/wave_columns.h"
-#include "shell/wave_view.h"
+#include "shell/window/wave_view.h"
 
 using namespace quenor;
 using namespace quenor::ui;

@@ -21,16 +21,17 @@
 #include "output/playback.h"
 #include "patch/preset_file.h"
 #include "patch/randomize.h"
-#include "shell/app.h"
-#include "shell/custom_oscillator.h"
-#include "shell/help_menu.h"
-#include "shell/labeled_slider.h"
-#include "shell/main_window.h"
-#include "shell/panel_bindings.h"
-#include "shell/recent_presets.h"
-#include "shell/settings.h"
-#include "shell/synth_panel.h"
-#include "shell/window_commands.h"
+#include "patch/sound_export.h"
+#include "shell/app/app.h"
+#include "shell/commands/window_commands.h"
+#include "shell/designer/custom_oscillator.h"
+#include "shell/dialogs/labeled_slider.h"
+#include "shell/help/help_menu.h"
+#include "shell/panel/panel_bindings.h"
+#include "shell/panel/synth_panel.h"
+#include "shell/settings/recent_presets.h"
+#include "shell/settings/settings.h"
+#include "shell/window/main_window.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
 
@@ -448,6 +449,9 @@ class WindowCommandsTest : public QObject {
       int key;
       int expected;  // -1: unchanged
     } cases[] = {{"200", Qt::Key_Return, 200},
+                 {"12.7", Qt::Key_Return, 13},  // a number that is not whole: the nearest step
+                 {"3.9", Qt::Key_Return, 4},
+                 {"1e2", Qt::Key_Return, 100},
                  {"9999", Qt::Key_Enter, 255},  // clamped to 0 ... 255
                  {"-40", Qt::Key_Return, 0},
                  {"17", Qt::Key_Escape, -1}};
@@ -485,6 +489,21 @@ class WindowCommandsTest : public QObject {
     QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("5"));
     clickScrollBar(w.bar(synthid::FILTER_EMPHASIS), QStyle::SC_ScrollBarAddLine);
     QVERIFY(!w.commands->valueEditor());
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
+    // Text that is no number is refused with the range, and the editor stays for a correction.
+    w.doubleClick(text);
+    w.commands->valueEditor()->selectAll();
+    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("1e"));
+    QTest::keyClick(w.commands->valueEditor(), Qt::Key_Return);
+    QVERIFY(w.commands->valueEditor());
+    QCOMPARE(sink.events.back(), std::string("status:Type a number from 0 to 255"));
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
+    // The focus going elsewhere (a Tab, another window) leaves the value as it was, as a click
+    // elsewhere does.
+    w.commands->valueEditor()->selectAll();
+    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("7"));
+    w.bar(synthid::FILTER_EMPHASIS)->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([&w]() { return !w.commands->valueEditor(); }));
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
     // The base note takes a note name too; a disabled slider opens no editor.
     const struct {
@@ -529,8 +548,11 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.value(synthid::OSC_FREQUENCY), int(Patch().oscillators[0].frequency));
     QCOMPARE(w.value(synthid::BASE_NOTE), 48);
     QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
+    QCOMPARE(w.window.windowTitle(), QStringLiteral("Quenor v1.2[*]"));  // the file went too
+    QVERIFY(w.panel->patch().presetPath.empty());
     w.trigger("redo");
     QCOMPARE(w.value(synthid::BASE_NOTE), 60);
+    QCOMPARE(w.window.windowTitle(), QStringLiteral("Quenor - [%1][*]").arg(path));
 
     // The recent menu loads it again, through the same question.
     QMenu* recent = w.commands->recentMenu();
@@ -685,6 +707,60 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.panel->patch().presetPath, pathB.toStdString());
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 22);
     QVERIFY(w.window.isWindowModified());
+  }
+
+  // The mark follows the history: undone back to the saved values, nothing is left to save.
+  void undoBackToTheSaveClearsTheMark() {
+    RecordingSink sink;
+    Window w;
+    w.window.setWindowTitle(QStringLiteral("Quenor[*]"));
+    clickButton(w.button(synthid::LENGTH_X2));
+    QVERIFY(w.window.isWindowModified());
+    const QString path = dir_.filePath(QStringLiteral("clean.syn"));
+    sink.fileAnswers = {FileDialogResult{path.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.panel->patch().presetPath, path.toStdString());
+    QVERIFY(!w.window.isWindowModified());
+    clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddPage);
+    QVERIFY(w.window.isWindowModified());
+
+    w.trigger("undo");
+    QVERIFY(!w.window.isWindowModified());
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{0});
+    w.trigger("undo");  // before the save's values: changed again
+    QVERIFY(w.window.isWindowModified());
+    w.trigger("redo");
+    QVERIFY(!w.window.isWindowModified());
+    w.trigger("redo");
+    QVERIFY(w.window.isWindowModified());
+    QCOMPARE(w.panel->patch().unsavedChanges, int16_t{1});
+  }
+
+  // A roll after a load is a new sound: Save asks for a name, and Undo brings the file back.
+  void aRollAfterALoadStartsAnUnnamedSound() {
+    RecordingSink sink;
+    Window w;
+    const QString path = dir_.filePath(QStringLiteral("coin.syn"));
+    writePreset(path, Patch());
+    sink.fileAnswers = {FileDialogResult{path.toStdString(), 0}};
+    QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w.panel->patch().presetPath, path.toStdString());
+    w.commands->seedSource = []() { return 11; };
+    for (const char* roll : {"random.jump", "mutate"}) {
+      w.trigger(roll);
+      QCOMPARE(w.panel->patch().presetPath, std::string());
+      QVERIFY(!w.window.windowTitle().contains(QStringLiteral("coin")));
+      QCOMPARE(exportNameFor(w.panel->patch(), "ogg"), std::string());
+    }
+    const std::size_t dialogs = sink.dialogs.size();
+    sink.fileAnswers = {std::nullopt};
+    QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(sink.dialogs.size(), dialogs + 1);  // asks for a name
+    QCOMPARE(sink.dialogs.back().initialName, std::string("*.SYN"));
+    w.trigger("undo");
+    QCOMPARE(w.panel->patch().presetPath, std::string());  // the mutate's step: still unnamed
+    w.trigger("undo");
+    QCOMPARE(w.panel->patch().presetPath, path.toStdString());
   }
 
   void aPresetLoadedAtStartUpIsRemembered() {
@@ -968,7 +1044,9 @@ class WindowCommandsTest : public QObject {
     RecordingSink sink;
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    QCOMPARE(w.commands->action(QStringLiteral("playAfterMake"))->isChecked(), false);
+    // Play after Make is on for a fresh settings file: Make is heard as a roll is.
+    QCOMPARE(w.commands->action(QStringLiteral("playAfterMake"))->isChecked(), true);
+    w.commands->action(QStringLiteral("playAfterMake"))->setChecked(false);
     // Test before any Make: the panel's refusal, through Space.
     QTest::keyClick(&w.window, Qt::Key_Space);
     QCOMPARE(sink.boxLines().back(),
@@ -1075,6 +1153,8 @@ class WindowCommandsTest : public QObject {
     w.trigger("undo");
     QCOMPARE(w.panel->shownWaveform(), synthid::WAVE_SAW);
     QCOMPARE(w.panel->patch().oscillators[0].path(), std::string("NA"));
+    QVERIFY(!w.panel->patch().unsavedChanges);  // undone back to the start: nothing to save
+    clickButton(w.button(synthid::LENGTH_X2));
 
     Patch other;
     other.filter.emphasis = 99;

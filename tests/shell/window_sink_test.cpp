@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "notify/notifications.h"
-#include "shell/window_sink.h"
+#include "shell/window/window_sink.h"
 #include "tests/shell/support/widget_driver.h"
 
 using namespace quenor;

@@ -225,21 +225,54 @@ TEST_F(FileIoTest, FileWithoutWritePermissionIsRefusedAndKept) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"kept.syn"});
 }
 
-// A child process writing a large file is ended by each of the signals an interrupted batch
-// sees, while its temporary file exists: nothing but the previous file stays, or, when the
-// signal came after the rename, the complete new one. In a batch the handler stays installed
-// from the first file on; the child has written two files of the batch before the large one.
+// The write end of the pipe through which a child's write says that its temporary file is
+// filled; the child then waits there for the signal that ends it.
+int filledPipe = -1;
+void reportFilledAndWait() {
+  const char filled = 1;
+  if (::write(filledPipe, &filled, 1) != 1) ::_exit(3);
+  for (;;) ::pause();
+}
+
+// Forks a child that runs `write` (which ends it) and returns its pid once the child's write
+// holds its temporary file filled and waits, not yet renamed: `write` sets the hook before
+// the write to stop in. -1 when the child ended without getting there (it is reaped then).
+template <class Write>
+pid_t childStoppedWithItsFileFilled(Write write) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    filledPipe = fds[1];
+    write();
+    ::_exit(2);
+  }
+  ::close(fds[1]);
+  char filled = 0;
+  ssize_t n;
+  while ((n = ::read(fds[0], &filled, 1)) < 0 && errno == EINTR) {
+  }
+  ::close(fds[0]);
+  if (pid > 0 && n != 1) {
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+// A child process writing a file is ended by each of the signals an interrupted batch sees,
+// while its temporary file exists, filled but not yet renamed: nothing but the previous file
+// stays. In a batch the handler stays installed from the first file on; the child has written
+// two files of the batch before the one it is stopped in.
 TEST_F(FileIoTest, KilledWhileWritingLeavesNoTemporaryFile) {
-  const std::size_t size = 64u << 20;
   for (const bool inBatch : {false, true}) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(strsignal(sig)) + (inBatch ? " in a batch" : ""));
       fs::remove_all(dir.path());
       fs::create_directories(dir.path());
       const std::string target = dir.write("big.wav", {'p', 'r', 'e', 'v'});
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
+      const pid_t pid = childStoppedWithItsFileFilled([&] {
         useUnnamedTemporaryFiles(false);  // the named file, which the signal handler removes
         int error = 0;
         BatchSync batch;
@@ -247,32 +280,23 @@ TEST_F(FileIoTest, KilledWhileWritingLeavesNoTemporaryFile) {
         if (inBatch && !(replaceFile(dir.file("a.wav"), pattern(100), error, in) &&
                          replaceFile(dir.file("b.wav"), pattern(100), error, in)))
           ::_exit(1);
-        ::_exit(replaceFile(target, pattern(size), error, in) ? 0 : 1);
-      }
-      bool sent = false;
+        setTemporaryFileFilledHook(reportFilledAndWait);
+        ::_exit(replaceFile(target, pattern(70000), error, in) ? 0 : 1);
+      });
+      ASSERT_GT(pid, 0) << "the child ended before its temporary file was filled";
+      const auto during = entries(dir.path());
+      EXPECT_EQ(
+          std::count_if(during.begin(), during.end(),
+                        [](const std::string& name) { return name.rfind(".quenor-", 0) == 0; }),
+          1);
+      ::kill(pid, sig);
       int status = 0;
-      while (!sent) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        for (const auto& name : entries(dir.path()))
-          if (name.rfind(".quenor-", 0) == 0) {
-            std::error_code gone;
-            if (fs::file_size(dir / name, gone) > 100 && !gone) sent = true;
-          }
-        if (sent)
-          ::kill(pid, sig);
-        else
-          ::usleep(200);
-      }
-      if (sent) ::waitpid(pid, &status, 0);
-      ASSERT_TRUE(sent) << "the write ended before its temporary file was seen";
+      ::waitpid(pid, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
       const auto expected = inBatch ? std::vector<std::string>{"a.wav", "b.wav", "big.wav"}
                                     : std::vector<std::string>{"big.wav"};
       EXPECT_EQ(entries(dir.path()), expected);
-      const Bytes now = contents(target);
-      EXPECT_TRUE(now == (Bytes{'p', 'r', 'e', 'v'}) || now == pattern(size))
-          << now.size() << " bytes";
+      EXPECT_EQ(contents(target), (Bytes{'p', 'r', 'e', 'v'}));
     }
   }
 }
@@ -338,44 +362,33 @@ TEST_F(FileIoTest, UnnamedAndNamedTemporaryFilesWriteAlike) {
   ::umask(mask);
 }
 
-// SIGKILL, which no handler sees, in the middle of a 64 MB write: with an unnamed temporary file
-// the folder holds the previous file alone; the named fallback leaves its temporary file.
+// SIGKILL, which no handler sees, with the temporary file filled and not yet renamed: with an
+// unnamed temporary file the folder holds the previous file alone; the named fallback leaves
+// its temporary file.
 TEST_F(FileIoTest, AKillThatCannotBeCaughtLeavesNothingBehindAnUnnamedFile) {
   if (!hasUnnamedFiles(dir.path()))
     GTEST_SKIP() << "the test folder's file system has no O_TMPFILE";
-  const std::size_t size = 64u << 20;
+  const std::size_t size = 70000;
   for (const bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "named");
     fs::remove_all(dir.path());
     fs::create_directories(dir.path());
     const std::string target = dir.write("big.wav", {'p', 'r', 'e', 'v'});
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const pid_t pid = childStoppedWithItsFileFilled([&] {
       useUnnamedTemporaryFiles(unnamed);
+      setTemporaryFileFilledHook(reportFilledAndWait);
       int error = 0;
       ::_exit(replaceFile(target, pattern(size), error) ? 0 : 1);
-    }
-    bool sent = false;
+    });
+    ASSERT_GT(pid, 0) << "the child ended before its temporary file was filled";
+    EXPECT_EQ(tempBeingWritten(pid, dir.path()), static_cast<long long>(size));
+    ::kill(pid, SIGKILL);
     int status = 0;
-    while (!sent) {
-      if (::waitpid(pid, &status, WNOHANG) == pid) break;
-      if (tempBeingWritten(pid, dir.path()) > 100) {
-        ::kill(pid, SIGKILL);
-        sent = true;
-      } else {
-        ::usleep(200);
-      }
-    }
-    if (sent) ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(sent) << "the write ended before its temporary file was seen";
+    ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-    // The kill may come just after the rename: then the new file is whole.
-    const Bytes now = contents(target);
-    const bool finished = now == pattern(size);
-    if (!finished) EXPECT_EQ(now, (Bytes{'p', 'r', 'e', 'v'}));
+    EXPECT_EQ(contents(target), (Bytes{'p', 'r', 'e', 'v'}));
     const std::vector<std::string> names = entries(dir.path());
-    if (unnamed || finished) {
+    if (unnamed) {
       EXPECT_EQ(names, std::vector<std::string>{"big.wav"});
     } else {
       ASSERT_EQ(names.size(), 2u);

@@ -1,0 +1,93 @@
+// quenor._quenor: the Python module's bindings to libquenor's C interface (api/quenor.h). The
+// package (python/quenor/__init__.py) builds the user's functions on these. The interpreter lock
+// is let go while a sound is made, so threads make sounds at once.
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+
+#include "quenor.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The library's result as an exception with its text; QUENOR_WARNING is no exception.
+void check(int code) {
+  if (code < 0) throw py::value_error(quenor_error_text(code));
+}
+
+py::bytes takeBytes(void* memory, size_t size) {
+  py::bytes bytes(static_cast<const char*>(memory), size);
+  quenor_free(memory);
+  return bytes;
+}
+
+std::string bytesOf(const py::bytes& b) { return std::string(b); }
+
+// (code, bytes): the bytes handed out on success and with a warning.
+py::tuple result(int code, void* memory, size_t size) {
+  check(code);
+  return py::make_tuple(code, takeBytes(memory, size));
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_quenor, m) {
+  m.doc() = "Bindings to libquenor's C interface; use the quenor package's functions.";
+  m.attr("WARNING") = static_cast<int>(QUENOR_WARNING);
+  m.def("version", [] { return std::string(quenor_version()); });
+  m.def("error_text", [](int code) { return std::string(quenor_error_text(code)); });
+  m.def("render", [](const py::bytes& preset, int rate, int channels, int bits) {
+    const std::string in = bytesOf(preset);
+    void* wav = nullptr;
+    size_t size = 0;
+    int code;
+    {
+      py::gil_scoped_release unlocked;
+      code = quenor_render_preset_as(in.data(), in.size(), rate, channels, bits, &wav, &size);
+    }
+    return result(code, wav, size);
+  });
+  m.def("roll", [](const std::string& kind, uint64_t seed, int rate, int channels, int bits) {
+    void* preset = nullptr;
+    size_t size = 0;
+    int code;
+    {
+      py::gil_scoped_release unlocked;
+      code = quenor_roll_as(kind.c_str(), seed, rate, channels, bits, &preset, &size);
+    }
+    return result(code, preset, size);
+  });
+  m.def("mutate", [](const py::bytes& preset, uint64_t seed) {
+    const std::string in = bytesOf(preset);
+    void* out = nullptr;
+    size_t size = 0;
+    int code;
+    {
+      py::gil_scoped_release unlocked;
+      code = quenor_mutate(in.data(), in.size(), seed, &out, &size);
+    }
+    return result(code, out, size);
+  });
+  m.def("to_text", [](const py::bytes& preset) {
+    const std::string in = bytesOf(preset);
+    char* text = nullptr;
+    check(quenor_preset_to_text(in.data(), in.size(), &text));
+    std::string copy = text;
+    quenor_free(text);
+    return copy;
+  });
+  m.def("from_text", [](const std::string& text) {
+    void* preset = nullptr;
+    size_t size = 0;
+    check(quenor_text_to_preset(text.c_str(), &preset, &size));
+    return takeBytes(preset, size);
+  });
+  m.def("parameters_json", [] { return std::string(quenor_parameters_json()); });
+  m.def("value_text", [](int index, int32_t value) {
+    const char* text = quenor_value_text(index, value);
+    if (!text) throw py::value_error(quenor_error_text(QUENOR_E_PARAMETER));
+    return std::string(text);
+  });
+}

@@ -1,0 +1,99 @@
+#include "shell/commands/window_commands.h"
+
+#include <QButtonGroup>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "shell/commands/lock_marks.h"
+#include "shell/dialogs/labeled_slider.h"
+#include "shell/panel/synth_panel.h"
+
+namespace quenor::ui {
+
+using namespace synthid;
+
+WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpCommands* help)
+    : window_(window), panel_(panel), document_(panel->document()), values_(panel) {
+  document_.fileAdopted = [this](const std::string& file) { fileAdopted(file); };
+  buildMenus(help);
+  watchPanel();
+  setLockedQuery([this](const QWidget* control) {
+    const int id = controlIdOf(control);
+    return id >= 0 && isLockedControl(id);
+  });
+  marks_ = new LockMarks(panel_, &locks_);
+  window_->setAcceptDrops(true);
+  window_->installEventFilter(this);
+  burstEnd_.setSingleShot(true);
+  burstEnd_.setInterval(BURST_END_MS);
+  connect(&burstEnd_, &QTimer::timeout, this, [this]() { changeEnded(true); });
+  resetHistory();
+}
+
+WindowCommands::~WindowCommands() {
+  document_.fileAdopted = nullptr;
+  setLockedQuery({});
+  if (window_) window_->removeEventFilter(this);
+}
+
+void WindowCommands::watchPanel() {
+  const BuiltDialog& ui = panel_->controls();
+  // Once the panel has handled a click.
+  connect(panel_, &SynthPanel::commandDone, this, &WindowCommands::afterCommand);
+  for (int barId : panel_->sliderIds()) {
+    LabeledSlider* slider = panel_->slider(barId);
+    connect(slider, &LabeledSlider::userMoved, this, [this, barId]() { sliderMoved(barId); });
+  }
+  for (QWidget* control : ui.widgets())
+    if (controlIdOf(control) >= 0) control->installEventFilter(this);
+  panel_->installEventFilter(this);
+}
+
+int WindowCommands::valueTextAt(QPoint panelPos) const {
+  for (int barId : panel_->sliderIds()) {
+    QWidget* text = panel_->control(barId + VALUE_TEXT_OFFSET);
+    if (text && QRect(text->mapTo(panel_, QPoint(0, 0)), text->size()).contains(panelPos))
+      return barId + VALUE_TEXT_OFFSET;
+  }
+  return -1;
+}
+
+int WindowCommands::controlIdOf(const QObject* object) const {
+  const QString name = object->objectName();
+  if (!name.startsWith(QLatin1String("id"))) return -1;
+  bool ok = false;
+  const int id = name.mid(2).toInt(&ok);
+  return ok ? id : -1;
+}
+
+bool WindowCommands::editValue(int valueTextId) { return values_.open(valueTextId); }
+
+bool WindowCommands::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_) return windowDragEvent(event);
+  // The panel's texts let the mouse through to the frame or the panel beneath them, so a click
+  // on a value text is found by where it lands.
+  const auto textUnder = [this, watched](QPoint pos) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget ? valueTextAt(widget->mapTo(panel_, pos)) : -1;
+  };
+  int id = controlIdOf(watched);
+  if (watched != panel_ && id < 0) return false;
+  // A click anywhere else on the panel leaves a typed value unset.
+  if (event->type() == QEvent::MouseButtonPress && values_.editor()) closeEditor(false);
+  if (event->type() == QEvent::ContextMenu) {
+    const int text = textUnder(static_cast<QContextMenuEvent*>(event)->pos());
+    if (text >= 0) id = text;
+    // No scroll bar menu: the right button locks.
+    return toggleLock(id) || qobject_cast<QScrollBar*>(watched);
+  }
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    const int text = textUnder(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return text >= 0 && editValue(text);
+  }
+  return false;
+}
+
+}  // namespace quenor::ui

@@ -1,0 +1,105 @@
+// The session's list of sounds: entries newest first, no sound twice in a row, the cap that
+// spares favourites, names of their own, and the file that keeps the list between runs.
+#include "patch/sound_list.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "patch/preset_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenor {
+namespace {
+
+SoundEntry entryOf(int cutoff, const std::string& name = "coin") {
+  Patch p;
+  p.filter.cutoff = static_cast<int16_t>(cutoff);
+  SoundEntry e;
+  e.name = name;
+  e.kind = "coin";
+  e.lengthMs = 250 + cutoff;
+  e.preset = encodePreset(p);
+  return e;
+}
+
+std::vector<std::string> names(const SoundList& list) {
+  std::vector<std::string> out;
+  for (const SoundEntry& e : list.entries()) out.push_back(e.name);
+  return out;
+}
+
+TEST(SoundList, NewestFirstNeverTheSameSoundTwiceInARowAndNamesOfTheirOwn) {
+  SoundList list;
+  EXPECT_TRUE(list.add(entryOf(1)));
+  EXPECT_FALSE(list.add(entryOf(1, "again")));  // the same sound as the newest
+  EXPECT_TRUE(list.add(entryOf(2)));
+  EXPECT_TRUE(list.add(entryOf(1)));  // the same as an older one: not in a row
+  EXPECT_TRUE(list.add(entryOf(3, "a\tb\nc")));
+  EXPECT_TRUE(list.add(entryOf(4, "  ")));
+  EXPECT_EQ(names(list), (std::vector<std::string>{"sound", "a b c", "coin 3", "coin 2", "coin"}));
+  EXPECT_FALSE(list.rename(0, " "));
+  EXPECT_TRUE(list.rename(0, "coin"));  // taken by another: numbered
+  EXPECT_EQ(list.entries()[0].name, "coin 4");
+  EXPECT_TRUE(list.rename(1, "laser"));
+  list.remove(2);
+  EXPECT_EQ(names(list), (std::vector<std::string>{"coin 4", "laser", "coin 2", "coin"}));
+}
+
+TEST(SoundList, TheCapDropsTheOldestThatIsNoFavourite) {
+  SoundList list(3);
+  for (int i = 1; i <= 3; ++i) list.add(entryOf(i, "s" + std::to_string(i)));
+  list.setFavourite(2, true);  // s1, the oldest
+  list.add(entryOf(4, "s4"));
+  EXPECT_EQ(names(list), (std::vector<std::string>{"s4", "s3", "s1"}));
+  list.setCap(1);
+  EXPECT_EQ(names(list), (std::vector<std::string>{"s1"}));
+  list.add(entryOf(5, "s5"));  // only a favourite older than it: the new one stays
+  EXPECT_EQ(names(list), (std::vector<std::string>{"s5"}));
+  list.setCap(0);
+  EXPECT_EQ(list.cap(), SOUND_LIST_MIN_CAP);
+  list.setCap(5000);
+  EXPECT_EQ(list.cap(), SOUND_LIST_MAX_CAP);
+}
+
+TEST(SoundList, TheFileKeepsEveryFieldAndSkipsDamagedLines) {
+  testing::TempDir dir;
+  SoundList list(7);
+  SoundEntry rolled = entryOf(9, "jump");
+  rolled.kind = "jump";
+  rolled.seed = 18446744073709551615u;
+  rolled.favourite = true;
+  SoundEntry loaded = entryOf(10, "blip");
+  loaded.kind = "preset";
+  loaded.presetPath = "/sounds/blip.syn";
+  list.add(rolled);
+  list.add(loaded);
+  std::string error;
+  ASSERT_TRUE(list.save(dir.path().string(), error)) << error;
+  const SoundList again = SoundList::load(dir.path().string());
+  EXPECT_EQ(again.cap(), 7u);
+  EXPECT_EQ(again.entries(), list.entries());
+
+  // A damaged line (a cut preset text, a wrong field count) goes; the rest stays.
+  std::string text = list.text();
+  const std::size_t cut = text.find("quenor:1:") + 20;
+  text.erase(cut, 5);
+  text += "1\tcoin\t12\n";
+  const SoundList damaged = SoundList::fromText(text);
+  ASSERT_EQ(damaged.size(), 1u);
+  EXPECT_EQ(damaged.entries()[0], rolled);
+  EXPECT_TRUE(SoundList::fromText("not a list\n0\tcoin\t1\t-\tx\t-\tn\n").empty());
+  EXPECT_TRUE(SoundList::load((dir.path() / "none").string()).empty());
+}
+
+TEST(SoundList, ExportNamesAreFileNamesOfTheirOwn) {
+  const SoundEntry a = entryOf(1, "laser"), b = entryOf(2, "laser"), c = entryOf(3, "a/b:c?"),
+                   d = entryOf(4, " ");
+  SoundEntry unnamed = d;
+  unnamed.name = "";
+  EXPECT_EQ(exportFileNames({&a, &b, &c, &unnamed}, ".ogg"),
+            (std::vector<std::string>{"laser.ogg", "laser 2.ogg", "a_b_c_.ogg", "sound.ogg"}));
+}
+
+}  // namespace
+}  // namespace quenor

@@ -1,0 +1,134 @@
+"""The Python module: the bytes quenor-render writes, for every example preset and a few
+hundred rolls; refused input as quenor.Error; two threads at once; texts and the table."""
+
+import os
+import pathlib
+import subprocess
+import tempfile
+import threading
+
+import numpy
+import pytest
+
+import quenor
+
+SOURCE = pathlib.Path(os.environ["QUENOR_SOURCE_DIR"])
+RENDER = pathlib.Path(os.environ["QUENOR_BINARY_DIR"]) / "quenor-render"
+PRESETS = sorted((SOURCE / "presets").glob("*.syn"))
+
+
+def render_with_program(args, out):
+    subprocess.run([str(RENDER), "-q", *args], check=True)
+    return pathlib.Path(out).read_bytes()
+
+
+@pytest.fixture
+def folder():
+    with tempfile.TemporaryDirectory() as path:
+        yield pathlib.Path(path)
+
+
+@pytest.mark.parametrize("preset", PRESETS, ids=lambda p: p.name)
+def test_every_example_preset_sounds_as_quenor_render_makes_it(preset, folder):
+    expected = render_with_program([str(preset), str(folder / "out.wav")], folder / "out.wav")
+    sound = quenor.render(preset.read_bytes())
+    assert sound.wav == expected
+    assert (sound.rate, sound.channels, sound.bits) == (22050, 2, 8)
+    assert sound.samples.dtype == numpy.uint8
+    assert sound.samples.shape == ((len(expected) - 44) // 2, 2)
+    assert sound.samples.tobytes() == expected[44:]
+
+
+@pytest.mark.parametrize("rate, channels, bits", [(44100, 1, 16), (11025, 2, 16), (22050, 1, 8)])
+def test_the_output_options_are_quenor_renders(rate, channels, bits, folder):
+    preset = SOURCE / "presets" / "explosion.syn"
+    expected = render_with_program(
+        ["--rate", str(rate), "--channels", str(channels), "--bits", str(bits), str(preset),
+         str(folder / "out.wav")], folder / "out.wav")
+    sound = quenor.render(preset.read_bytes(), rate=rate, channels=channels, bits=bits)
+    assert sound.wav == expected
+    assert sound.samples.shape[1] == channels
+    assert sound.samples.dtype == (numpy.int16 if bits == 16 else numpy.uint8)
+    assert sound.samples.tobytes() == expected[44:]
+
+
+def test_a_few_hundred_rolls_are_the_presets_and_sounds_quenor_render_draws(folder):
+    count = 40  # of each of the eight kinds
+    for kind in quenor.KINDS:
+        subprocess.run([str(RENDER), "-q", "--random", kind, "--seed", "500", "--count",
+                        str(count), "--out-dir", str(folder)], check=True)
+        for seed in range(500, 500 + count):
+            preset = quenor.roll(kind, seed)
+            name = "%s-%d" % (kind, seed)
+            assert preset == (folder / (name + ".syn")).read_bytes(), name
+            assert quenor.render(preset).wav == (folder / (name + ".wav")).read_bytes(), name
+
+
+@pytest.mark.parametrize("preset, message", [
+    ((SOURCE / "presets" / "coin.syn").read_bytes()[:400], "the preset ends early"),
+    (b"", "the preset ends early"),
+    (b"RIFF....WAVEfmt ", "not a preset: it does not start with SYNTH"),
+])
+def test_a_refused_preset_is_an_error_with_its_message(preset, message):
+    with pytest.raises(quenor.Error, match=message):
+        quenor.render(preset)
+    with pytest.raises(quenor.Error, match=message):
+        quenor.mutate(preset, 1)
+
+
+def test_wrong_arguments_are_errors():
+    with pytest.raises(quenor.Error, match="no such kind of sound"):
+        quenor.roll("thunder", 1)
+    with pytest.raises(quenor.Error, match="rate, channel count or bit depth"):
+        quenor.render((SOURCE / "presets" / "coin.syn").read_bytes(), rate=48000)
+    with pytest.raises(quenor.Error, match="later version"):
+        quenor.from_text("quenor:2:AAAA")
+
+
+def test_two_threads_at_once_each_get_their_own_sounds():
+    presets = [p.read_bytes() for p in PRESETS]
+    alone = [quenor.render(p).wav for p in presets]
+    results = [[], []]
+
+    def work(index):
+        for _ in range(3):
+            for p in presets[index:] + presets[:index]:
+                results[index].append(quenor.render(p).wav)
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for index in range(2):
+        expected = (alone[index:] + alone[:index]) * 3
+        assert results[index] == expected
+
+
+def test_a_text_gives_back_its_preset_and_renders_as_it():
+    for preset in PRESETS:
+        data = preset.read_bytes()
+        text = quenor.to_text(data)
+        assert text.startswith("quenor:1:")
+        assert quenor.from_text(text) == data
+        assert quenor.render(text).wav == quenor.render(data).wav
+
+
+def test_mutations_are_drawn_from_their_seed():
+    coin = (SOURCE / "presets" / "coin.syn").read_bytes()
+    assert quenor.mutate(coin, 3) == quenor.mutate(coin, 3)
+    assert quenor.mutate(coin, 3) != coin
+
+
+def test_the_parameter_table_and_the_shown_values():
+    table = quenor.parameters()
+    keys = [p["key"] for p in table]
+    assert len(keys) == len(set(keys))
+    assert [p["index"] for p in table] == list(range(len(table)))
+    frequency = table[keys.index("oscillator.frequency")]
+    assert (frequency["low"], frequency["high"], frequency["unit"]) == (-2400, 2400, "khz")
+    assert frequency["stepNames"][1] == "Osc 2 Frequency"
+    waveform = table[keys.index("oscillator.waveform")]
+    assert [c["name"] for c in waveform["choices"]] == ["Tri", "Saw", "Pulse", "Noise", "File"]
+    assert quenor.value_text("word.baseNote", 49) == "C#4"
+    assert quenor.value_text("oscillator.pulseWidth", 50) == "+0050 %"

@@ -1,0 +1,213 @@
+// The page as a user meets it, in headless Chromium: a roll draws and plays, a slider moved with
+// the keyboard changes the sound and undo takes it back, presets and WAVs go in and out as
+// quenor-render makes them, the address is a link to the sound, and a bad preset changes nothing.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { SOURCE, checkBuilt, launch, openPage, render, serveSite, sha256, tempDir } from "./support.mjs";
+
+let site, browser, dir;
+
+before(async () => {
+  checkBuilt();
+  dir = tempDir("web-page");
+  site = await serveSite();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  if (dir) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+const wavHash = (page) => page.evaluate(async () =>
+  [...new Uint8Array(await crypto.subtle.digest("SHA-256", window.quenor.wav()))].map((b) => b.toString(16).padStart(2, "0")).join(""));
+const makes = (page) => page.evaluate(() => Number(document.body.dataset.makes || 0));
+// Waits for the next Make after `before` makes.
+const madeAfter = (page, count) => page.waitForFunction((n) => Number(document.body.dataset.makes || 0) > n, count);
+const presetOf = async (page) => Buffer.from(await page.evaluate(() => Array.from(window.quenor.preset())));
+
+// quenor-render's WAV of preset bytes, in its default format (the page's too).
+function nativeWav(presetBytes, name = "p.syn", folder = dir) {
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, presetBytes);
+  render(file, path.join(folder, `${name}.wav`));
+  return fs.readFileSync(path.join(folder, `${name}.wav`));
+}
+
+async function openWithPicker(page, file) {
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
+  const before = await makes(page);
+  await chooser.setFiles(file);
+  return before;
+}
+
+test("a Coin click changes the wave view and starts a sound", async () => {
+  const { page, context, problems } = await openPage(browser, site.url);
+  const picture = () => page.evaluate(() => document.getElementById("wave").toDataURL());
+  const before = { picture: await picture(), wav: await wavHash(page), makes: await makes(page) };
+  await page.getByRole("button", { name: "Coin", exact: true }).click();
+  await madeAfter(page, before.makes);
+  await page.waitForFunction(() => document.body.dataset.audio === "running");
+  assert.notEqual(await picture(), before.picture);
+  assert.notEqual(await wavHash(page), before.wav);
+  // The roll is the library's: its sound is quenor-render's of its preset.
+  assert.equal(await wavHash(page), sha256(nativeWav(await presetOf(page), "coin.syn")));
+  assert.match(await page.textContent("#facts"), /^\d+ ms, \d+ frames at 22050 Hz {3}Peak -?[\d.]+ dBFS$/);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a slider moved with the keyboard changes the sound, and undo restores it", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const slider = page.getByRole("slider", { name: "Filter Cut" });
+  const start = { wav: await wavHash(page), value: await slider.inputValue(), text: await slider.getAttribute("aria-valuetext") };
+  await slider.focus();
+  let count = await makes(page);
+  for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowRight");
+  await madeAfter(page, count);
+  assert.equal(Number(await slider.inputValue()), Number(start.value) + 3);
+  assert.equal(await slider.getAttribute("aria-valuetext"), `+${String(Number(start.value) + 3).padStart(4, "0")}`);
+  const moved = await wavHash(page);
+  assert.notEqual(moved, start.wav);
+  assert.equal(moved, sha256(nativeWav(await presetOf(page), "moved.syn")));
+  // Three presses are one step: one undo takes them all back.
+  count = await makes(page);
+  await page.keyboard.press("Control+z");
+  await madeAfter(page, count);
+  assert.equal(await slider.inputValue(), start.value);
+  assert.equal(await slider.getAttribute("aria-valuetext"), start.text);
+  assert.equal(await wavHash(page), start.wav);
+  count = await makes(page);
+  await page.keyboard.press("Control+Shift+Z");
+  await madeAfter(page, count);
+  assert.equal(await wavHash(page), moved);
+  await context.close();
+});
+
+test("an opened .SYN and its exported WAV and saved preset round-trip", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const laser = path.join(SOURCE, "presets", "laser.syn");
+  const count = await openWithPicker(page, laser);
+  await madeAfter(page, count);
+  const want = sha256(nativeWav(fs.readFileSync(laser), "laser.syn"));
+  assert.equal(await wavHash(page), want);
+  assert.equal(await page.title(), "Quenor - [laser.syn]");
+
+  const [wav] = await Promise.all([page.waitForEvent("download"), page.click("#export-wav")]);
+  assert.equal(wav.suggestedFilename(), "laser.wav");
+  assert.equal(sha256(fs.readFileSync(await wav.path())), want);
+  const [pcm] = await Promise.all([page.waitForEvent("download"), page.click("#export-pcm")]);
+  render("--pcm", laser, path.join(dir, "laser.pcm"));
+  assert.equal(pcm.suggestedFilename(), "laser.pcm");
+  assert.equal(sha256(fs.readFileSync(await pcm.path())), sha256(fs.readFileSync(path.join(dir, "laser.pcm"))));
+  const [syn] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
+  const saved = fs.readFileSync(await syn.path());
+  assert.equal(sha256(nativeWav(saved, "saved.syn")), want);
+
+  // The saved preset dropped on a fresh page gives the same sound again.
+  const fresh = await openPage(browser, site.url);
+  const before = await makes(fresh.page);
+  const drop = await fresh.page.evaluateHandle((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], "saved.syn"));
+    return data;
+  }, Array.from(saved));
+  await fresh.page.dispatchEvent("body", "drop", { dataTransfer: drop });
+  await madeAfter(fresh.page, before);
+  assert.equal(await wavHash(fresh.page), want);
+  await fresh.context.close();
+  await context.close();
+});
+
+test("a link opened in a fresh page gives the same bytes", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const count = await makes(page);
+  await page.keyboard.press("Control+3");  // Randomize Explosion
+  await madeAfter(page, count);
+  const url = page.url();
+  assert.match(url, /#quenor:1:[A-Za-z0-9_-]+=*$/);
+  const want = await wavHash(page);
+  const other = await openPage(browser, url);
+  assert.equal(await wavHash(other.page), want);
+  assert.deepEqual(await presetOf(other.page), await presetOf(page));
+  await other.context.close();
+  await context.close();
+});
+
+test("a bad .SYN shows the desktop's message and changes nothing", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  await page.getByRole("button", { name: "Laser", exact: true }).click();
+  const before = { preset: await presetOf(page), wav: await wavHash(page), url: page.url() };
+  const bad = path.join(dir, "bad.syn");
+  fs.writeFileSync(bad, Buffer.concat([Buffer.from("SYNTX"), fs.readFileSync(path.join(SOURCE, "presets", "coin.syn")).subarray(5)]));
+  await openWithPicker(page, bad);
+  const box = page.getByRole("alertdialog");
+  await box.waitFor();
+  assert.equal(await page.textContent("#message-caption"), "Error");
+  assert.equal(await page.textContent("#message-text"), "File bad.syn is not correct type, or is corrupt.");
+  await page.keyboard.press("Enter");
+  await box.waitFor({ state: "hidden" });
+  assert.deepEqual(await presetOf(page), before.preset);
+  assert.equal(await wavHash(page), before.wav);
+  assert.equal(page.url(), before.url);
+  await context.close();
+});
+
+test("a preset that plays a WAV file asks for it and plays it from its bytes", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const sample = path.join(SOURCE, "resources", "Start.wav");
+  let count = await makes(page);
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
+                                       page.getByRole("radio", { name: "File" }).check()]);
+  await chooser.setFiles(sample);
+  await madeAfter(page, count);
+  const preset = await presetOf(page);
+  // quenor-render finds the file beside the preset, as the page was given it.
+  fs.copyFileSync(sample, path.join(dir, "Start.wav"));
+  const want = sha256(nativeWav(preset, "sampled.syn"));
+  assert.equal(await wavHash(page), want);
+
+  // The same preset opened in a fresh page names a file that page has not got: it asks for it.
+  const fresh = await openPage(browser, site.url);
+  const file = path.join(dir, "sampled.syn");
+  count = await openWithPicker(fresh.page, file);
+  await madeAfter(fresh.page, count);
+  await fresh.page.locator("#needed").waitFor();
+  assert.match(await fresh.page.textContent("#needed-text"), /Start\.wav/);
+  count = await makes(fresh.page);
+  const [ask] = await Promise.all([fresh.page.waitForEvent("filechooser"), fresh.page.click("#needed-choose")]);
+  await ask.setFiles(sample);
+  await madeAfter(fresh.page, count);
+  assert.equal(await wavHash(fresh.page), want);
+  assert.equal(await fresh.page.locator("#needed").isHidden(), true);
+  await fresh.context.close();
+  await context.close();
+});
+
+test("a locked value stays through rolls and Mutate", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const cut = page.getByRole("slider", { name: "Filter Cut" });
+  const lock = page.getByRole("button", { name: "Lock Filter Cut" });
+  await cut.focus();
+  let count = await makes(page);
+  await page.keyboard.press("End");
+  await madeAfter(page, count);
+  await lock.click();
+  assert.equal(await lock.getAttribute("aria-pressed"), "true");
+  const kept = await cut.inputValue();
+  const sounds = new Set();
+  for (const key of ["Control+1", "Control+2", "Control+8", "Control+u"]) {
+    count = await makes(page);
+    await page.keyboard.press(key);
+    await madeAfter(page, count);
+    assert.equal(await cut.inputValue(), kept, key);
+    sounds.add(await wavHash(page));
+  }
+  assert.equal(sounds.size, 4);
+  // The lock is the library's: a roll in the page keeps it in the preset too.
+  assert.equal(sha256(nativeWav(await presetOf(page), "locked.syn")), [...sounds].pop());
+  await context.close();
+});

@@ -1,0 +1,111 @@
+// What the page's tests share: the built site served on 127.0.0.1 at a free port, Debian's
+// chromium found on PATH and driven by playwright-core, and the native quenor-render whose bytes
+// the page must give. The paths come from the environment the test stage sets:
+//   QUENOR_SITE    the folder of the built page (build-web/site)
+//   QUENOR_RENDER  the native quenor-render (build/quenor-render)
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+export const SOURCE = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+export const SITE = process.env.QUENOR_SITE || path.join(SOURCE, "build-web/site");
+export const RENDER = process.env.QUENOR_RENDER || path.join(SOURCE, "build/quenor-render");
+
+export const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8", ".wasm": "application/wasm", ".svg": "image/svg+xml",
+};
+
+// Serves the site folder on 127.0.0.1 at a port the system picks. Resolves {url, close}.
+export function serveSite(root = SITE) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://127.0.0.1");
+    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    if (!file.startsWith(root)) {
+      res.writeHead(403).end();
+      return;
+    }
+    if (url.pathname.endsWith("/")) file = path.join(file, "index.html");
+    fs.readFile(file, (error, body) => {
+      if (error) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+                           "Cache-Control": "no-store" });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) });
+    });
+  });
+}
+
+// Debian's chromium as found on PATH (or QUENOR_CHROMIUM).
+export function chromiumPath() {
+  if (process.env.QUENOR_CHROMIUM) return process.env.QUENOR_CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(":")) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error("chromium is not on PATH (scripts/setup-debian.sh installs it)");
+}
+
+// Headless chromium without the network services a closed machine refuses. The sandbox stays on
+// except for root, whom chromium refuses to run sandboxed.
+export function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
+  });
+}
+
+// A fresh page (its own context: no storage from another) at the site's address, once
+// window.quenor is there.
+export async function openPage(browser, url, { width = 1280, height = 900 } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, acceptDownloads: true });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+  await page.goto(url);
+  await page.waitForFunction(() => window.quenor !== undefined, null, { timeout: 30000 });
+  return { page, context, problems };
+}
+
+export function tempDir(stem) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `quenor-${stem}-`));
+}
+
+// Runs the native quenor-render with the arguments.
+export function render(...args) {
+  execFileSync(RENDER, ["-q", ...args], { stdio: ["ignore", "ignore", "pipe"] });
+}
+
+export function checkBuilt() {
+  for (const [what, file] of [["the built page", path.join(SITE, "index.html")],
+                              ["the web module", path.join(SITE, "quenor.wasm")],
+                              ["the native quenor-render", RENDER]]) {
+    if (!fs.existsSync(file)) throw new Error(`${what} is missing: ${file}`);
+  }
+}
