@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The cost of a compressed export batch, per file: `quenor-render --random any --seed 1 --count
-# COUNT --format F --out-dir DIR` for Ogg, FLAC, MP3 and Opus (and WAV, which starts no encoder),
+# COUNT --format F --out-dir DIR` for Ogg, FLAC, MP3 and Opus (and WAV, which starts no encoder,
+# and "levelled": 8-bit WAV at --loudness -16, two measures of each sound),
 # timed as wall-clock time on one processor core (the encoder runs on the same core), in
 # interleaved rounds; the least time of ROUNDS rounds (default 5) over COUNT files (default 200).
 # With two programs, the speed-up of RENDER over BEFORE for each format. The WAV, FLAC and MP3
@@ -18,7 +19,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/quenor-export-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
 results=$WORK/results
-for format in wav ogg flac mp3 opus; do
+for format in wav levelled ogg flac mp3 opus; do
   for ((r = 0; r < ROUNDS; r++)); do
     order=("${programs[@]}")
     if ((r % 2 == 1 && ${#programs[@]} == 2)); then order=("${programs[1]}" "${programs[0]}"); fi
@@ -27,8 +28,10 @@ for format in wav ogg flac mp3 opus; do
       out=$WORK/$side-$format
       rm -rf "$out"
       start=$(date +%s%N)
-      taskset -c "$CORE" "$p" -q --random any --seed 1 --count "$COUNT" --format "$format" \
-        --out-dir "$out" 2>/dev/null || true
+      args=(--format "$format")
+      [ "$format" = levelled ] && args=(--format wav --loudness -16)
+      taskset -c "$CORE" "$p" -q --random any --seed 1 --count "$COUNT" "${args[@]}" \
+        --out-dir "$out" >/dev/null 2>&1 || true
       end=$(date +%s%N)
       echo "$format $side $(((end - start) / 1000))" >>"$results"
     done
