@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "notify/message_lines.h"
+#include "output/wave_columns.h"
 #include "patch/headless.h"
 #include "patch/parameters.h"
 #include "patch/preset_file.h"
@@ -33,8 +34,9 @@ struct quenor_patch {
   PatchLocks locks;
   NamedSoundFiles files;
   std::string presetPath = "(preset)";
-  std::string messages;  // the last call's
-  std::string file;      // quenor_patch_file's text
+  std::string messages;              // the last call's
+  std::string file;                  // quenor_patch_file's text
+  std::vector<WaveColumn> waves[2];  // the wave views of the last render
 };
 
 namespace {
@@ -180,6 +182,21 @@ void takeSound(quenor_patch& p, const Synth& synth) {
   p.patch.setObserver(nullptr);
   p.patch.presetPath = path;
 }
+
+static_assert(QUENOR_WAVE_COLUMNS == WAVE_VIEW_COLUMNS);
+
+// A render's messages and, as a window's sink, its wave views, kept on the handle.
+class WaveLines : public MessageLines {
+ public:
+  explicit WaveLines(quenor_patch& patch) : patch_(patch) {}
+  bool showsWaves() const override { return true; }
+  void waveDrawn(int channel, const std::vector<WaveColumn>& columns) override {
+    if (channel == 0 || channel == 1) patch_.waves[channel] = columns;
+  }
+
+ private:
+  quenor_patch& patch_;
+};
 
 std::string dudWarning(const RollResult& rolled) {
   return "Warning: near-silent or audible for less than " + std::to_string(MIN_AUDIBLE_MS) +
@@ -765,13 +782,25 @@ int quenor_patch_render(quenor_patch* patch, void** wav, size_t* wav_size) {
     patch->messages.clear();
     const auto own = ownSynth();
     startSynth(own->synth, *patch);
-    MessageLines lines;
+    WaveLines lines(*patch);
     ThreadSinkScope scope(&lines);
     own->synth.make();
     patch->messages = lines.text();
     handOutSound(own->synth, wav, wav_size);
     return lines.errorShown() ? QUENOR_WARNING : QUENOR_OK;
   });
+}
+
+int quenor_patch_wave(const quenor_patch* patch, int channel, uint16_t* columns) {
+  if (!patch || !columns || channel < 0 || channel > 1) return QUENOR_E_ARGUMENT;
+  const std::vector<WaveColumn>& wave = patch->waves[channel];
+  if (wave.size() != QUENOR_WAVE_COLUMNS) return QUENOR_E_ARGUMENT;
+  for (const WaveColumn& c : wave) {
+    *columns++ = c.low;
+    *columns++ = c.high;
+    *columns++ = c.mid;
+  }
+  return QUENOR_OK;
 }
 
 }  // extern "C"

@@ -25,6 +25,9 @@
 
 #if defined(_WIN32)
 #define QUENOR_API
+#elif defined(__EMSCRIPTEN__)
+/* Kept and exported from a WebAssembly build (what EMSCRIPTEN_KEEPALIVE stands for). */
+#define QUENOR_API __attribute__((used, visibility("default")))
 #elif defined(__GNUC__)
 #define QUENOR_API __attribute__((visibility("default")))
 #else
@@ -209,6 +212,15 @@ QUENOR_API int quenor_patch_mutate(quenor_patch* patch, uint64_t seed);
 /* The WAV image of the patch in its output format, as the window's Make makes it. QUENOR_WARNING
  * as for quenor_render_preset. */
 QUENOR_API int quenor_patch_render(quenor_patch* patch, void** wav, size_t* wav_size);
+
+/* The wave views of the sound the handle's last quenor_patch_render made, as the window draws
+ * them: channel 0 (the upper view) or 1, QUENOR_WAVE_COLUMNS columns of the lowest, highest and
+ * middle sample value of the frames each covers (column 0: the trace's start), read from the
+ * 44100 Hz stereo sound before its output conversion, on the unsigned 16-bit scale (32768 is
+ * silence); written to columns as low, high, mid for each column (3 x QUENOR_WAVE_COLUMNS values).
+ * QUENOR_E_ARGUMENT for another channel or before the first render. */
+#define QUENOR_WAVE_COLUMNS 416
+QUENOR_API int quenor_patch_wave(const quenor_patch* patch, int channel, uint16_t* columns);
 
 #ifdef __cplusplus
 }

@@ -23,13 +23,6 @@ namespace quenor {
 
 namespace {
 
-// A device buffer of about 50 ms: a power of two of frames, as SDL prefers.
-Uint16 bufferFrames(int rate) {
-  Uint16 frames = 256;
-  while (frames < 8192 && frames * 2 <= rate / 20) frames = static_cast<Uint16>(frames * 2);
-  return frames;
-}
-
 // The samples of a WAV image or file as a device takes them: 8- or 16-bit PCM, whole frames.
 struct PcmSamples {
   SDL_AudioSpec spec{};
@@ -53,7 +46,7 @@ std::optional<PcmSamples> pcmSamplesOf(std::span<const uint8_t> bytes) {
   pcm.spec.freq = static_cast<int>(format.nSamplesPerSec);
   pcm.spec.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   pcm.spec.channels = static_cast<Uint8>(format.nChannels);
-  pcm.spec.samples = bufferFrames(pcm.spec.freq);
+  pcm.spec.samples = deviceBufferFrames(pcm.spec.freq);
   const uint32_t blockAlign = format.nChannels * (format.wBitsPerSample / 8u);
   const std::size_t held = std::min<std::size_t>(layout->length, bytes.size() - layout->dataOffset);
   pcm.length = static_cast<Uint32>(held / blockAlign * blockAlign);  // held <= length
@@ -61,12 +54,9 @@ std::optional<PcmSamples> pcmSamplesOf(std::span<const uint8_t> bytes) {
   return pcm;
 }
 
-// What is still on its way to the speaker once SDL's queue is empty: the buffer being mixed,
-// the one the sound server holds, and a margin for the server's own scheduling.
+// What is still on its way to the speaker once SDL's queue is empty.
 uint32_t tailMilliseconds(const SDL_AudioSpec& obtained) {
-  constexpr uint32_t SERVER_MARGIN_MS = 100;
-  const uint32_t buffered = 2u * obtained.samples * 1000u / static_cast<uint32_t>(obtained.freq);
-  return buffered + SERVER_MARGIN_MS;
+  return quenor::tailMilliseconds(obtained.samples, obtained.freq);
 }
 
 // A device in the image's own format with the image's samples queued, not yet playing. 0 when
@@ -111,6 +101,19 @@ constexpr uint32_t POLL_MS = 5;
 constexpr std::size_t MAX_START_SOUND_BYTES = 64u << 20;
 
 }  // namespace
+
+// A power of two of frames, as SDL prefers.
+uint16_t deviceBufferFrames(int rate) {
+  uint16_t frames = 256;
+  while (frames < 8192 && frames * 2 <= rate / 20) frames = static_cast<uint16_t>(frames * 2);
+  return frames;
+}
+
+uint32_t tailMilliseconds(uint16_t bufferFrames, int rate) {
+  constexpr uint32_t SERVER_MARGIN_MS = 100;
+  if (rate <= 0) return SERVER_MARGIN_MS;
+  return 2u * bufferFrames * 1000u / static_cast<uint32_t>(rate) + SERVER_MARGIN_MS;
+}
 
 // A sound that plays while the program goes on (the start-up sound, an audition): its device
 // and the thread that closes it once the sound has played, or at once when stopped. Until the

@@ -18,6 +18,14 @@ namespace quenor {
 
 class Renderer;
 
+// The device buffer asked for at a rate: about 50 ms, the largest power of two of frames (256 ...
+// 8192) that is at most rate / 20. An audition starts that much after its Make.
+uint16_t deviceBufferFrames(int rate);
+// How long a played image is waited for once SDL's queue is empty: the two buffers still on
+// their way (the one being mixed and the server's) at the granted rate, and 100 ms for the
+// sound server's own scheduling.
+uint32_t tailMilliseconds(uint16_t bufferFrames, int rate);
+
 class SdlSoundOutput final : public SoundOutput {
  public:
   // Starts SDL's audio subsystem; ready() tells whether it came up.

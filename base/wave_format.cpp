@@ -43,4 +43,23 @@ void writeWaveHeader(uint8_t* p, const PCMWAVEFORMAT& format, uint32_t dataBytes
   putU32(p + 40, dataBytes);
 }
 
+std::vector<uint8_t> withTitle(std::span<const uint8_t> image, std::string_view title) {
+  std::vector<uint8_t> titled(image.begin(), image.end());
+  if (titled.size() < WAVE_HEADER_BYTES) return titled;
+  if (titled.size() % 2 != 0) titled.push_back(0);
+  const auto nameBytes = static_cast<uint32_t>(title.size() + 1);
+  const uint32_t padded = nameBytes + (nameBytes & 1);
+  const std::size_t at = titled.size();
+  titled.resize(at + 20 + padded, 0);
+  uint8_t* p = titled.data() + at;
+  std::memcpy(p, "LIST", 4);
+  putU32(p + 4, 12 + padded);
+  std::memcpy(p + 8, "INFO", 4);
+  std::memcpy(p + 12, "INAM", 4);
+  putU32(p + 16, nameBytes);
+  std::memcpy(p + 20, title.data(), title.size());
+  putU32(titled.data() + 4, static_cast<uint32_t>(titled.size() - 8));
+  return titled;
+}
+
 }  // namespace quenor

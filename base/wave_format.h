@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace quenor {
 
@@ -27,5 +30,11 @@ PCMWAVEFORMAT pcmFormat(uint32_t rate, int16_t channels, int16_t bits);
 // The 44 header bytes at p: "RIFF", dataBytes + 36, "WAVE", "fmt ", 16, the record, "data",
 // dataBytes.
 void writeWaveHeader(uint8_t* p, const PCMWAVEFORMAT& format, uint32_t dataBytes);
+
+// A WAV image with its sound's title: the image (a 44-byte header and its data), a pad byte when
+// the data's length is odd, then a "LIST" chunk of type "INFO" holding "INAM", the title ending
+// in a zero byte (and padded to an even length); the RIFF length counts them. The encoder
+// program carries the title into the files it makes.
+std::vector<uint8_t> withTitle(std::span<const uint8_t> image, std::string_view title);
 
 }  // namespace quenor

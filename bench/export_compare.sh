@@ -4,9 +4,9 @@
 # and "levelled": 8-bit WAV at --loudness -16, two measures of each sound),
 # timed as wall-clock time on one processor core (the encoder runs on the same core), in
 # interleaved rounds; the least time of ROUNDS rounds (default 5) over COUNT files (default 200).
-# With two programs, the speed-up of RENDER over BEFORE for each format. The WAV, FLAC and MP3
-# files of both are compared byte for byte (an Ogg stream's serial number is drawn anew each
-# time, so Ogg and Opus files differ from run to run of the same program).
+# With two programs, the speed-up of RENDER over BEFORE for each format. The files of both are
+# compared byte for byte; Ogg and Opus only with COMPARE_OGG=1 (older builds drew an Ogg stream's
+# serial number anew each run).
 #
 #   bash bench/export_compare.sh RENDER [BEFORE]
 set -euo pipefail
@@ -36,7 +36,7 @@ for format in wav levelled ogg flac mp3 opus; do
       echo "$format $side $(((end - start) / 1000))" >>"$results"
     done
   done
-  if ((${#programs[@]} == 2)) && [[ $format != ogg && $format != opus ]] &&
+  if ((${#programs[@]} == 2)) && [[ ${COMPARE_OGG:-0} = 1 || ($format != ogg && $format != opus) ]] &&
     ! diff -r "$WORK/after-$format" "$WORK/before-$format" >/dev/null
   then
     echo "$format: the files differ"

@@ -206,13 +206,22 @@ int renderBatch(const RenderOptions& o, TerminalSink& sink) {
     return r;
   };
   const int workers = std::min<std::size_t>(o.jobs > 0 ? o.jobs : usableCores(), todo.size());
-  if (workers > 1 && runInWorkers(todo, workers, o.jobs == 0, work, results, printReady)) {
+  std::vector<WorkerFailure> failed;
+  if (workers > 1 && runInWorkers(todo, workers, o.jobs == 0, work, results, printReady, failed)) {
     for (std::size_t k : todo)
       if (!results[k])
         results[k] = JobResult{1, jobs[k].preset +
                                       ": Error: not written: the worker process "
                                       "making it ended before it was done\n"};
     printReady();
+    // A worker that crashed after its last record (or failed to send one) fails the batch even
+    // though every file came back: its end is a fault this run cannot vouch for.
+    for (const WorkerFailure& f : failed) {
+      sink.beginSound("");
+      sink.line("Error", "the worker process " + std::to_string(f.pid) + " " +
+                             describeWorkerEnd(f.waitStatus));
+      status = 1;
+    }
   } else {
     SampleBuffer* const buffer = &processBuffer();
     for (std::size_t k : todo) {
@@ -260,7 +269,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
     const SeedRoll seeded = rollSeed(synth, *o.random, seed, PatchLocks(), roll);
     const RollResult& rolled = seeded.result;
     // With --loudness the kept draw is made once more, levelled; the draws are judged as made.
-    LoudnessRequest loudness(o);
+    LoudnessRequest loudness(o, format);
     if (seeded.said || loudness.levelling()) {
       resetNotificationState();
       sink.beginSound(preset + ": ");
@@ -292,7 +301,7 @@ int renderRandom(const RenderOptions& o, TerminalSink& sink, RandomRoll roll) {
     }
 
     // The sound first: a preset that exists always has its sound, whatever stops the run.
-    bool written = writeSound(synth.renderer, out, format, o, &batch, sink);
+    bool written = writeSound(synth.renderer, out, format, o, &batch, sink, titleOfPreset(preset));
     if (written) {
       int error = 0;
       {

@@ -40,8 +40,7 @@ constexpr std::size_t MAX_INPUT_BYTES = 64u << 20;
 
 constexpr const char* USAGE =
     "usage: quenor-encode ogg|opus|flac|mp3 QUALITY < SOUND.WAV > FILE\n"
-    "       quenor-encode --measure < SOUND\n"
-    "       quenor-encode --serve\n";
+    "       quenor-encode --measure < SOUND\n";
 
 bool readAll(int fd, std::vector<uint8_t>& into, std::string& error) {
   uint8_t block[65536];

@@ -27,7 +27,7 @@ class LineSink final : public NotificationSink {
   int messageBox(const std::string& caption, const std::string& text, unsigned flags,
                  const void* owner) override {
     (void)flags, (void)owner;
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fprintf(stderr, "%s\n", visibleText(caption + ": " + text).c_str());
     return box::ID_OK;
   }
 };

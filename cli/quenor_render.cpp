@@ -40,7 +40,7 @@ int run(int argc, char** argv) {
     const auto levels = parseHarmonics(*o.harmonics);
     SampleBuffer* const buffer = &processBuffer();
     Renderer renderer(buffer->bytes(), SAMPLE_BUFFER_FRAMES);
-    LoudnessRequest loudness(o);
+    LoudnessRequest loudness(o, formatOfOutput(o, o.args[0]));
     if (!makeTestSound(renderer, levels, o.outputRate, o.stereo, o.sixteenBit,
                        loudness.levelling())) {
       sink.line("Error", "all sixteen harmonic levels are 0; no sound to write");

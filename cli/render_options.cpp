@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "notify/notifications.h"
 #include "output/loudness.h"
 #include "patch/parameters.h"
 #include "patch/preset_file.h"
@@ -48,9 +49,10 @@ constexpr const char* USAGE_HEAD =
     "OUTPUT's extension chooses the format: .wav, .pcm, .ogg (Ogg Vorbis), .opus (Ogg Opus),\n"
     ".flac or .mp3; --format chooses it for OUTPUT -, for the files of --out-dir and --random,\n"
     "and for an OUTPUT with none of these extensions. Every format holds the sound the WAV holds,\n"
-    "at its rate and channels (FLAC: its very samples, 8 or 16 bits); Opus codes 48000 Hz only,\n"
-    "so the sound is resampled to 48000 Hz for it. The compressed formats are made by\n"
-    "quenor-encode beside this program; a failed encode writes nothing.\n"
+    "at its rate and channels (FLAC: its very samples, always as 16 bits: an 8-bit sample is\n"
+    "stored times 256, since common players play an 8-bit FLAC as silence); Opus codes\n"
+    "48000 Hz only, so the sound is resampled to 48000 Hz for it. The compressed formats are\n"
+    "made by quenor-encode beside this program; a failed encode writes nothing.\n"
     "\n"
     "PRESET.SYN may be given as the preset's text, quenor:1:... (the preset file's bytes as one\n"
     "line, for a chat message or a URL), with an OUTPUT. --print-text prints the preset's text "
@@ -169,8 +171,14 @@ constexpr OptionRow OPTIONS[] = {
     {"--loudness", 0, "LUFS",
      "scales each sound to this integrated loudness (EBU R128), -60 ... -5,\n"
      "with its true peak at most -1 dBTP (a sound whose peak would rise\n"
-     "above it stays quieter, with a warning); before the output format's\n"
-     "conversion, so every file of a batch gets the same loudness",
+     "above it stays quieter, with a warning; for ogg, opus and mp3 the\n"
+     "encoded file's own peak); before the output format's conversion, so\n"
+     "every file of a batch gets the same loudness. A sound shorter than\n"
+     "400 ms is measured as one block of its own length (meters that gate\n"
+     "400 ms blocks, such as ffmpeg's ebur128, read it as -70 LUFS).\n"
+     "LUFS is a decimal number (a sign, digits, a point; no exponent)\n"
+     "read as the nearest double, as strtod reads it: some 16 significant\n"
+     "digits count, so -16.0000000000000000001 is -16",
      [](RenderOptions& o, const std::string& v) {
        const bool number = !v.empty() && v.find_first_not_of("-+.0123456789") == std::string::npos;
        char* end = nullptr;
@@ -397,7 +405,8 @@ int qualityFor(const RenderOptions& o, SoundFormat format) {
 }
 
 [[noreturn]] void usageError(const std::string& message) {
-  std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n", message.c_str());
+  std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n",
+               visibleText(message).c_str());
   std::exit(2);
 }
 

@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "base/text.h"
+#include "base/wave_format.h"
 #include "cli/player.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
@@ -21,6 +25,8 @@
 
 namespace quenor {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Same path, or the same file under another name (a link, "./", a hard link).
 bool sameFile(const std::string& a, const std::string& b) {
@@ -89,10 +95,16 @@ EncoderProcess& processEncoder() {
   return encoder;
 }
 
-LoudnessRequest::LoudnessRequest(const RenderOptions& o) {
+LoudnessRequest::LoudnessRequest(const RenderOptions& o, SoundFormat format) {
   if (!o.loudness) return;
   level_.targetLufs = *o.loudness;
   level_.meter = &processEncoder();
+  if (isLossy(format)) {
+    const int quality = qualityFor(o, format);
+    level_.encodeLossy = [format, quality](std::span<const uint8_t> image, std::string& error) {
+      return processEncoder().encode(image, format, quality, error);
+    };
+  }
 }
 
 bool LoudnessRequest::reported(TerminalSink& sink) const {
@@ -116,7 +128,8 @@ bool LoudnessRequest::reported(TerminalSink& sink) const {
 }
 
 bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
-                const RenderOptions& o, BatchSync* batch, TerminalSink& sink) {
+                const RenderOptions& o, BatchSync* batch, TerminalSink& sink,
+                const std::string& title) {
   const bool raw = format == SoundFormat::Pcm;
   const std::span<const uint8_t> image(r.imageBase, r.imageSize());
   std::span<const uint8_t> bytes =
@@ -127,7 +140,10 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
     std::string reason;
     {
       WaitScope wait;
-      encoded = encoder.encode(image, format, qualityFor(o, format), reason);
+      const std::vector<uint8_t> titled = title.empty()
+                                              ? std::vector<uint8_t>(image.begin(), image.end())
+                                              : withTitle(image, title);
+      encoded = encoder.encode(titled, format, qualityFor(o, format), reason);
     }
     if (!encoded) {
       errorBox("Can't save", "%s: %s", reason.c_str(),
@@ -141,6 +157,9 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
   if (out == STANDARD_OUTPUT) {
     written = writeAllBytes(STDOUT_FILENO, bytes, error);
     if (!written) errorBox("Can't save", "%s: standard output", systemErrorText(error).c_str());
+    // A reader that stopped early (| head) ends a program by SIGPIPE, as every filter does; the
+    // line above has said why. Where SIGPIPE is ignored the run goes on and fails with 1.
+    if (!written && error == EPIPE) ::raise(SIGPIPE);
   } else if (!batch && !encoded) {
     written = writeOutputFile(r, out, raw);
   } else {
@@ -204,6 +223,11 @@ int printPresetText(const std::string& preset, TerminalSink& sink) {
   return 0;
 }
 
+std::string titleOfPreset(const std::string& presetPath) {
+  if (presetPath.rfind("quenor:", 0) == 0) return "";
+  return fs::path(presetPath).stem().string();
+}
+
 int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
                  TerminalSink& sink, const std::string& prefix, BatchSync* batch) {
   resetNotificationState();
@@ -232,7 +256,7 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
         job.presetBytes ? job.presetBytes : readFileBytes(job.preset, PRESET_FILE_BYTES, error);
   }
   setOutput(synth.patch, outputChoiceOf(o));
-  LoudnessRequest loudness(o);
+  LoudnessRequest loudness(o, job.format);
   synth.levelling = loudness.levelling();
   if (!synth.loadPreset(presetName, presetBytes ? &*presetBytes : nullptr)) return 1;
   if (job.write && job.out != STANDARD_OUTPUT) {
@@ -245,8 +269,8 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
   }
   const bool meant = !sink.errorShown();
   if (!loudness.reported(sink)) return 1;
-  const bool written =
-      !job.write || writeSound(synth.renderer, job.out, job.format, o, batch, sink);
+  const bool written = !job.write || writeSound(synth.renderer, job.out, job.format, o, batch, sink,
+                                                titleOfPreset(job.preset));
   const bool played = !job.play || playSound(synth.renderer);
   return written && played && meant ? 0 : 1;
 }

@@ -53,10 +53,11 @@ int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buff
 EncoderProcess& processEncoder();
 
 // --loudness for one sound: the target and its meter (the process's quenor-encode) for Make,
-// and the report of what came of it.
+// and the report of what came of it. For a lossy format the encoded file itself is held under
+// the ceiling (at the run's quality).
 class LoudnessRequest {
  public:
-  explicit LoudnessRequest(const RenderOptions& o);
+  LoudnessRequest(const RenderOptions& o, SoundFormat format);
   // What Make is given: none without --loudness.
   Levelling* levelling() { return level_.meter ? &level_ : nullptr; }
   // After the Make: a warning for a sound held below the target by the true-peak ceiling and
@@ -72,8 +73,14 @@ class LoudnessRequest {
 // its sample data, or the file quenor-encode makes of the image (at the run's quality). With
 // -v, a "Loudness" line gives the written sound's measure. False after its message; a failed
 // encode writes nothing, and the file that was there stays as it was.
+// title: the sound's title in a compressed file's tags (the preset's name), empty for none.
 bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
-                const RenderOptions& o, BatchSync* batch, TerminalSink& sink);
+                const RenderOptions& o, BatchSync* batch, TerminalSink& sink,
+                const std::string& title = "");
+
+// The title of a preset's sound in its file's tags: the preset file's name without its
+// extension ("coin" for sounds/coin.syn); empty for none (a preset given as its text).
+std::string titleOfPreset(const std::string& presetPath);
 
 // The sound files the Patch's unmuted File oscillators read, each as named and where it is looked
 // for beside the preset (patch.presetPath).

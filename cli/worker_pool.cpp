@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "soundfiles/file_io.h"
 
@@ -40,6 +41,18 @@ bool sendRecord(int fd, uint32_t index, const JobResult& result) {
 }
 
 }  // namespace
+
+std::string describeWorkerEnd(int waitStatus) {
+  if (waitStatus == WORKER_NOT_WAITED) return "could not be waited for";
+  if (WIFSIGNALED(waitStatus)) {
+    const int number = WTERMSIG(waitStatus);
+    const char* name = strsignal(number);
+    return "was killed by signal " + std::to_string(number) +
+           (name ? std::string(" (") + name + ")" : std::string());
+  }
+  if (WIFEXITED(waitStatus)) return "exited with status " + std::to_string(WEXITSTATUS(waitStatus));
+  return "ended with wait status " + std::to_string(waitStatus);
+}
 
 int usableCores() {
   cpu_set_t set;
@@ -116,7 +129,7 @@ void collectResults(std::vector<Worker>& running, std::vector<std::optional<JobR
 bool runInWorkers(std::span<const std::size_t> jobs, int workers, bool fitToWork,
                   const std::function<JobResult(std::size_t)>& work,
                   std::vector<std::optional<JobResult>>& results,
-                  const std::function<void()>& arrived) {
+                  const std::function<void()>& arrived, std::vector<WorkerFailure>& failed) {
   void* shared =
       mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return false;
@@ -160,8 +173,11 @@ bool runInWorkers(std::span<const std::size_t> jobs, int workers, bool fitToWork
   for (Worker& w : running) {
     if (w.fd >= 0) close(w.fd);
     int status = 0;
-    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t ended;
+    while ((ended = waitpid(w.pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (ended != w.pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      failed.push_back({w.pid, ended == w.pid ? status : WORKER_NOT_WAITED});
   }
   munmap(shared, sizeof(uint32_t));
   return true;

@@ -5,8 +5,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -81,6 +83,13 @@ SoundFile openForReading(MemoryFile& file, SF_INFO& info, std::string& error) {
   info = SF_INFO{};
   SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
   if (!f) error = sf_strerror(nullptr);
+  // An Opus file is decoded at the 48000 Hz it is coded at (as ffmpeg decodes it), not at the
+  // rate nearest the source rate its header records.
+  if (f && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS) {
+    int coded = 48000;
+    if (sf_command(f, SFC_SET_ORIGINAL_SAMPLERATE, &coded, sizeof coded) == SF_TRUE)
+      info.samplerate = coded;
+  }
   return SoundFile(f);
 }
 
@@ -97,15 +106,16 @@ double compressionFor(SoundFormat format, int quality) {
   }
 }
 
-int libraryFormat(SoundFormat format, int inputSubtype) {
+int libraryFormat(SoundFormat format) {
   switch (format) {
     case SoundFormat::Vorbis:
       return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case SoundFormat::Opus:
       return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     case SoundFormat::Flac:
-      return SF_FORMAT_FLAC |
-             (inputSubtype == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+      // 16 bits for 8-bit sounds too: common players (SDL_mixer among them) play an 8-bit FLAC
+      // as silence. Each 8-bit sample u is stored as (u - 128) x 256, still lossless.
+      return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     case SoundFormat::Mp3:
       return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     default:
@@ -116,6 +126,12 @@ int libraryFormat(SoundFormat format, int inputSubtype) {
 // Resamples interleaved frames by libsamplerate's best converter.
 bool resample(const std::vector<float>& in, int channels, double ratio, std::vector<float>& out,
               std::string& error) {
+  // Refused before the output is sized: a ratio the converter cannot take (more than 256 either
+  // way) would otherwise ask for up to 48000 times the input first.
+  if (!src_is_valid_ratio(ratio)) {
+    error = "the rate ratio " + std::to_string(ratio) + " is beyond the resampler's 1/256 ... 256";
+    return false;
+  }
   const long inFrames = static_cast<long>(in.size() / channels);
   const long outFrames = static_cast<long>(std::ceil(inFrames * ratio)) + 1;
   out.assign(static_cast<std::size_t>(outFrames) * channels, 0.0f);
@@ -133,6 +149,88 @@ bool resample(const std::vector<float>& in, int channels, double ratio, std::vec
   }
   out.resize(static_cast<std::size_t>(data.output_frames_gen) * channels);
   return true;
+}
+
+// The Ogg pages' CRC: polynomial 0x04C11DB7, not reflected, starting from 0, over the whole page
+// with its CRC field zeroed.
+uint32_t oggCrc(std::span<const uint8_t> bytes) {
+  static const auto TABLE = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (uint8_t b : bytes) crc = (crc << 8) ^ TABLE[((crc >> 24) ^ b) & 0xFF];
+  return crc;
+}
+
+// The library numbers an Ogg stream from the clock; the number is set here on every page (and
+// each page's CRC made again), so that the same sound gives the same file. False when the bytes
+// are not whole Ogg pages.
+bool setOggSerial(std::vector<uint8_t>& file, uint32_t serial) {
+  constexpr std::size_t HEADER = 27;  // up to the segment count
+  std::size_t at = 0;
+  while (at < file.size()) {
+    if (file.size() - at < HEADER || std::memcmp(file.data() + at, "OggS", 4) != 0) return false;
+    const std::size_t segments = file[at + 26];
+    if (file.size() - at < HEADER + segments) return false;
+    std::size_t body = 0;
+    for (std::size_t k = 0; k < segments; ++k) body += file[at + HEADER + k];
+    const std::size_t page = HEADER + segments + body;
+    if (file.size() - at < page) return false;
+    uint8_t* header = file.data() + at;
+    for (int i = 0; i < 4; ++i) header[14 + i] = static_cast<uint8_t>(serial >> (8 * i));
+    std::memset(header + 22, 0, 4);
+    const uint32_t crc = oggCrc({header, page});
+    for (int i = 0; i < 4; ++i) header[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    at += page;
+  }
+  return !file.empty();
+}
+
+// "Quenor v1.2", as --version gives it.
+std::string programName() {
+  return "Quenor v" + std::to_string(QUENOR_VERSION_MAJOR) + "." +
+         std::to_string(QUENOR_VERSION_MINOR);
+}
+
+// The smallest ID3v2.4 tag asset pipelines read from an MP3: "ID3", version 4.0, no flags, the
+// size as four 7-bit bytes, then a TIT2 (title, when there is one) and a TSSE (the program)
+// text frame, each UTF-8 (encoding byte 3) with a size of four 7-bit bytes.
+std::vector<uint8_t> id3v2Tag(const std::string& title) {
+  const auto putSize = [](std::vector<uint8_t>& to, std::size_t n) {
+    for (int shift = 21; shift >= 0; shift -= 7)
+      to.push_back(static_cast<uint8_t>((n >> shift) & 0x7F));
+  };
+  std::vector<uint8_t> frames;
+  const auto frame = [&](const char* id, const std::string& text) {
+    frames.insert(frames.end(), id, id + 4);
+    putSize(frames, text.size() + 1);
+    frames.push_back(0);
+    frames.push_back(0);
+    frames.push_back(3);
+    frames.insert(frames.end(), text.begin(), text.end());
+  };
+  if (!title.empty()) frame("TIT2", title);
+  frame("TSSE", programName());
+  std::vector<uint8_t> tag = {'I', 'D', '3', 4, 0, 0};
+  putSize(tag, frames.size());
+  tag.insert(tag.end(), frames.begin(), frames.end());
+  return tag;
+}
+
+// The stream number of a sound's Ogg file: FNV-1a of the image, the format and the quality.
+uint32_t oggSerialFor(std::span<const uint8_t> waveImage, SoundFormat format, int quality) {
+  uint32_t h = 2166136261u;
+  const auto mix = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
+  for (uint8_t b : waveImage) mix(b);
+  mix(static_cast<uint8_t>(format));
+  mix(static_cast<uint8_t>(quality));
+  return h;
 }
 
 }  // namespace
@@ -212,17 +310,52 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
     return std::nullopt;
   }
 
+  if (in.frames <= 0) {
+    error = "the sound has no samples";
+    return std::nullopt;
+  }
+  const unsigned codedRate = encodedRate(format, static_cast<unsigned>(in.samplerate));
+  if (codedRate != static_cast<unsigned>(in.samplerate) &&
+      !src_is_valid_ratio(static_cast<double>(codedRate) / in.samplerate)) {
+    error = "a sound at " + std::to_string(in.samplerate) + " Hz cannot be resampled to " +
+            std::to_string(codedRate) + " Hz";
+    return std::nullopt;
+  }
+
+  // MPEG audio has nine rates; the library's MP3 writer keeps its encoder's memory when it
+  // refuses another at the open.
+  static constexpr int MPEG_RATES[] = {8000,  11025, 12000, 16000, 22050,
+                                       24000, 32000, 44100, 48000};
+  if (format == SoundFormat::Mp3 && std::find(std::begin(MPEG_RATES), std::end(MPEG_RATES),
+                                              in.samplerate) == std::end(MPEG_RATES)) {
+    error = "MP3 has no rate of " + std::to_string(in.samplerate) + " Hz";
+    return std::nullopt;
+  }
+
   std::vector<uint8_t> encoded;
   MemoryFile target{{}, &encoded};
   SF_INFO out{};
-  out.samplerate = static_cast<int>(encodedRate(format, static_cast<unsigned>(in.samplerate)));
+  out.samplerate = static_cast<int>(codedRate);
   out.channels = in.channels;
-  out.format = libraryFormat(format, subtype);
+  out.format = libraryFormat(format);
   SF_VIRTUAL_IO io = memoryIo();
   SoundFile writer(sf_open_virtual(&io, SFM_WRITE, &out, &target));
   if (!writer) {
     error = sf_strerror(nullptr);
     return std::nullopt;
+  }
+  // The title the image carries, and the program, in the file's own comments; an MP3 gets them
+  // in an ID3v2 tag of its own below (the library writes an ID3v1 title only).
+  const char* const given = sf_get_string(reader.get(), SF_STR_TITLE);
+  const std::string title = given ? given : "";
+  if (format != SoundFormat::Mp3) {
+    if (!title.empty()) sf_set_string(writer.get(), SF_STR_TITLE, title.c_str());
+    sf_set_string(writer.get(), SF_STR_SOFTWARE, programName().c_str());
+  }
+  if (format == SoundFormat::Opus) {
+    // The header's "input sample rate": the sound's own, which players may decode to.
+    int original = in.samplerate;
+    sf_command(writer.get(), SFC_SET_ORIGINAL_SAMPLERATE, &original, sizeof original);
   }
   if (format == SoundFormat::Mp3) {
     int mode = SF_BITRATE_MODE_VARIABLE;
@@ -239,7 +372,7 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
   sf_count_t written = 0, expected = 0;
   if (format == SoundFormat::Flac) {
     // Lossless: the samples go across as integers, so FLAC holds the WAV's values exactly (an
-    // 8-bit sample u is read as (u - 128) x 256 and stored as the signed byte u - 128).
+    // 8-bit sample u is read, and stored, as (u - 128) x 256).
     std::vector<int16_t> samples(frames * in.channels);
     if (sf_readf_short(reader.get(), samples.data(), in.frames) != in.frames) {
       error = sf_strerror(reader.get());
@@ -259,6 +392,10 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
                     resampled, error))
         return std::nullopt;
       samples.swap(resampled);
+      if (samples.empty()) {
+        error = "the sound is shorter than one sample at " + std::to_string(out.samplerate) + " Hz";
+        return std::nullopt;
+      }
     }
     expected = static_cast<sf_count_t>(samples.size() / in.channels);
     written = sf_writef_float(writer.get(), samples.data(), expected);
@@ -271,6 +408,16 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
   if (closed != 0) {
     error = sf_error_number(closed);
     return std::nullopt;
+  }
+  if ((format == SoundFormat::Vorbis || format == SoundFormat::Opus) &&
+      !setOggSerial(encoded, oggSerialFor(waveImage, format, quality))) {
+    error = "the encoder's Ogg pages could not be read";
+    return std::nullopt;
+  }
+  if (format == SoundFormat::Mp3) {
+    std::vector<uint8_t> tag = id3v2Tag(title);
+    tag.insert(tag.end(), encoded.begin(), encoded.end());
+    return tag;
   }
   return encoded;
 }

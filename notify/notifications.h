@@ -91,6 +91,12 @@ struct SourceFallback {
 // "path: reason; it plays silence", or "reason; it plays silence" without a path.
 std::string describeFallback(const SourceFallback& fallback);
 
+// A text that came from a preset, a file name or the command line, shown so that no byte of it
+// acts on a terminal or a box: each control byte (0x00 ... 0x1F, 0x7F) becomes "\n", "\t",
+// "\r" or "\xHH" (two upper-case hex digits), and each C1 control written in UTF-8
+// (U+0080 ... U+009F) "\u00HH". Every other byte, backslashes included, stays as it is.
+std::string visibleText(std::string_view text);
+
 // Where the notifications go. The window, the terminal renderer and the tests each install one.
 // Every operation has a harmless default, so a sink overrides only what it shows.
 class NotificationSink {

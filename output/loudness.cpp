@@ -32,10 +32,11 @@ void applyGain(uint16_t* s, uint32_t count, double gainDb) {
 }
 
 // The measure of r's sound with gainDb applied and converted as the output will be, taken of a
-// copy (r is not changed).
+// copy (r is not changed); with encode, of the file it makes of that copy.
 std::optional<Loudness> measureConverted(const Renderer& r, double gainDb, uint32_t rate,
                                          int halvings, bool stereo, bool sixteenBit,
-                                         LoudnessMeter& meter, std::string& error) {
+                                         LoudnessMeter& meter, std::string& error,
+                                         const LossyEncode* encode = nullptr) {
   const uint32_t count = r.sampleCount;
   std::vector<uint8_t> copy(WAVE_HEADER_BYTES + 2 * static_cast<std::size_t>(count) + 4);
   Renderer converted(copy.data(), count / 2 + 1);
@@ -44,8 +45,16 @@ std::optional<Loudness> measureConverted(const Renderer& r, double gainDb, uint3
   converted.sampleCount = count;
   applyGain(converted.samples(), count, gainDb);
   convertOutput(converted, rate, halvings, stereo, sixteenBit);
-  return meter.measure({converted.imageBase, converted.imageSize()}, error);
+  const std::span<const uint8_t> image(converted.imageBase, converted.imageSize());
+  if (!encode) return meter.measure(image, error);
+  const auto file = (*encode)(image, error);
+  if (!file) return std::nullopt;
+  return meter.measure(*file, error);
 }
+
+// Taken off the gain beyond what a lossy file passed the ceiling by: its coding noise moves the
+// peak a little again at the lower gain.
+constexpr double LOSSY_MARGIN_DB = 0.05;
 
 }  // namespace
 
@@ -93,6 +102,20 @@ bool levelLoudness(Renderer& r, uint32_t rate, int halvings, bool stereo, bool s
                     level.heldByCeiling);
     level.gainDb += more;
     level.reachedLufs = eightBit->integratedLufs + more;
+  }
+  // A lossy file's own true peak: its coding (filters, noise shaping) can put it above the
+  // peak of the sound it was made of.
+  if (level.encodeLossy && std::isfinite(level.before.integratedLufs)) {
+    for (int tries = 0;; ++tries) {
+      const auto file = measureConverted(r, level.gainDb, rate, halvings, stereo, sixteenBit,
+                                         *level.meter, level.error, &level.encodeLossy);
+      if (!file) return false;
+      const double over = file->truePeakDbtp - TRUE_PEAK_CEILING_DBTP;
+      if (over <= 0.0 || tries + 1 == MAX_LOSSY_TRIES) break;
+      level.gainDb -= over + LOSSY_MARGIN_DB;
+      level.reachedLufs -= over + LOSSY_MARGIN_DB;
+      level.heldByCeiling = true;
+    }
   }
   level.done = true;
   applyGain(r.samples(), r.sampleCount, level.gainDb);

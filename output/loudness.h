@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quenor {
 
@@ -17,6 +19,9 @@ class Renderer;
 constexpr double MIN_LOUDNESS_LUFS = -60.0;
 constexpr double MAX_LOUDNESS_LUFS = -5.0;
 constexpr double TRUE_PEAK_CEILING_DBTP = -1.0;
+// Encodes of a levelled lossy sound before its gain is settled; each lowers the gain by what the
+// file passed the ceiling and a margin, so the second almost always keeps it.
+constexpr int MAX_LOSSY_TRIES = 6;
 
 // A sound's measure: integrated loudness in LUFS (of the whole sound as one block when it is
 // shorter than the 400 ms block of the measure) and the true peak of its loudest channel in
@@ -35,10 +40,18 @@ class LoudnessMeter {
                                           std::string& error) = 0;
 };
 
+// The file a lossy format makes of a WAV image (the format and quality the sound is written
+// in), or none with error set to the reason.
+using LossyEncode = std::function<std::optional<std::vector<uint8_t>>(
+    std::span<const uint8_t> waveImage, std::string& error)>;
+
 // What Make does before the output conversion when a target is set, and what came of it.
 struct Levelling {
   double targetLufs = -16.0;
   LoudnessMeter* meter = nullptr;
+  // Set for a lossy output (Vorbis, Opus, MP3): its coding moves the true peak, so the encoded
+  // file itself is measured and the gain lowered until the file keeps the ceiling.
+  LossyEncode encodeLossy;
 
   // Filled by the last levelLoudness.
   bool done = false;  // false: not measured (error says why), the sound left as it was
@@ -54,8 +67,11 @@ struct Levelling {
 // true peak would rise above TRUE_PEAK_CEILING_DBTP. The measures are taken of converted copies,
 // so halvings and the mono mix are counted: one at 16 bits, and for 8-bit output a second of
 // the 8-bit sound at that gain, whose rounding changes a quiet sound's loudness, to correct the
-// gain. Silence is left as it is. Fills level's results; false when the meter gave no measure
-// (the sound is then unchanged).
+// gain. With level.encodeLossy the sound at that gain is encoded and the file measured; while
+// its true peak is above the ceiling the gain is lowered by the excess (and a margin) and the
+// file made again, up to MAX_LOSSY_TRIES times, and heldByCeiling tells that the target was not
+// reached. Silence is left as it is. Fills level's results; false when the meter gave no measure
+// or the encoder no file (the sound is then unchanged).
 bool levelLoudness(Renderer& r, uint32_t rate, int halvings, bool stereo, bool sixteenBit,
                    Levelling& level);
 

@@ -39,6 +39,10 @@ std::optional<SoundFormat> soundFormatOfPath(std::string_view path) {
   return std::nullopt;
 }
 
+bool isLossy(SoundFormat format) {
+  return format == SoundFormat::Vorbis || format == SoundFormat::Opus || format == SoundFormat::Mp3;
+}
+
 unsigned encodedRate(SoundFormat format, unsigned rate) {
   return format == SoundFormat::Opus ? 48000u : rate;
 }

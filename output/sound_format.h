@@ -37,6 +37,9 @@ std::optional<SoundFormat> soundFormatNamed(std::string_view name);
 // The format an output path's extension names (any case); none when it names none of them.
 std::optional<SoundFormat> soundFormatOfPath(std::string_view path);
 
+// Vorbis, Opus and MP3: formats whose coding changes the samples (and so their true peak).
+bool isLossy(SoundFormat format);
+
 // The encoder's sample rate for a sound of `rate` Hz: Opus codes 48000 Hz only, every other
 // format keeps the sound's rate.
 unsigned encodedRate(SoundFormat format, unsigned rate);

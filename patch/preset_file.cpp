@@ -1,6 +1,7 @@
 // The preset file (.SYN): "SYNTH", the version, the Patch's record block and its patch-level
 // words, with the prompts of saving and loading.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -150,7 +151,11 @@ Synth::SaveResult Synth::savePresetReporting(const std::string& path) {
   WaitScope wait;
   int error = 0;
   if (!replaceFile(target, encodePreset(patch), error)) {
-    errorBox("Error", "%s opening %s", systemErrorText(error).c_str(), target.c_str());
+    // A full disk or quota, a file-size limit and an I/O error stop the writing, not the
+    // opening, and are said so.
+    const bool writing = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+    errorBox("Error", "%s %s %s", systemErrorText(error).c_str(), writing ? "writing" : "opening",
+             target.c_str());
     return SaveResult::Failed;
   }
   patch.presetPath = target;

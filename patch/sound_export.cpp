@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/wave_format.h"
 #include "notify/notifications.h"
 #include "output/conversion.h"
 #include "output/sound_format.h"
@@ -16,14 +18,22 @@ namespace quenor {
 
 namespace {
 
-// Writes the finished image in a format; false after the "Can't save" box.
+// A name's last part without its extension: a sound's title in its file's tags ("coin").
+std::string titleOf(const std::string& path) {
+  return path.empty() ? std::string() : std::filesystem::path(path).stem().string();
+}
+
+// Writes the finished image in a format, a compressed one with title (none when empty) in its
+// tags; false after the "Can't save" box.
 bool writeInFormat(const Renderer& r, const std::string& path, SoundFormat format,
-                   EncoderProcess& encoder) {
+                   EncoderProcess& encoder, const std::string& title) {
   if (!formatInfo(format).compressed) return writeOutputFile(r, path, format == SoundFormat::Pcm);
   WaitScope wait;
   std::string reason;
-  const auto bytes = encoder.encode({r.imageBase, r.imageSize()}, format,
-                                    formatInfo(format).defaultQuality, reason);
+  const std::vector<uint8_t> titled =
+      title.empty() ? std::vector<uint8_t>(r.imageBase, r.imageBase + r.imageSize())
+                    : withTitle({r.imageBase, r.imageSize()}, title);
+  const auto bytes = encoder.encode(titled, format, formatInfo(format).defaultQuality, reason);
   if (!bytes) {
     errorBox("Can't save", "%s: %s", reason.c_str(), path.c_str());
     return false;
@@ -34,6 +44,14 @@ bool writeInFormat(const Renderer& r, const std::string& path, SoundFormat forma
     return false;
   }
   return true;
+}
+
+// A lossy format's file is itself held under the ceiling (at the quality the export writes).
+void encodeLossyWith(Levelling& level, EncoderProcess& encoder, SoundFormat format) {
+  if (!isLossy(format)) return;
+  level.encodeLossy = [&encoder, format](std::span<const uint8_t> image, std::string& error) {
+    return encoder.encode(image, format, formatInfo(format).defaultQuality, error);
+  };
 }
 
 // The status after a levelled export: the loudness reached, and why it is not the target.
@@ -102,6 +120,7 @@ int exportSoundList(Synth& scratch, const Patch& output,
   for (std::size_t i = 0; i < entries.size(); ++i) {
     // The output format is the window's: the entry's own three output words give way to it.
     scratch.patch = output;
+    scratch.patch.setObserver(nullptr);  // the window shows its own Patch, not this one
     scratch.patch.sixteenBit = bits;
     readPreset(entries[i]->preset, scratch.patch);
     scratch.patch.presetPath = entries[i]->presetPath;
@@ -110,6 +129,7 @@ int exportSoundList(Synth& scratch, const Patch& output,
     if (choice.loudnessLufs) {
       level.targetLufs = *choice.loudnessLufs;
       level.meter = &encoder;
+      encodeLossyWith(level, encoder, format);
       scratch.levelling = &level;
     }
     scratch.make();
@@ -119,7 +139,7 @@ int exportSoundList(Synth& scratch, const Patch& output,
                level.error.c_str());
       break;
     }
-    if (!writeInFormat(scratch.renderer, path, format, encoder)) break;
+    if (!writeInFormat(scratch.renderer, path, format, encoder, titleOf(names[i]))) break;
     ++written;
   }
   if (written == static_cast<int>(entries.size())) {
@@ -168,7 +188,9 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   const SoundFormat format =
       soundFormatOfPath(chosen->path).value_or(formats[choice.filter].format);
   if (!choice.loudnessLufs) {
-    if (!writeInFormat(synth.renderer, chosen->path, format, encoder)) return false;
+    if (!writeInFormat(synth.renderer, chosen->path, format, encoder,
+                       titleOf(synth.patch.presetPath)))
+      return false;
     setStatus("Saved");
     return true;
   }
@@ -187,10 +209,12 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   Levelling level;
   level.targetLufs = *choice.loudnessLufs;
   level.meter = &encoder;
+  encodeLossyWith(level, encoder, format);
   synth.levelling = &level;
   synth.make();
   synth.levelling = nullptr;
-  const bool written = level.done && writeInFormat(synth.renderer, chosen->path, format, encoder);
+  const bool written = level.done && writeInFormat(synth.renderer, chosen->path, format, encoder,
+                                                   titleOf(synth.patch.presetPath));
   synth.patch.sixteenBit = outputBits;
   synth.make();
   if (!level.done) {

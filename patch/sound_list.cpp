@@ -173,6 +173,15 @@ bool SoundList::save(const std::string& folder, std::string& error) const {
   return false;
 }
 
+std::string_view presetTextInPaste(std::string_view pasted) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!pasted.empty() && space(pasted.front())) pasted.remove_prefix(1);
+  while (!pasted.empty() && space(pasted.back())) pasted.remove_suffix(1);
+  const std::size_t hash = pasted.find('#');
+  if (hash != std::string_view::npos && !isPresetText(pasted)) pasted.remove_prefix(hash + 1);
+  return pasted;
+}
+
 std::vector<std::string> exportFileNames(const std::vector<const SoundEntry*>& entries,
                                          std::string_view extension) {
   std::vector<std::string> names;

@@ -77,6 +77,10 @@ class SoundList {
   std::size_t cap_ = SOUND_LIST_CAP;
 };
 
+// The preset text in what a user pasted or dropped: the text itself, or a link's part after its
+// "#" (a page's address with the sound in its fragment), blanks and line ends around it dropped.
+std::string_view presetTextInPaste(std::string_view pasted);
+
 // The file names of entries exported together, with the extension (".ogg"): each entry's name
 // with the characters no file name should hold ("/", "\", ":", "*", "?", '"', "<", ">", "|" and
 // control characters) as "_", a name used already taking " 2", " 3" ..., an empty one "sound".

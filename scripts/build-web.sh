@@ -15,8 +15,14 @@ if ! command -v npm >/dev/null; then  # Debian's nodejs comes without it
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends npm
 fi
-# The page's tests drive Debian's chromium with playwright-core (no browser download).
-if ! cmp -s tests/web/package-lock.json tests/web/node_modules/.package-lock.json; then
+# The page's tests drive Debian's chromium with playwright-core (no browser download), installed
+# again only when the lockfile pins another version than the one in node_modules.
+locked() {
+  node -e 'const [l, p] = process.argv.slice(1).map((f) => { try { return require(f); } catch { return null; } });
+           process.exit(l && p && l.packages["node_modules/playwright-core"].version === p.version ? 0 : 1)' \
+    "$PWD/tests/web/package-lock.json" "$PWD/tests/web/node_modules/playwright-core/package.json"
+}
+if ! locked; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 

@@ -4,8 +4,8 @@
 # seconds. Fails when any target finds a crash, a leak, a time-out or an oversized allocation;
 # the input that did it is kept in build-fuzz/artifacts/<target>/.
 #   bash scripts/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]
-# Defaults: 15 seconds; preset_fuzz, oscillator_file_fuzz, wave_fuzz, wave_file_fuzz and
-# make_fuzz.
+# Defaults: 15 seconds; preset_fuzz, oscillator_file_fuzz, wave_fuzz, wave_file_fuzz,
+# make_fuzz and encode_fuzz (quenor-encode's input).
 # QUENOR_FUZZ_WORKERS=N runs N processes per target side by side (each for SECONDS).
 # The inputs under tests/fuzz/regressions/<target>/ are run first, as part of the corpus.
 set -euo pipefail
@@ -14,7 +14,7 @@ root=$PWD
 seconds=${1:-15}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(preset_fuzz oscillator_file_fuzz wave_fuzz wave_file_fuzz make_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(preset_fuzz oscillator_file_fuzz wave_fuzz wave_file_fuzz make_fuzz encode_fuzz)
 workers=${QUENOR_FUZZ_WORKERS:-1}
 build=$root/build-fuzz
 

@@ -14,6 +14,6 @@ build=${1:-build-fuzz}
 corpus=${2:-$build/corpus}
 cmake --build "$build" --target quenor_seed_corpus >/dev/null
 "$build/quenor_seed_corpus" "$corpus"
-for target in preset_fuzz oscillator_file_fuzz wave_fuzz wave_file_fuzz make_fuzz; do
+for target in preset_fuzz oscillator_file_fuzz wave_fuzz wave_file_fuzz make_fuzz encode_fuzz; do
   echo "seed corpus: $target: $(find "$corpus/$target" -type f | wc -l) files"
 done

@@ -109,7 +109,10 @@ bool writeInPlace(const std::string& path, std::span<const uint8_t> bytes, int& 
 // write installs the handler for its temporary file alone; while a BatchSync lives it stays
 // installed from the batch's first file to its end, so that a file costs no signal calls.
 constexpr std::array<int, 3> GUARDED_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-std::array<char, PATH_MAX + 32> pendingTemp{};
+// The temporary file's name in its folder, open as pendingFolder: a name beside a long path is
+// reached through the folder, never as one path that could pass PATH_MAX.
+std::array<char, 32> pendingTemp{};
+volatile sig_atomic_t pendingFolder = -1;
 volatile sig_atomic_t tempPending = 0;
 std::array<struct sigaction, GUARDED_SIGNALS.size()> previousActions{};
 std::array<bool, GUARDED_SIGNALS.size()> handlerInstalled{};
@@ -120,7 +123,7 @@ int batchesAlive = 0;  // BatchSync objects; changed on the thread that makes th
 void removeTempAndPassOn(int signalNumber) {
   const int savedErrno = errno;
   if (tempPending) {
-    ::unlink(pendingTemp.data());
+    ::unlinkat(pendingFolder, pendingTemp.data(), 0);
     tempPending = 0;
   }
   for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
@@ -159,9 +162,10 @@ class SignalBlock {
 };
 
 // Called with the signals blocked. An ignored signal stays ignored: it cannot end the program.
-void guardTemp(const std::string& temp) {
+void guardTemp(int folder, const std::string& temp) {
   if (temp.size() >= pendingTemp.size()) return;
   std::memcpy(pendingTemp.data(), temp.c_str(), temp.size() + 1);
+  pendingFolder = folder;
   tempPending = 1;
   for (std::size_t i = 0; i < GUARDED_SIGNALS.size(); ++i) {
     if (signalLookedAt[i]) continue;
@@ -256,9 +260,9 @@ enum class Unnamed { Replaced, Failed, Unsupported };
 // guarded signals blocked from the link to the rename. Unsupported when the file system has no
 // unnamed files or the finished file cannot be linked in (no /proc and no right to link by
 // descriptor): nothing was changed, and the named temporary file serves instead.
-Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder, mode_t mode,
+Unnamed replaceThroughUnnamed(int folder, const std::string& name, mode_t mode,
                               std::span<const uint8_t> bytes, int& errorNumber, BatchSync* batch) {
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return Unnamed::Unsupported;  // the named way reports a real error itself
   bool ok = fillTemp(fd, bytes, mode, batch, errorNumber);
   Unnamed result = ok ? Unnamed::Replaced : Unnamed::Failed;
@@ -269,10 +273,10 @@ Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder
     std::string temp;
     int linked = -1;
     for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
-      temp = folder + "/.quenor-" + randomSuffix();
-      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+      temp = ".quenor-" + randomSuffix();
+      linked = ::linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW);
       if (linked != 0 && errno == ENOENT)  // no /proc: by descriptor, which needs the right
-        linked = ::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
+        linked = ::linkat(fd, "", folder, temp.c_str(), AT_EMPTY_PATH);
       if (linked != 0 && errno != EEXIST) break;
     }
     if (linked != 0) {
@@ -280,9 +284,9 @@ Unnamed replaceThroughUnnamed(const std::string& path, const std::string& folder
       result = errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EOPNOTSUPP
                    ? Unnamed::Unsupported
                    : Unnamed::Failed;
-    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+    } else if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
       errorNumber = errno;
-      ::unlink(temp.c_str());
+      ::unlinkat(folder, temp.c_str(), 0);
       result = Unnamed::Failed;
     }
   }
@@ -312,25 +316,42 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
   else
     mode = batch ? batch->newFileMode() : maskedNewFileMode();
 
+  // The folder is opened once and every name after it is its own: the temporary name may be
+  // longer than the target's, and the two together never make a path longer than the target.
   const std::string folder = folderOf(path);
-  const Unnamed unnamed = unnamedTemporaries
-                              ? replaceThroughUnnamed(path, folder, mode, bytes, errorNumber, batch)
-                              : Unnamed::Unsupported;
+  const std::string name =
+      path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) {
+    errorNumber = errno;
+    return false;
+  }
+  struct CloseFolder {
+    int fd;
+    ~CloseFolder() { ::close(fd); }
+  } closeFolder{folderFd};
+  const Unnamed unnamed =
+      unnamedTemporaries ? replaceThroughUnnamed(folderFd, name, mode, bytes, errorNumber, batch)
+                         : Unnamed::Unsupported;
   bool ok = unnamed == Unnamed::Replaced;
   if (unnamed == Unnamed::Unsupported) {
     // A named temporary file, removed on failure and on the guarded signals; only a kill that
     // cannot be caught leaves it behind.
     errorNumber = 0;
-    std::string temp = folder + "/.quenor-XXXXXX";
-    int fd;
+    std::string temp;
+    int fd = -1;
     {
       SignalBlock block;
-      fd = ::mkstemp(temp.data());
+      for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = ".quenor-" + randomSuffix();
+        fd = ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+      }
       if (fd < 0) {
         errorNumber = errno;
         return false;
       }
-      guardTemp(temp);
+      guardTemp(folderFd, temp);
     }
     ok = fillTemp(fd, bytes, mode, batch, errorNumber);
     if (ok && temporaryFileFilled) temporaryFileFilled();
@@ -340,11 +361,11 @@ bool replaceRegular(const std::string& path, const struct stat* existing,
     }
     {
       SignalBlock block;
-      if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+      if (ok && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) {
         errorNumber = errno;
         ok = false;
       }
-      if (!ok) ::unlink(temp.c_str());
+      if (!ok) ::unlinkat(folderFd, temp.c_str(), 0);
       releaseTemp();
     }
   }
@@ -359,17 +380,36 @@ void useUnnamedTemporaryFiles(bool use) { unnamedTemporaries = use; }
 void setTemporaryFileFilledHook(void (*hook)()) { temporaryFileFilled = hook; }
 
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber) {
+  // A pipe or FIFO whose reader went away fails the write with EPIPE instead of ending the
+  // program without a word: SIGPIPE is blocked on this thread while it writes, and the one a
+  // failed write raised is taken back before the mask is restored. One that was pending
+  // already stays pending.
+  sigset_t pipeSignal, previous, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+  bool ok = true;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       errorNumber = errno;
-      return false;
+      ok = false;
+      break;
     }
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  if (!ok && errorNumber == EPIPE && !pendingBefore) {
+    const struct timespec now {};
+    while (::sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ok;
 }
 
 BatchSync::BatchSync() : newFileMode_(maskedNewFileMode()) { ++batchesAlive; }
@@ -467,6 +507,8 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
     errorNumber = errno;
     return std::nullopt;
   }
+  struct stat st {};
+  const bool fifo = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
   std::vector<uint8_t> bytes;
   uint8_t chunk[4096];
   while (bytes.size() < maxBytes) {
@@ -475,6 +517,13 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
     if (got < 0) {
       if (errno == EINTR) continue;
       errorNumber = errno;
+      ::close(fd);
+      return std::nullopt;
+    }
+    // A FIFO that gives nothing at once has no writer: nothing is there to read, as a write to
+    // a FIFO without a reader finds (ENXIO), and no file was cut short.
+    if (got == 0 && fifo && bytes.empty()) {
+      errorNumber = ENXIO;
       ::close(fd);
       return std::nullopt;
     }

@@ -19,7 +19,9 @@ std::string systemErrorText(int errorNumber);
 //   synced, and renamed over the target; the folder is synced after the rename. Where the file
 //   system allows it the temporary file has no name while it is written (O_TMPFILE) and is
 //   linked in as ".quenor-XXXXXX" only to be renamed, so even a kill that cannot be caught
-//   leaves nothing; elsewhere it is a named ".quenor-XXXXXX" file from the start.
+//   leaves nothing; elsewhere it is a named ".quenor-XXXXXX" file from the start. The folder
+//   is opened once and the temporary file named within it, so any target whose path the system
+//   accepts can be written, however little room its path leaves for a longer name.
 //   A failed write (full disk, file-size limit) never destroys the file that was there and
 //   leaves no temporary file behind, nor does SIGINT, SIGTERM or SIGHUP arriving meanwhile. The
 //   replaced file's permission bits are kept; a new file gets the usual 0666 & ~umask. The
@@ -83,11 +85,13 @@ void useUnnamedTemporaryFiles(bool use);
 // (the default) for none.
 void setTemporaryFileFilledHook(void (*hook)());
 
-// Writes all bytes to an open descriptor, retrying after interrupts and short writes.
+// Writes all bytes to an open descriptor, retrying after interrupts and short writes. A pipe or
+// FIFO whose reader has gone fails with EPIPE; the write raises no SIGPIPE.
 bool writeAllBytes(int fd, std::span<const uint8_t> bytes, int& errorNumber);
 
 // Reads at most maxBytes of a file, never waiting: a FIFO or a terminal gives at once what it
-// holds. Nothing when it cannot be opened or read (errorNumber set: EISDIR for a folder).
+// holds. Nothing when it cannot be opened or read (errorNumber set: EISDIR for a folder, ENXIO
+// for a FIFO without a writer).
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes,
                                                   int& errorNumber);
 

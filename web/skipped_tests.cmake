@@ -1,9 +1,12 @@
 # The core's test cases that the node runs of the browser build leave out, by test program: each
 # needs an operating-system feature that a browser's C library only pretends to have, and each
 # runs in the desktop stages. Everything else of the program runs, so a difference of the C
-# library (formatting, maths, sorting, file reading) fails a test.
+# library (formatting, maths, sorting, file reading) fails a test. (web/node_process.cpp gives
+# the programs the umask a shell gives: emscripten's own 0777 makes files no one may open.)
 
-set(QUENOR_WEB_SKIPPED_notify)
+set(QUENOR_WEB_SKIPPED_notify
+    # two threads at once (a web module without workers has none)
+    ThreadSink.ReportsGoToTheThreadsOwnSinkAndStateAndComeBackAfter)
 set(QUENOR_WEB_SKIPPED_engine)
 set(QUENOR_WEB_SKIPPED_output
     # a file-size limit (setrlimit, SIGXFSZ) makes a write fail

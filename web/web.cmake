@@ -29,6 +29,8 @@ file(GLOB QUENOR_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/suppor
 # The private sound server serves only the audio layer's tests.
 list(FILTER QUENOR_TEST_SUPPORT EXCLUDE REGEX "/pulse_server\\.cpp$")
 add_library(quenor_test_support STATIC ${QUENOR_TEST_SUPPORT})
+# An object of its own, so the linker keeps it although nothing refers to it.
+add_library(quenor_node_process OBJECT ${CMAKE_SOURCE_DIR}/web/node_process.cpp)
 target_link_libraries(quenor_test_support PUBLIC quenor_core GTest::gtest)
 
 # Cases that need what a browser's C library only pretends to have: child processes, signals,
@@ -37,7 +39,7 @@ include(${CMAKE_SOURCE_DIR}/web/skipped_tests.cmake)
 
 foreach(layer notify engine patch output soundfiles)
   file(GLOB layer_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*_test.cpp)
-  add_executable(quenor_${layer}_tests ${layer_tests})
+  add_executable(quenor_${layer}_tests ${layer_tests} $<TARGET_OBJECTS:quenor_node_process>)
   target_link_libraries(quenor_${layer}_tests PRIVATE quenor_test_support GTest::gtest_main)
   target_compile_definitions(quenor_${layer}_tests PRIVATE
     QUENOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUENOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -59,6 +61,7 @@ endforeach()
 # ---- The web module: the C interface (api/) compiled to one .wasm with its loader, and the page's
 # static files beside them in build-web/site/. The module exports exactly the functions that
 # api/quenor.h declares (read from the header, so a new function is exported by being declared).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/api/quenor.h)
 file(STRINGS ${CMAKE_SOURCE_DIR}/api/quenor.h QUENOR_API_LINES REGEX "^QUENOR_API .*quenor_[a-z_0-9]+\\(")
 set(QUENOR_WEB_EXPORTS _malloc _free)
 foreach(line ${QUENOR_API_LINES})

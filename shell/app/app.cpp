@@ -235,7 +235,9 @@ bool Program::start() {
     writeSettingInt("FIRST_TIME", 1);
   }
   panel_->patch().unsavedChanges = 0;
-  panel_->patch().changedSinceMake = 1;
+  // A start-up preset was loaded and made: its sound is the Patch's, and a first Save or Export
+  // has nothing to ask. Without one no sound was made, and Save refuses before it would ask.
+  if (!panel_->synth().soundMade) panel_->patch().changedSinceMake = 1;
   commands_->resetHistory();  // the start-up preset is where undo stops
   setStatus("");
   return true;
@@ -277,6 +279,7 @@ void Program::loadStartupPreset() {
       return;
     }
     panel_->document().adoptFile(load.path);
+    commands_->soundLoaded(load.path);
   } else if (choice.namesPath) {
     panel_->document().nameFile(namedPath_ = choice.path);
   }

@@ -47,8 +47,9 @@ void WindowCommands::savePreset() {
 
 void WindowCommands::loadPreset(const std::string& path) {
   closeEditor(false);
-  document_.load(path);  // asks about unsaved changes first
+  const Synth::LoadResult load = document_.load(path);  // asks about unsaved changes first
   commitStep("Load Preset");
+  if (load.loaded()) soundLoaded(load.path);
 }
 
 void WindowCommands::openRecent(const std::string& path) { loadPreset(path); }

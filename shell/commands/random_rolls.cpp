@@ -26,11 +26,16 @@ std::string dudStatus(int draws) {
 void WindowCommands::roll(const std::string& name, bool mutation, SoundKind kind) {
   closeEditor(false);
   burstEnd_.stop();  // the roll's own sound replaces what a burst of ticks would have made
-  Dice dice(seedSource ? seedSource() : QRandomGenerator::global()->generate64());
+  const uint64_t seed = seedSource ? seedSource() : QRandomGenerator::global()->generate64();
+  Dice dice(seed);
   const RollResult result = mutation ? rollMutation(panel_->synth(), dice, locks_)
                                      : rollRandom(panel_->synth(), kind, dice, locks_);
   startUnnamedSound();
   commitStep(name);
+  if (mutation)
+    addSound("mutation", "Mutation", seed);
+  else
+    addSound(std::string(soundKindName(kind)), std::string(soundKindTitle(kind)), seed);
   if (action(QStringLiteral("playRolls"))->isChecked()) audition();
   // Locks can leave nothing but duds to draw: the roll keeps its last draw and says so in the
   // status pane (after the playing, which ends with "Ready") until the next Make or play.
@@ -46,6 +51,7 @@ void WindowCommands::startUnnamedSound() {
 }
 
 void WindowCommands::randomize(SoundKind kind) {
+  lastKind_ = kind;
   roll("Randomize " + std::string(soundKindTitle(kind)), false, kind);
 }
 

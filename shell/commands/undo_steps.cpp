@@ -105,6 +105,7 @@ void WindowCommands::changeEnded(bool changed) {
   burstEnd_.stop();
   if (!action(QStringLiteral("makeOnChange"))->isChecked()) return;
   panel_->onCommand(MAKE);
+  if (!broughtBack_) addSound("edit", "Edit");
   audition();
 }
 
@@ -117,6 +118,9 @@ void WindowCommands::audition() {
 
 void WindowCommands::afterCommand(int id) {
   const bool changed = commitStep(stepName(id, panel_->shownOscPage(), panel_->shownEnvPage()));
+  // A load that went through (new values, nothing unsaved): its sound is the list's newest.
+  if (id == PRESET_LOAD && changed && !document_.modified()) soundLoaded(document_.file().known);
+  if (id == MAKE) addSound("edit", "Edit");     // nothing when it is the newest sound already
   if (id != PRESET_LOAD) changeEnded(changed);  // a load has made its sound already
   // Heard while the window goes on, as a roll's or a change's sound is.
   if (id == MAKE && action(QStringLiteral("playAfterMake"))->isChecked()) audition();

@@ -10,6 +10,8 @@
 #include "shell/commands/lock_marks.h"
 #include "shell/dialogs/labeled_slider.h"
 #include "shell/panel/synth_panel.h"
+#include "shell/window/main_window.h"
+#include "shell/window/sound_dock.h"
 
 namespace quenor::ui {
 
@@ -31,6 +33,23 @@ WindowCommands::WindowCommands(QMainWindow* window, SynthPanel* panel, HelpComma
   burstEnd_.setInterval(BURST_END_MS);
   connect(&burstEnd_, &QTimer::timeout, this, [this]() { changeEnded(true); });
   resetHistory();
+  watchSoundDock();
+}
+
+void WindowCommands::watchSoundDock() {
+  sounds_ = SoundList::load(settingsFolderOfList());
+  auto* main = qobject_cast<MainWindow*>(window_.data());
+  dock_ = main ? main->soundDock() : nullptr;
+  if (!dock_) return;
+  connect(dock_, &SoundDock::broughtBack, this, &WindowCommands::bringBack);
+  connect(dock_, &SoundDock::playRequested, this, &WindowCommands::playEntry);
+  connect(dock_, &SoundDock::favouriteToggled, this, &WindowCommands::toggleFavourite);
+  connect(dock_, &SoundDock::renamed, this, &WindowCommands::renameEntry);
+  connect(dock_, &SoundDock::removeRequested, this, &WindowCommands::removeEntry);
+  connect(dock_, &SoundDock::capChanged, this, &WindowCommands::setSoundCap);
+  connect(dock_, &SoundDock::exportRequested, this,
+          [this](bool favouritesOnly) { exportEntries(favouritesOnly); });
+  dock_->showList(sounds_);
 }
 
 WindowCommands::~WindowCommands() {

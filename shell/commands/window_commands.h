@@ -17,13 +17,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/sample_buffer.h"
 #include "patch/document.h"
 #include "patch/patch_history.h"
 #include "patch/randomize.h"
+#include "patch/sound_list.h"
+#include "patch/synth.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/value_editor.h"
 #include "shell/settings/recent_presets.h"
@@ -35,6 +39,7 @@ namespace quenor::ui {
 
 class HelpCommands;
 class LockMarks;
+class SoundDock;
 class SynthPanel;
 
 // The settings of the two playing options: play each sound after Make, play each random roll
@@ -49,6 +54,8 @@ constexpr const char* MAKE_ON_CHANGE_KEY = "MAKE_ON_CHANGE";
 constexpr int BURST_END_MS = 250;
 // Whether the start-up sound plays (on unless turned off: Sound > Start-up Sound).
 constexpr const char* START_SOUND_KEY = "START_SOUND";
+// How many sounds Sound > Variations... makes unless told otherwise.
+constexpr int VARIATIONS_DEFAULT = 8;
 
 class WindowCommands : public QObject {
   Q_OBJECT
@@ -62,8 +69,8 @@ class WindowCommands : public QObject {
 
   // The menu commands by name: "open", "save" (the file loaded or saved last, else as
   // "saveAs"), "saveAs", "export", "quit", "undo", "redo",
-  // "clearLocks", "make", "test", "mutate", "playAfterMake", "playRolls", "makeOnChange",
-  // "startSound", "random.<kind>"
+  // "copySound", "pasteSound", "clearLocks", "make", "test", "mutate", "variations",
+  // "playAfterMake", "playRolls", "makeOnChange", "startSound", "random.<kind>"
   // (soundKindName), "help.<id>"; null for an unknown name.
   QAction* action(const QString& name) const;
   QMenu* recentMenu() const { return recent_; }
@@ -94,6 +101,36 @@ class WindowCommands : public QObject {
   // False for a control that is no slider's text, or whose slider is disabled.
   bool editValue(int valueTextId);
   QLineEdit* valueEditor() const { return values_.editor(); }
+
+  // The session's sounds (the dock beside the panel, sound_list_commands.cpp): each roll, Mutate,
+  // preset load and Make of a changed sound adds an entry; they are kept in the settings folder.
+  const SoundList& sounds() const { return sounds_; }
+  SoundDock* soundDock() const { return dock_; }
+  // The entry's settings back in the panel as one undo step ("Sound coin 2"), made and played.
+  void bringBack(int index);
+  // The entry's sound, heard without changing the panel.
+  void playEntry(int index);
+  void toggleFavourite(int index);
+  void renameEntry(int index, const QString& name);
+  void removeEntry(int index);
+  void setSoundCap(int cap);
+  // Export All (favouritesOnly false) or Export Favourites; the number of files written.
+  int exportEntries(bool favouritesOnly);
+  // Edit > Copy Sound: the sound's preset text on the clipboard. Edit > Paste Sound, and a drop
+  // of that text: the text (or a link with it after its "#") opened as a new entry, one undo
+  // step; a text that is none, a message and nothing changed (false).
+  void copySound();
+  void pasteSound();
+  bool openSoundText(const QString& pasted);
+  // Sound > Variations...: count rolls of a kind (none: mutations of the panel's sound) drawn
+  // from seed, seed + 1, ..., each an entry shown with its seed, the panel unchanged; with
+  // exportThem, exported together afterwards (at the loudness target, if one is chosen). The
+  // number of entries added.
+  int makeVariations(int count, std::optional<SoundKind> kind, uint64_t seed, bool exportThem);
+  // The dialog that asks for them (count 8, the last roll's kind, a fresh seed).
+  void variations();
+  // After a preset load that went through: the loaded sound as an entry.
+  void soundLoaded(const std::string& path);
 
   // Files dropped on the window at pos (in the window's coordinates): a preset (.syn) anywhere
   // is loaded; a sound file (.wav, .osc) on the oscillator area becomes the shown page's File.
@@ -150,6 +187,23 @@ class WindowCommands : public QObject {
   // The window's drag and drop events; false for any other event.
   bool windowDragEvent(QEvent* event);
 
+  // A sound just made (by a roll, a load, a Make) becomes the list's newest entry, unless it is
+  // the newest already.
+  void addSound(const std::string& kind, const std::string& name,
+                std::optional<uint64_t> seed = std::nullopt, const std::string& presetPath = {});
+  // The sound synth holds as the newest entry; false when the list took none.
+  bool addSoundOf(const Synth& synth, const std::string& kind, const std::string& name,
+                  std::optional<uint64_t> seed, const std::string& presetPath);
+  void listChanged(int current = -1);
+  void watchSoundDock();
+  // The folder of the settings file, where the list's file stands.
+  static std::string settingsFolderOfList();
+  // The Synth that plays and exports entries, on a buffer of its own (made when first needed).
+  Synth& scratch();
+  // Values put into the Patch from the list or a text: shown, as a new unnamed sound, one step,
+  // made and heard as a roll is.
+  void openValues(const std::vector<uint8_t>& preset, const std::string& stepName);
+
   QPointer<QMainWindow> window_;
   SynthPanel* panel_;
   Document& document_;  // the panel's
@@ -169,6 +223,12 @@ class WindowCommands : public QObject {
   QMenu* recent_ = nullptr;
   LockMarks* marks_ = nullptr;
   ValueEditor values_;
+  SoundList sounds_;
+  SoundDock* dock_ = nullptr;
+  bool broughtBack_ = false;           // the Make of a sound brought back adds no entry
+  std::optional<SoundKind> lastKind_;  // of the last Randomize: what Variations offers first
+  std::unique_ptr<SampleBuffer> scratchBuffer_;
+  std::unique_ptr<Synth> scratch_;
 };
 
 }  // namespace quenor::ui

@@ -77,6 +77,13 @@ void WindowCommands::buildMenus(HelpCommands* help) {
               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}),
           &QAction::triggered, this, &WindowCommands::redo);
   edit->addSeparator();
+  connect(addAction(edit, QStringLiteral("copySound"), QStringLiteral("&Copy Sound"),
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}),
+          &QAction::triggered, this, &WindowCommands::copySound);
+  connect(addAction(edit, QStringLiteral("pasteSound"), QStringLiteral("&Paste Sound"),
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}),
+          &QAction::triggered, this, &WindowCommands::pasteSound);
+  edit->addSeparator();
   connect(addAction(edit, QStringLiteral("clearLocks"), QStringLiteral("Unlock &All"), {}),
           &QAction::triggered, this, [this]() {
             locks_.clear();
@@ -103,6 +110,9 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   connect(addAction(sound, QStringLiteral("mutate"), QStringLiteral("M&utate"),
                     {QKeySequence(Qt::CTRL | Qt::Key_U)}),
           &QAction::triggered, this, &WindowCommands::mutate);
+  connect(addAction(sound, QStringLiteral("variations"), QStringLiteral("&Variations..."),
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}),
+          &QAction::triggered, this, &WindowCommands::variations);
   sound->addSeparator();
   QAction* playAfterMake =
       addAction(sound, QStringLiteral("playAfterMake"), QStringLiteral("&Play after Make"), {});

@@ -97,9 +97,17 @@ bool store(const char* key, const QString& text, std::string* reason) {
   file.setValue(keyName(key), text);
   file.sync();
   if (file.status() == QSettings::NoError) return true;
-  // QSettings names no system error; what stops a write to a regular file or a new name in an
-  // existing folder is its permissions (or a read-only file system).
-  if (reason) *reason = systemErrorText(EACCES);
+  // QSettings names no system error: the system is asked why the file, then its folder, cannot
+  // be written (an immutable file: "Operation not permitted"; a read-only file system: "Read-only
+  // file system"), and what is left is the permissions.
+  if (reason) {
+    int error = EACCES;
+    if (::access(path.toLocal8Bit().constData(), W_OK) != 0 && errno != ENOENT)
+      error = errno;
+    else if (::access(folder.toLocal8Bit().constData(), W_OK | X_OK) != 0)
+      error = errno;
+    *reason = systemErrorText(error);
+  }
   return false;
 }
 

@@ -20,5 +20,9 @@ void setLoudnessSetting(int lufs);
 
 // The export as the settings choose it, and the filter in force afterwards written back.
 bool exportSoundFromWindow(Synth& synth);
+// Export All and Export Favourites of the sound list, with the same format and loudness.
+int exportSoundListFromWindow(Synth& scratch, const Patch& output,
+                              const std::vector<const SoundEntry*>& entries,
+                              const std::string& caption);
 
 }  // namespace quenor::ui

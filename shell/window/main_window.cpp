@@ -24,6 +24,7 @@
 #include "shell/dialogs/dialog_builder.h"
 #include "shell/settings/settings.h"
 #include "shell/window/logo_pane.h"
+#include "shell/window/sound_dock.h"
 #include "shell/window/status_line.h"
 #include "shell/window/tool_icons.h"
 #include "shell/window/wave_view.h"
@@ -193,6 +194,8 @@ MainWindow::MainWindow() : client_(new QWidget(this)) {
   // After the Make that drew the views has ended: the image is then in its output format.
   connect(upper_, &WaveView::drawn, this, &MainWindow::showSoundFacts, Qt::QueuedConnection);
   client_->installEventFilter(this);
+  sounds_ = new SoundDock(this);
+  sounds_->hide();
   fitFirstSize();
 }
 
@@ -231,13 +234,18 @@ int MainWindow::barsHeight() const {
   return height;
 }
 
+int MainWindow::dockWidth() const {
+  if (!sounds_ || sounds_->isHidden() || dockWidgetArea(sounds_) == Qt::NoDockWidgetArea) return 0;
+  return qRound(SoundDock::WIDTH * zoom_ / 100.0);
+}
+
 QSize MainWindow::zoomedClientSize() const {
   return scaledRect(QRect(QPoint(0, 0), firstClientSize()), zoom_ / 100.0).size();
 }
 
 void MainWindow::fitFirstSize() {
   // The client area is what has to hold the panes and the panel; the bars come on top.
-  const QSize wanted = zoomedClientSize() + QSize(0, barsHeight());
+  const QSize wanted = zoomedClientSize() + QSize(dockWidth(), barsHeight());
   if (zoomed_) setMinimumSize(wanted.boundedTo(screen() ? screen()->availableSize() : wanted));
   resize(wanted);
   if (!zoomed_) return;
@@ -284,6 +292,11 @@ void MainWindow::setZoom(int percent) {
       toolBar_->setProperty(BASE_FONT, toolBar_->font());
     toolBar_->setFont(scaledFont(toolBar_->property(BASE_FONT).value<QFont>(), zoom));
     toolBar_->setIconSize(QSize(qRound(TOOL_ICON_PIXELS * zoom), qRound(TOOL_ICON_PIXELS * zoom)));
+  }
+  if (sounds_) {
+    if (!sounds_->property(BASE_FONT).isValid()) sounds_->setProperty(BASE_FONT, sounds_->font());
+    sounds_->setFont(scaledFont(sounds_->property(BASE_FONT).value<QFont>(), zoom));
+    sounds_->setFixedWidth(qRound(SoundDock::WIDTH * zoom));
   }
   if (zoomGroup_)
     for (QAction* a : zoomGroup_->actions()) a->setChecked(a->data().toInt() == percent);
@@ -375,6 +388,24 @@ void MainWindow::installCommands(const std::function<QAction*(const QString&)>& 
     writeSettingInt(TOOLBAR_KEY, on ? 1 : 0);
     fitFirstSize();
     placeChildren();
+  });
+  // The sound list, beside the panel.
+  addDockWidget(Qt::RightDockWidgetArea, sounds_);
+  const int screenWidth = screen() ? screen()->availableSize().width() : 0;
+  const int wideEnough = screenWidth >= firstClientSize().width() + SoundDock::WIDTH ? 1 : 0;
+  const bool soundsShown = readSettingInt(SOUNDS_KEY, static_cast<int16_t>(wideEnough)) != 0;
+  QAction* sounds = viewMenu_->addAction(QStringLiteral("&Sounds"));
+  sounds->setObjectName(QStringLiteral("view.sounds"));
+  sounds->setCheckable(true);
+  sounds->setChecked(soundsShown);
+  sounds->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  sounds_->setVisible(soundsShown);
+  connect(sounds, &QAction::toggled, this, [this](bool on) {
+    sounds_->setVisible(on);
+    writeSettingInt(SOUNDS_KEY, on ? 1 : 0);
+    fitFirstSize();
+    placeChildren();
+    if (on) sounds_->tree()->setFocus(Qt::ShortcutFocusReason);
   });
   viewMenu_->addSeparator();
   zoomGroup_ = new QActionGroup(this);

@@ -21,6 +21,7 @@ class QToolBar;
 namespace quenor::ui {
 
 class LogoPane;
+class SoundDock;
 class StatusLine;
 class WaveView;
 
@@ -39,6 +40,9 @@ constexpr int ZOOMS[] = {100, 150, 200};
 // Settings: the zoom in percent, whether the toolbar shows, where the window stood.
 constexpr const char* ZOOM_KEY = "ZOOM";
 constexpr const char* TOOLBAR_KEY = "TOOLBAR";
+// Whether the sound list shows beside the panel (View > Sounds); without the setting it shows when
+// the screen is wide enough for the window and the list side by side.
+constexpr const char* SOUNDS_KEY = "SOUNDS";
 constexpr const char* WINDOW_X_KEY = "WINDOW_X";
 constexpr const char* WINDOW_Y_KEY = "WINDOW_Y";
 constexpr const char* WINDOW_WIDTH_KEY = "WINDOW_WIDTH";
@@ -74,6 +78,8 @@ class MainWindow : public QMainWindow {
   WaveView* lowerView() const { return lower_; }
   LogoPane* logoPane() const { return logo_; }
   StatusLine* statusLine() const { return status_; }
+  // The sound list beside the panel (hidden until installCommands places it).
+  SoundDock* soundDock() const { return sounds_; }
 
   // Places the synth panel at (8, 71) of the client area and sizes the window to show it whole.
   // shown: the part of the panel its controls cover (from its table); empty: the panel's size.
@@ -92,7 +98,8 @@ class MainWindow : public QMainWindow {
   // the Help menu.
   void installCommands(const std::function<QAction*(const QString&)>& action);
   QToolBar* toolBar() const { return toolBar_; }
-  QAction* viewAction(const QString& name) const;  // "toolbar", "zoom.150", "zoomIn", "zoomOut"
+  // "toolbar", "sounds", "zoom.150", "zoomIn", "zoomOut"
+  QAction* viewAction(const QString& name) const;
 
   // The zoom in percent (100, 150, 200): every child's place, size and font, the pictures and
   // the toolbar's icons; the window is resized to show the panel whole. Remembered.
@@ -129,6 +136,8 @@ class MainWindow : public QMainWindow {
   // The client's children at their zoomed places, the whole centred in the client area.
   void placeChildren();
   int barsHeight() const;
+  // The width the sound list takes beside the client area (0 while hidden).
+  int dockWidth() const;
 
   QWidget* client_;
   WaveView* upper_;
@@ -140,6 +149,7 @@ class MainWindow : public QMainWindow {
   std::function<bool()> closeRequest_;
   QLabel* facts_ = nullptr;
   QToolBar* toolBar_ = nullptr;
+  SoundDock* sounds_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QActionGroup* zoomGroup_ = nullptr;
   int zoom_ = 100;

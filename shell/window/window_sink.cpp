@@ -93,7 +93,7 @@ WindowSink::~WindowSink() {
 }
 
 void WindowSink::statusShown(const std::string& text) {
-  if (status_) status_->setText(QString::fromStdString(text));
+  if (status_) status_->setText(QString::fromStdString(visibleText(text)));
 }
 
 void WindowSink::progressShown(int, int blocks, bool restarted) {
@@ -105,8 +105,11 @@ int WindowSink::messageBox(const std::string& caption, const std::string& text, 
   const bool taskModal = (flags & box::TASK_MODAL) != 0 || owner == nullptr;
   QWidget* parent =
       taskModal ? window_.data() : const_cast<QWidget*>(static_cast<const QWidget*>(owner));
-  QMessageBox messageBox(iconFor(flags), QString::fromStdString(caption),
-                         QString::fromStdString(text), QMessageBox::NoButton, parent);
+  // The text may hold a preset's file names: control bytes are shown visibly, and nothing in it
+  // is read as markup.
+  QMessageBox messageBox(iconFor(flags), QString::fromStdString(visibleText(caption)),
+                         QString::fromStdString(visibleText(text)), QMessageBox::NoButton, parent);
+  messageBox.setTextFormat(Qt::PlainText);
   messageBox.setWindowModality(taskModal ? Qt::ApplicationModal : Qt::WindowModal);
   QMessageBox::StandardButton escape = QMessageBox::Ok;
   const std::vector<ButtonId> buttons = buttonsFor(flags, escape);

@@ -1,5 +1,6 @@
 // The patch handle: values by parameter and record, locks that rolls and mutations keep, the
 // preset and the sound it gives, its messages, and sound files given as bytes.
+#include <algorithm>
 #include <cstring>
 
 #include "tests/api/api_support.h"
@@ -243,6 +244,42 @@ TEST(ApiPatch, SoundFilesGivenAsBytesSoundAsTheFilesBesideThePreset) {
       << messages;
   EXPECT_NE(messages.find("Warning: oscillator 1: "), std::string::npos) << messages;
   EXPECT_NE(messages.find("it plays silence\n"), std::string::npos) << messages;
+}
+
+TEST(ApiPatch, TheWaveViewsAreThoseOfTheLastRender) {
+  auto p = newPatch();
+  uint16_t columns[3 * QUENOR_WAVE_COLUMNS];
+  EXPECT_EQ(quenor_patch_wave(p.get(), 0, columns), QUENOR_E_ARGUMENT);  // nothing rendered yet
+  const Bytes file = readBytes(examplePresets().front().parent_path() / "explosion.syn");
+  ASSERT_EQ(quenor_patch_load(p.get(), file.data(), file.size()), QUENOR_OK);
+  // At 44100 Hz, 16 bits and stereo the WAV holds the samples the views are read from, within the
+  // output conversion's rounding.
+  const int rate = quenor_parameter_find("word.outputRate");
+  ASSERT_EQ(quenor_patch_set(p.get(), rate, 0, 303), QUENOR_OK);
+  ASSERT_EQ(quenor_patch_set(p.get(), quenor_parameter_find("word.sixteenBit"), 0, 1), QUENOR_OK);
+  const Bytes wav = soundOf(p.get());
+  for (int channel = 0; channel < 2; ++channel) {
+    ASSERT_EQ(quenor_patch_wave(p.get(), channel, columns), QUENOR_OK);
+    const auto sample = [&](std::size_t frame) {
+      const std::size_t at = 44 + 4 * frame + 2 * static_cast<std::size_t>(channel);
+      return static_cast<uint16_t>((wav[at] | wav[at + 1] << 8) ^ 0x8000);
+    };
+    uint16_t highest = 0;
+    for (std::size_t f = 0; 44 + 4 * f < wav.size(); ++f) highest = std::max(highest, sample(f));
+    EXPECT_NEAR(columns[0], sample(0), 1);  // the trace's start
+    EXPECT_EQ(columns[0], columns[1]);
+    uint16_t shownHighest = 0;
+    for (int c = 1; c < QUENOR_WAVE_COLUMNS; ++c) {
+      const uint16_t low = columns[3 * c], high = columns[3 * c + 1], mid = columns[3 * c + 2];
+      EXPECT_LE(low, mid) << c;
+      EXPECT_LE(mid, high) << c;
+      shownHighest = std::max(shownHighest, high);
+    }
+    EXPECT_LE(shownHighest, highest + 1);
+    EXPECT_GT(shownHighest, 32768 + 8192) << "a loud sound's view is no flat line";
+  }
+  EXPECT_EQ(quenor_patch_wave(p.get(), 2, columns), QUENOR_E_ARGUMENT);
+  EXPECT_EQ(quenor_patch_wave(p.get(), 0, nullptr), QUENOR_E_ARGUMENT);
 }
 
 TEST(ApiPatch, NullHandlesAndPointersAreRefused) {

@@ -360,6 +360,25 @@ pcm.ac3 { type a52 slavepcm "null" rate 48000 channels 2 }
 pcm.null { type null }
 )";
 
+// The device buffer is about 50 ms at every rate (an audition starts that much after its Make),
+// and a played image is waited for two buffers and 100 ms past SDL's queue.
+TEST(SdlBuffers, FiftyMillisecondsAndTheTailOfTwo) {
+  const struct {
+    int rate;
+    uint16_t frames;
+    uint32_t tailMs;
+  } cases[] = {
+      {5000, 256, 202},   {11025, 512, 192},  {22050, 1024, 192},  {44100, 2048, 192},
+      {48000, 2048, 185}, {96000, 4096, 185}, {192000, 8192, 185}, {500000, 8192, 132},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const uint16_t frames = deviceBufferFrames(c.rate);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(tailMilliseconds(frames, c.rate), c.tailMs);
+  }
+}
+
 TEST(SdlPlaybackOnAFixedRateDevice, ADeviceGrantingAnotherRateIsRefused) {
   testing::TempDir dir;
   const std::string text = FORTY_EIGHT_KHZ_ONLY;
@@ -375,6 +394,11 @@ TEST(SdlPlaybackOnAFixedRateDevice, ADeviceGrantingAnotherRateIsRefused) {
     GTEST_SKIP() << "ALSA's AC-3 encoder cannot run here (Debian package libasound2-plugins): "
                  << output.lastError();
   EXPECT_FALSE(output.playImage(stereo16(44100)));
+  EXPECT_EQ(output.lastError(), "the device would play the image converted");
+  // The encoder takes two channels at least: a mono image would be granted stereo, and played
+  // at double speed, were the granted channels not checked.
+  EXPECT_FALSE(output.playImage(testing::waveBytes(
+      {.channels = 1, .rate = 48000, .blockAlign = 2, .bits = 16, .data = noiseBytes(19200)})));
   EXPECT_EQ(output.lastError(), "the device would play the image converted");
 }
 

@@ -1,17 +1,20 @@
 // Runs the built quenor-render on fixture presets and checks exit codes, messages and bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "base/byte_io.h"
@@ -343,6 +346,12 @@ TEST_F(RenderCli, SoundFilesThatCannotBeUsedFailTheRun) {
       {"a missing WAV file", 0, "gone.wav", false, 1,
        "Error: Unable to load .WAV gone.wav\n"
        "Warning: oscillator 1: gone.wav: No such file or directory; it plays silence\n"},
+      // Control bytes in a name are shown as escapes: they neither act on the terminal nor
+      // start a line of their own.
+      {"a missing WAV file whose name holds control bytes", 0, "g\x1B[2J\a\n.wav", false, 1,
+       "Error: Unable to load .WAV g\\x1B[2J\\x07\\n.wav\n"
+       "Warning: oscillator 1: g\\x1B[2J\\x07\\n.wav: No such file or directory; it plays "
+       "silence\n"},
       // The box keeps the preset's name; the warning names the file tried last, beside the
       // preset, and what is wrong with it.
       {"an unusable WAV file beside the preset", 0, "C:\\S\\DEEP.WAV", false, 1,
@@ -512,6 +521,19 @@ TEST_F(RenderCli, OutputNeverOverwritesAnInput) {
   EXPECT_EQ(slurp(dir / "b.wav"), preset);
   EXPECT_EQ(slurp(dir / "s.wav"), sample);
   EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+
+  // A muted oscillator reads no file: its WAV may be written over, alone or in a batch.
+  Patch muted = uses;
+  muted.oscillators[0].mute = 1;
+  writePreset("muted.syn", muted);
+  for (const char* args : {"muted.syn s.wav", "--out-dir . muted.syn s.syn"}) {
+    SCOPED_TRACE(args);
+    if (std::string(args).find("s.syn") != std::string::npos) writePreset("s.syn", muted);
+    Outcome r = run(std::string("-q ") + args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(slurp(dir / "s.wav"), inProcess("muted.syn", rate::HZ_22050, 1, 0, false));
+  }
 }
 
 TEST_F(RenderCli, OutDirIsMadeNamesClashAndLinesNameTheirPreset) {
@@ -566,7 +588,8 @@ TEST_F(RenderCli, JobsGiveTheFilesAndMessagesOfOneProcess) {
   EXPECT_NE(one.err.find("sub/p3.syn: Error: not written: one/p3.wav is the sound of p3.syn"),
             std::string::npos)
       << one.err;
-  for (const char* jobs : {"--jobs 2", "--jobs=5", "--jobs 64", ""}) {
+  // 9999, the largest the help allows, starts no more workers than presets.
+  for (const char* jobs : {"--jobs 2", "--jobs=5", "--jobs 64", "--jobs 9999", ""}) {
     SCOPED_TRACE(jobs);
     fs::remove_all(dir / "many");
     Outcome many = run(std::string("-q ") + jobs + " --out-dir many" + presets);
@@ -590,7 +613,8 @@ TEST_F(RenderCli, JobsGiveTheFilesAndMessagesOfOneProcess) {
   ASSERT_EQ(run("-q p2.syn alone.wav").status, 0);
   EXPECT_EQ(slurp(dir / "one" / "p2.wav"), slurp(dir / "alone.wav"));
 
-  for (const char* bad : {"--jobs 0 a.syn", "--jobs x a.syn", "--jobs=-2 a.syn"}) {
+  for (const char* bad :
+       {"--jobs 0 a.syn", "--jobs x a.syn", "--jobs=-2 a.syn", "--jobs 10000 a.syn"}) {
     Outcome r = run(bad);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_NE(r.err.find("--jobs takes a whole number from 1 to 9999"), std::string::npos) << bad;
@@ -758,6 +782,64 @@ TEST_F(RenderCli, OutputFifoWithoutAReaderIsAnErrorNotAHang) {
 // A buffer that cannot be had: one Error line and exit 1, not an abort. The address-space limit
 // is found from the program itself: the least that lets --version run, plus a megabyte, which is
 // less than the buffer's 3789 KiB.
+// A reader that goes away before the sound is all written: a named output fails with the
+// system's reason (no silent end by SIGPIPE); standard output ends by SIGPIPE as a filter
+// does, after saying why.
+TEST_F(RenderCli, AReaderThatClosesEarlyIsReported) {
+  writePreset("a.syn", Patch());
+  ASSERT_GT(inProcess("a.syn", rate::HZ_44100, 2, 1, false).size(), 4096u);
+  const std::string args[] = {
+      QUENOR_BINARY_DIR "/quenor-render", "-q", "--rate", "44100", "--bits", "16", "a.syn"};
+  // out: the output name; closed: standard output is a pipe whose reader is already closed.
+  const auto runWith = [&](const std::string& out, bool closed, std::string& err) {
+    int pipeEnds[2];
+    if (closed && ::pipe(pipeEnds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int errFd = ::open(dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (::chdir(dir.path().c_str()) != 0 || errFd < 0 || ::dup2(errFd, 2) < 0) ::_exit(126);
+      if (closed && (::close(pipeEnds[0]) != 0 || ::dup2(pipeEnds[1], 1) < 0)) ::_exit(126);
+      ::signal(SIGPIPE, SIG_DFL);
+      std::vector<std::string> all(std::begin(args), std::end(args));
+      all.push_back(out);
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    if (closed) ::close(pipeEnds[0]), ::close(pipeEnds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    err = slurp(dir / "err.txt");
+    return status;
+  };
+
+  // A FIFO whose reader takes one byte and closes it (a writer waits after a page).
+  const std::string fifo = dir.file("f.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  std::thread takeOne([reader] {
+    pollfd p{reader, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    char byte;
+    (void)!::read(reader, &byte, 1);
+    ::close(reader);
+  });
+  std::string err;
+  const int named = runWith("f.wav", false, err);
+  takeOne.join();
+  EXPECT_TRUE(WIFEXITED(named) && WEXITSTATUS(named) == 1) << named;
+  EXPECT_EQ(err, "Can't save: Broken pipe: f.wav\n");
+
+  const int dash = runWith("-", true, err);
+  EXPECT_TRUE(WIFSIGNALED(dash) && WTERMSIG(dash) == SIGPIPE) << dash;
+  EXPECT_EQ(err, "Can't save: Broken pipe: standard output\n");
+}
+
 TEST_F(RenderCli, BufferThatCannotBeAllocatedIsOneErrorLine) {
   writePreset("a.syn", Patch());
   const auto runsWithin = [this](long kib) {

@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <vector>
 
@@ -19,6 +22,11 @@
 
 namespace quenor {
 namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 const std::string ENCODER = std::string(QUENOR_BINARY_DIR) + "/quenor-encode";
 
@@ -149,6 +157,87 @@ TEST(EncoderProcess, AnEncoderThatDiesFailsItsRequestAndTheNextStartsAnother) {
   EXPECT_EQ(encoder.encoderPid(), -1);
   ASSERT_TRUE(encoder.encode(image, SoundFormat::Vorbis, 5, error)) << error;
   EXPECT_NE(encoder.encoderPid(), pid);
+}
+
+// The same sound and options give the same bytes in every format, in one process or in two
+// (an Ogg stream's number comes from the sound, not from the clock), and the files decode to the
+// sound's length.
+TEST(EncoderProcess, EveryFormatGivesTheSameBytesEveryTime) {
+  const auto image = toneImage(0.5);
+  for (SoundFormat format :
+       {SoundFormat::Vorbis, SoundFormat::Opus, SoundFormat::Flac, SoundFormat::Mp3}) {
+    SCOPED_TRACE(formatInfo(format).name);
+    std::string error;
+    const int quality = formatInfo(format).defaultQuality;
+    const auto first = EncoderProcess(ENCODER).encode(image, format, quality, error);
+    const auto second = EncoderProcess(ENCODER).encode(image, format, quality, error);
+    const auto here = codec::encodeSound(image, format, quality, error);
+    const auto again = codec::encodeSound(image, format, quality, error);
+    ASSERT_TRUE(first && second && here && again) << error;
+    EXPECT_TRUE(*first == *second);
+    EXPECT_TRUE(*first == *here);
+    EXPECT_TRUE(*here == *again);
+    const auto decoded = codec::decodeSound(*first, error);
+    ASSERT_TRUE(decoded) << error;
+    const std::size_t frames =
+        decoded->frames() * 44100 / encodedRate(format, 44100);  // Opus: at 48000 Hz
+    EXPECT_NEAR(static_cast<double>(frames), 0.5 * 44100, 0.5 * 44100 * 0.06);
+    // Another sound, another stream number.
+    if (format == SoundFormat::Vorbis || format == SoundFormat::Opus) {
+      const auto other = codec::encodeSound(toneImage(0.25), format, quality, error);
+      ASSERT_TRUE(other);
+      EXPECT_NE(std::string(first->begin() + 14, first->begin() + 18),
+                std::string(other->begin() + 14, other->begin() + 18));
+    }
+  }
+}
+
+// quenor-encode as a program: its exit status and its one line on standard error, with
+// standard output empty on any failure.
+TEST(EncoderProgram, ExitStatusAndMessageForEachInput) {
+  testing::TempDir dir;
+  std::string error;
+  const auto image = toneImage(0.2);
+  const auto flac = codec::encodeSound(image, SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac) << error;
+  std::vector<uint8_t> oneHz(WAVE_HEADER_BYTES + 40, 0);
+  writeWaveHeader(oneHz.data(), pcmFormat(1, 1, 16), 40);
+  std::vector<uint8_t> empty(WAVE_HEADER_BYTES);
+  writeWaveHeader(empty.data(), pcmFormat(44100, 2, 16), 0);
+  dir.write("tone.wav", image);
+  dir.write("tone.flac", *flac);
+  dir.write("1hz.wav", oneHz);
+  dir.write("empty.wav", empty);
+  const std::string usage =
+      "usage: quenor-encode ogg|opus|flac|mp3 QUALITY < SOUND.WAV > FILE\n"
+      "       quenor-encode --measure < SOUND\n";
+  const struct {
+    const char* args;
+    const char* input;
+    int status;
+    std::string err;
+  } rows[] = {
+      {"flac 5", "tone.wav", 0, ""},
+      {"--measure", "tone.flac", 0, ""},
+      {"", "tone.wav", 2, usage},
+      {"flac 9", "tone.wav", 2, usage},
+      {"wav 5", "tone.wav", 2, usage},
+      {"flac 5", "tone.flac", 1,
+       "Can't encode: the sound is not an 8- or 16-bit WAV image of 1 or 2 channels\n"},
+      {"opus 5", "1hz.wav", 1, "Can't encode: a sound at 1 Hz cannot be resampled to 48000 Hz\n"},
+      {"flac 5", "empty.wav", 1, "Can't encode: the sound has no samples\n"},
+      {"mp3 6", "empty.wav", 1, "Can't encode: the sound has no samples\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.args) + " < " + row.input);
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" + ENCODER + "' " + row.args +
+                            " <" + row.input + " >out.bin 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), row.status);
+    EXPECT_EQ(slurp(dir / "err.txt"), row.err);
+    EXPECT_EQ(slurp(dir / "out.bin").empty(), row.status != 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,36 @@ TEST_F(RenderExport, FormatOptionForStandardOutputAndBatches) {
   EXPECT_TRUE(fs::exists(dir / "r/coin-3.syn"));
 }
 
+// Without --quality each format is made at the default --help gives it: the same bytes as with
+// that quality named.
+TEST_F(RenderExport, EachFormatsDefaultQualityIsTheOneTheHelpGives) {
+  ASSERT_EQ(run("--help").status, 0);
+  const std::string help = textOf(dir / "out.bin");
+  const struct {
+    const char* extension;
+    int quality;
+    const char* inHelp;
+  } rows[] = {
+      {"ogg", 5, "ogg: Vorbis quality 0 ... 10 (default 5)"},
+      {"opus", 3, "a channel, 0 ... 10 (default 3)"},
+      {"flac", 5, "flac: compression level 0 ... 8 (default 5)"},
+      {"mp3", 6, "0 ... 10 (default 6); flac"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.extension);
+    EXPECT_NE(help.find(row.inHelp), std::string::npos) << help;
+    const std::string name = std::string("explosion.") + row.extension;
+    ASSERT_EQ(run("--out-dir plain " + PRESETS + "explosion.syn --format " + row.extension).status,
+              0);
+    ASSERT_EQ(run("--out-dir named --quality " + std::to_string(row.quality) + " --format " +
+                  row.extension + " " + PRESETS + "explosion.syn")
+                  .status,
+              0);
+    EXPECT_EQ(bytesOf(dir / "plain" / name), bytesOf(dir / "named" / name));
+    EXPECT_FALSE(bytesOf(dir / "plain" / name).empty());
+  }
+}
+
 // A batch at -16 LUFS: every file that can get there measures -16 within 0.2 LU with its true
 // peak under -1 dBTP, in 8- and 16-bit WAV and in Ogg Vorbis; -v reports each file's figures.
 // The chime cannot rise to -16 under the ceiling: it stays quieter, with a warning.
@@ -146,6 +178,14 @@ TEST_F(RenderExport, LoudnessTargetGivesEveryFileTheSameLoudness) {
       EXPECT_NE(r.err.find(PRESETS + p + ".syn: Loudness: o/" + p + extension + ": -1"),
                 std::string::npos)
           << r.err;
+      // Two decimals for each figure, as the help's example gives them.
+      const std::regex line(".*" + std::string(p) + ".syn: Loudness: o/" + p + "\\" + extension +
+                            ": -1[0-9]\\.[0-9][0-9] LUFS, true peak "
+                            "-[0-9]+\\.[0-9][0-9] dBTP");
+      bool found = false;
+      std::istringstream lines(r.err);
+      for (std::string l; std::getline(lines, l);) found = found || std::regex_match(l, line);
+      EXPECT_TRUE(found) << r.err;
     }
   }
   // The designer's test tone too, and a single sound to standard output.
@@ -155,12 +195,37 @@ TEST_F(RenderExport, LoudnessTargetGivesEveryFileTheSameLoudness) {
   ASSERT_EQ(run("--loudness -30 --format opus " + PRESETS + "explosion.syn -").status, 0);
   EXPECT_NEAR(measured("out.bin").integratedLufs, -30.0, 0.2);
 
-  const Outcome held = run("--loudness -16 " + PRESETS + "chime.syn chime.wav");
-  EXPECT_EQ(held.status, 0);
-  EXPECT_EQ(held.err.rfind("Warning: held at -19.", 0), 0u) << held.err;
-  const Loudness m = measured("chime.wav");
-  EXPECT_LT(m.integratedLufs, -16.5);
-  EXPECT_LT(m.truePeakDbtp, -1.0);
+  // The chime peaks where the lossy formats' coding lifts the peak further: the file itself is
+  // measured and kept under the ceiling, with the warning.
+  for (const char* name : {"chime.wav", "chime.ogg", "chime.opus", "chime.mp3"}) {
+    SCOPED_TRACE(name);
+    const Outcome held = run("--loudness -16 " + PRESETS + "chime.syn " + name);
+    EXPECT_EQ(held.status, 0);
+    EXPECT_EQ(held.err.rfind("Warning: held at -19.", 0), 0u) << held.err;
+    EXPECT_NE(held.err.find("below the target of -16.00 LUFS, by the true-peak ceiling"),
+              std::string::npos)
+        << held.err;
+    const Loudness m = measured(name);
+    EXPECT_LT(m.integratedLufs, -16.5);
+    EXPECT_LE(m.truePeakDbtp, -1.0);
+  }
+}
+
+// The ends of -60 ... -5 are targets like any other, and a number is read as the nearest double:
+// more digits than a double keeps change nothing.
+TEST_F(RenderExport, LoudnessEndsAndLongNumbersAreAccepted) {
+  for (const char* target : {"-5", "-60", "-5.0", "-60.000"}) {
+    SCOPED_TRACE(target);
+    const Outcome r = run(std::string("--loudness ") + target + " " + PRESETS + "coin.syn e.wav");
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  ASSERT_EQ(run("--loudness -16 " + PRESETS + "coin.syn short.wav").status, 0);
+  ASSERT_EQ(run("--loudness -16.0000000000000000001 " + PRESETS + "coin.syn long.wav").status, 0);
+  EXPECT_EQ(bytesOf(dir / "long.wav"), bytesOf(dir / "short.wav"));
+  ASSERT_EQ(run("--help").status, 0);
+  const std::string help = textOf(dir / "out.bin");
+  EXPECT_NE(help.find("400 ms is measured as one block of its own length"), std::string::npos);
+  EXPECT_NE(help.find("read as the nearest double"), std::string::npos);
 }
 
 TEST_F(RenderExport, BadValuesAreUsageErrors) {

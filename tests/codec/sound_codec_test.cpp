@@ -130,8 +130,10 @@ TEST(SoundCodec, LossyFormatsKeepRateChannelsLengthAndSound) {
   }
 }
 
-// FLAC keeps the WAV's sample width: 8-bit output is stored as 8-bit FLAC, not widened to 16.
-TEST(SoundCodec, FlacStoresTheWavsSampleWidth) {
+// FLAC is 16 bits for 8-bit output too (players such as SDL_mixer play an 8-bit FLAC as
+// silence): each 8-bit sample u is stored as (u - 128) x 256, so the file decodes to the same
+// 8-bit WAV.
+TEST(SoundCodec, FlacIsSixteenBitsForEveryWav) {
   for (const bool sixteenBit : {false, true}) {
     SCOPED_TRACE(sixteenBit ? "16-bit" : "8-bit");
     const auto wav = presetImage("explosion", rate::HZ_22050, false, sixteenBit);
@@ -142,7 +144,16 @@ TEST(SoundCodec, FlacStoresTheWavsSampleWidth) {
     // "fLaC", the block header, then STREAMINFO: block sizes (4 bytes), frame sizes (6), the
     // rate (20 bits), channels - 1 (3 bits), bits per sample - 1 (5 bits).
     const int bits = ((((*flac)[20] & 1) << 4) | ((*flac)[21] >> 4)) + 1;
-    EXPECT_EQ(bits, sixteenBit ? 16 : 8);
+    EXPECT_EQ(bits, 16);
+    const auto samples = codec::decodeShorts(*flac, error);
+    ASSERT_TRUE(samples) << error;
+    ASSERT_EQ(samples->size(), (wav.size() - WAVE_HEADER_BYTES) / (sixteenBit ? 2 : 1));
+    if (sixteenBit) continue;
+    for (std::size_t i = 0; i < samples->size(); ++i) {
+      const int16_t v = (*samples)[i];
+      ASSERT_EQ(v % 256, 0) << i;
+      ASSERT_EQ(static_cast<uint8_t>(v / 256 + 128), wav[WAVE_HEADER_BYTES + i]) << i;
+    }
   }
 }
 
@@ -253,21 +264,98 @@ TEST(SoundCodec, ACutFlacFileIsNotPadded) {
   EXPECT_FALSE(error.empty());
 }
 
+// What asset pipelines read: the title an image carries and the program, in each format's own
+// tags (an ID3v2.4 tag before an MP3's frames), and in an Opus header the sound's own rate.
+TEST(SoundCodec, FilesCarryTheTitleTheProgramAndTheSourceRate) {
+  const auto wav = presetImage("coin", rate::HZ_22050, true, false);
+  const std::vector<uint8_t> titled = withTitle(wav, "coin");
+  std::string error;
+  const auto plain = codec::decodeShorts(wav, error);
+  ASSERT_TRUE(plain && *codec::decodeShorts(titled, error) == *plain) << error;
+  const std::string program = "Quenor v1.2";
+  const struct {
+    SoundFormat format;
+    std::string title;  // as the file holds it
+  } cases[] = {
+      {SoundFormat::Vorbis, "TITLE=coin"},
+      {SoundFormat::Opus, "TITLE=coin"},
+      {SoundFormat::Flac, "title=coin"},
+      {SoundFormat::Mp3, std::string("TIT2\0\0\0\x05\0\0\x03"
+                                     "coin",
+                                     14)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(formatInfo(c.format).name);
+    const auto file =
+        codec::encodeSound(titled, c.format, formatInfo(c.format).defaultQuality, error);
+    ASSERT_TRUE(file) << error;
+    const std::string bytes(file->begin(), file->end());
+    EXPECT_NE(bytes.find(c.title), std::string::npos);
+    EXPECT_NE(bytes.find(program), std::string::npos);
+    const auto decoded = codec::decodeSound(*file, error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->channels, 2);
+    if (c.format == SoundFormat::Mp3) {
+      EXPECT_EQ(bytes.substr(0, 6), std::string("ID3\x04\0\0", 6));
+      const std::size_t size = (static_cast<std::size_t>(bytes[6]) << 21) |
+                               (static_cast<std::size_t>(bytes[7]) << 14) |
+                               (static_cast<std::size_t>(bytes[8]) << 7) | bytes[9];
+      EXPECT_EQ(size, 15u + 11u + program.size());  // the two frames
+    }
+    if (c.format == SoundFormat::Opus) {
+      ASSERT_EQ(bytes.substr(28, 8), "OpusHead");
+      EXPECT_EQ(getU32(file->data() + 40), 22050u);
+    }
+  }
+}
+
 TEST(SoundCodec, RefusesWhatItCannotEncode) {
   const auto wav = presetImage("coin", rate::HZ_22050, true, false);
+  const auto wav16 = presetImage("coin", rate::HZ_22050, false, true);
   std::string error;
-  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Flac, 9, error));
-  EXPECT_EQ(error, "quality 9 is outside 0 ... 8");
-  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Vorbis, -1, error));
-  EXPECT_FALSE(codec::encodeSound(wav, SoundFormat::Wav, 0, error));
-  const std::vector<uint8_t> notSound = {'S', 'Y', 'N', 'T', 'H', 0, 1};
-  EXPECT_FALSE(codec::encodeSound(notSound, SoundFormat::Vorbis, 5, error));
-  EXPECT_FALSE(error.empty());
-  // A compressed file is not an image to encode again.
   const auto flac = codec::encodeSound(wav, SoundFormat::Flac, 5, error);
-  ASSERT_TRUE(flac);
-  EXPECT_FALSE(codec::encodeSound(*flac, SoundFormat::Vorbis, 5, error));
-  EXPECT_EQ(error, "the sound is not an 8- or 16-bit WAV image of 1 or 2 channels");
+  const auto flac16 = codec::encodeSound(wav16, SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac && flac16) << error;
+  const std::vector<uint8_t> notSound = {'S', 'Y', 'N', 'T', 'H', 0, 1};
+  const auto oneHz = sineImage(1, 1, 20.0, 0.5);
+  const auto empty = sineImage(44100, 2, 0.0, 0.5);
+  const auto shortest = sineImage(1332770, 1, 24.5 / 1332770, 0.5);
+  const std::string NOT_AN_IMAGE = "the sound is not an 8- or 16-bit WAV image of 1 or 2 channels";
+  const struct {
+    const char* what;
+    const std::vector<uint8_t>& input;
+    SoundFormat format;
+    int quality;
+    std::string error;  // empty: any reason
+  } cases[] = {
+      {"FLAC quality past 8", wav, SoundFormat::Flac, 9, "quality 9 is outside 0 ... 8"},
+      {"a negative quality", wav, SoundFormat::Vorbis, -1, "quality -1 is outside 0 ... 10"},
+      {"WAV is not encoded", wav, SoundFormat::Wav, 0, "wav is not made by the encoder"},
+      {"no sound file", notSound, SoundFormat::Vorbis, 5, ""},
+      // A compressed file is not an image to encode again, whatever its sample width.
+      {"an 8-bit FLAC", *flac, SoundFormat::Vorbis, 5, NOT_AN_IMAGE},
+      {"a 16-bit FLAC", *flac16, SoundFormat::Flac, 5, NOT_AN_IMAGE},
+      // Opus codes at 48000 Hz, beyond the resampler's 256 times.
+      {"a 1 Hz WAV to Opus", oneHz, SoundFormat::Opus, 5,
+       "a sound at 1 Hz cannot be resampled to 48000 Hz"},
+      {"a 1 Hz WAV to MP3", oneHz, SoundFormat::Mp3, 5, "MP3 has no rate of 1 Hz"},
+      // 24 samples at 1332770 Hz: less than one at 48000 Hz, an Opus file that nothing decodes
+      // (tests/fuzz/regressions/encode_fuzz/opus-shorter-than-a-sample).
+      {"shorter than one sample at 48000 Hz", shortest, SoundFormat::Opus, 5,
+       "the sound is shorter than one sample at 48000 Hz"},
+      {"an empty data chunk to FLAC", empty, SoundFormat::Flac, 5, "the sound has no samples"},
+      {"an empty data chunk to MP3", empty, SoundFormat::Mp3, 6, "the sound has no samples"},
+      {"an empty data chunk to Opus", empty, SoundFormat::Opus, 5, "the sound has no samples"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    error.clear();
+    EXPECT_FALSE(codec::encodeSound(c.input, c.format, c.quality, error));
+    if (c.error.empty())
+      EXPECT_FALSE(error.empty());
+    else
+      EXPECT_EQ(error, c.error);
+  }
 }
 
 // A 997 Hz sine of peak P in both channels measures 20 log10(P) LUFS and dBTP; in one channel

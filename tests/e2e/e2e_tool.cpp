@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "shell/panel/synth_panel.h"
 #include "shell/settings/settings.h"
 #include "shell/window/main_window.h"
+#include "shell/window/sound_dock.h"
 
 // Last: Xlib's macros (Status, Bool, ...) would break the Qt headers.
 #include <X11/Xlib.h>
@@ -58,6 +60,27 @@ int positions(int argc, char** argv) {
         return 1;
       }
       const QPoint centre = button->mapTo(program.window(), button->rect().center());
+      std::printf("%d %d\n", centre.x(), centre.y());
+      continue;
+    }
+    // "sound:ROW": the middle of that row of the sound list (shown, with rows enough).
+    if (std::strncmp(argv[i], "sound:", 6) == 0) {
+      const int row = std::atoi(argv[i] + 6);
+      program.window()->viewAction(QStringLiteral("sounds"))->setChecked(true);
+      quenor::ui::WindowCommands* commands = program.commands();
+      if (static_cast<int>(commands->sounds().size()) <= row)
+        commands->makeVariations(row + 1 - static_cast<int>(commands->sounds().size()),
+                                 std::nullopt, 1, false);
+      QCoreApplication::processEvents();
+      QTreeWidget* tree = commands->soundDock()->tree();
+      QTreeWidgetItem* item = tree->topLevelItem(row);
+      if (!item) {
+        std::fprintf(stderr, "no row %d in the sound list\n", row);
+        return 1;
+      }
+      const QRect rect = tree->visualItemRect(item);
+      const QPoint centre = tree->viewport()->mapTo(
+          program.window(), QPoint(rect.left() + rect.width() / 3, rect.center().y()));
       std::printf("%d %d\n", centre.x(), centre.y());
       continue;
     }

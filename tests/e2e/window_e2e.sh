@@ -2,7 +2,9 @@
 # End-to-end: the real window program under Xvfb, playing into its own PulseAudio null sink.
 # Starts build/quenor with an example preset, clicks Make and Test with xdotool, and checks that
 # the samples recorded from the sink's monitor are exactly those quenor-render makes from the
-# same preset; then closes the window and checks the settings file it wrote.
+# same preset; rolls from the toolbar, brings the older sound of the sound list back and hears it,
+# copies and pastes the sound as text; closes with Yes and cancels the save (the window stays);
+# then closes the window and checks the settings file it wrote.
 #   window_e2e.sh BUILD_DIR SOURCE_DIR HAS_AUDIO
 # Exit 0 passed, 1 failed, 77 skipped (a tool missing, or no audio layer in the build).
 set -euo pipefail
@@ -93,9 +95,9 @@ printf '[Quenor]\nFIRST_TIME=1\nMAKE_ON_CHANGE=0\n' >"$XDG_CONFIG_HOME/MORVADEL.
 EXPECTED_BYTES=$(stat -c %s "$WORK/expected.pcm")
 SOUND_SECONDS=$((EXPECTED_BYTES / 44100 + 1))
 
-POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 9052 tool:random.coin 2>"$WORK/positions.log" | tr '\n' ' ') || true
-read -r MAKE_X MAKE_Y TEST_X TEST_Y X2_X X2_Y COIN_X COIN_Y <<<"$POSITIONS"
-[ -n "$COIN_Y" ] || fail "the Make, Test, x2 and Coin buttons were not found: $(tail -5 "$WORK/positions.log")"
+POSITIONS=$("$BUILD/quenor_e2e_tool" position 234 235 9052 tool:random.coin sound:1 2>"$WORK/positions.log" | tr '\n' ' ') || true
+read -r MAKE_X MAKE_Y TEST_X TEST_Y X2_X X2_Y COIN_X COIN_Y OLDER_X OLDER_Y <<<"$POSITIONS"
+[ -n "$OLDER_Y" ] || fail "the Make, Test, x2 and Coin buttons and the sound list's second row were not found: $(tail -5 "$WORK/positions.log")"
 
 record() {  # record FILE: the sink's monitor, raw, in the sink's format, logged to FILE.log
   parec --server="$PULSE_SERVER" --device=quenor_e2e.monitor --format=u8 --rate=22050 \
@@ -146,6 +148,36 @@ sleep 3
 kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
 [ "$(tr -d '\200' <"$WORK/roll.raw" | wc -c)" -gt 0 ] || fail "the toolbar's Coin roll was not heard"
 
+# ---- The sound list (kept in the settings folder as it goes): the start-up preset, then the
+# roll above it. A click on the older entry brings the preset's sound back, made and heard.
+SOUNDS="$XDG_CONFIG_HOME/sounds.txt"
+entryKinds() { tail -n +3 "$SOUNDS" 2>/dev/null | cut -f2 | tr '\n' ' '; }
+waitFor 10 bash -c "[ \"\$(tail -n +3 '$SOUNDS' | cut -f2 | tr '\n' ' ')\" = 'coin preset ' ]" ||
+  fail "the sound list holds '$(entryKinds)', not the roll above the preset"
+record "$WORK/back.raw"
+sleep 0.5
+xdotool mousemove --window "$WINDOW" "$OLDER_X" "$OLDER_Y" click 1
+sleep $((SOUND_SECONDS + 2))
+kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
+"$BUILD/quenor_e2e_tool" contains "$WORK/expected.pcm" "$WORK/back.raw" ||
+  fail "the older entry clicked did not bring the preset's sound back"
+
+# ---- Copy Sound, another roll, Paste Sound: the pasted sound is the copied one, to the byte.
+xdotool key --window "$WINDOW" ctrl+shift+c
+sleep 0.3
+xdotool mousemove --window "$WINDOW" "$COIN_X" "$COIN_Y" click 1
+sleep 1
+record "$WORK/paste.raw"
+sleep 0.5
+xdotool key --window "$WINDOW" ctrl+shift+v
+sleep $((SOUND_SECONDS + 2))
+kill "$RECORDER"; wait "$RECORDER" 2>/dev/null || true
+"$BUILD/quenor_e2e_tool" contains "$WORK/expected.pcm" "$WORK/paste.raw" ||
+  fail "Paste Sound did not give the copied sound"
+PASTED=$(sed -n 3p "$SOUNDS" | cut -f2,5)
+PRESET_TEXT=$(grep -P '^[01]\tpreset\t' "$SOUNDS" | head -1 | cut -f5)
+[ "$PASTED" = "text	$PRESET_TEXT" ] || fail "the pasted entry is not the copied preset's text: $PASTED"
+
 # ---- Export after a change asks for a Make first; Yes makes the sound again and writes it.
 questionShown() { QUESTION=$(xdotool search --onlyvisible --pid "$QUENOR" --name '^Question$' 2>/dev/null | head -1); [ -n "$QUESTION" ]; }
 dialogShown() { DIALOG=$(xdotool search --onlyvisible --pid "$QUENOR" --name '^Save Output As$' 2>/dev/null | head -1); [ -n "$DIALOG" ]; }
@@ -178,6 +210,22 @@ import -window "$WINDOW" "$WORK/zoom200.png"
 COLOURS=$(convert "$WORK/zoom200.png" -crop 100%x40%+0+300 +repage -format %k info:)
 [ "$COLOURS" -gt 40 ] || fail "at 200 % the panel shows $COLOURS colours"
 
+# ---- Closing, Yes, then Cancel in the Save Preset As dialog: the window stays with its edits.
+saveDialogShown() { DIALOG=$(xdotool search --onlyvisible --pid "$QUENOR" --name '^Save Preset As$' 2>/dev/null | head -1); [ -n "$DIALOG" ]; }
+"$BUILD/quenor_e2e_tool" close "$WINDOW"
+waitFor 10 questionShown || fail "closing after changes did not ask about them"
+xdotool key --window "$QUESTION" y
+waitFor 10 saveDialogShown || fail "Yes opened no Save Preset As dialog"
+sleep 0.5
+xdotool key --window "$DIALOG" Escape
+# (The dialog's window may stay known to X once closed; the close below, which a dialog still
+# open would hold up, shows that it went.)
+sleep 1.5
+kill -0 "$QUENOR" 2>/dev/null || fail "the program ended though its save was cancelled"
+findWindow || fail "the window went though its save was cancelled"
+modifiedShown() { TITLE=$(xdotool getwindowname "$WINDOW" 2>/dev/null); [[ "$TITLE" == *"*" ]]; }
+modifiedShown || fail "after the cancelled save the caption '$TITLE' shows no unsaved changes"
+
 # ---- Closing: the changes are not saved (No), and the settings are written back.
 closeAnswered() { questionShown && xdotool key --window "$QUESTION" n; }
 "$BUILD/quenor_e2e_tool" close "$WINDOW"
@@ -192,4 +240,4 @@ for line in "OUTPUT_RATE=302" "STEREO=1" "NUMBITS=0" "FIRST_TIME=1" "ZOOM=200"; 
   grep -qxF "$line" <<<"$INI" || fail "the settings file lacks '$line':
 $INI"
 done
-echo "e2e: passed ($EXPECTED_BYTES bytes played as rendered; a toolbar roll heard; Export asked and wrote $EXPORTED_BYTES bytes; 200 % painted; settings written)"
+echo "e2e: passed ($EXPECTED_BYTES bytes played as rendered; a toolbar roll heard; the older list entry and the pasted sound heard as rendered; a cancelled save kept the window; Export asked and wrote $EXPORTED_BYTES bytes; 200 % painted; settings written)"

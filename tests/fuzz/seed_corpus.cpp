@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets from valid files and a few odd ones:
 //   quenor_seed_corpus DIR
-// fills DIR/preset_fuzz, DIR/oscillator_file_fuzz, DIR/wave_fuzz, DIR/wave_file_fuzz and
-// DIR/make_fuzz (created when
+// fills DIR/preset_fuzz, DIR/oscillator_file_fuzz, DIR/wave_fuzz, DIR/wave_file_fuzz,
+// DIR/make_fuzz and DIR/encode_fuzz (created when
 // missing; files of the same name are replaced, anything else in them is kept). Presets and
 // oscillator files come from the program's own writers, so a seed is exactly what Quenor saves.
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot write %s\n", (waveFiles / e.path().filename()).c_str());
       failed = true;
     }
+
+  // quenor-encode's input: each WAV file after a byte that chooses the format and the quality.
+  const fs::path encodes = root / "encode_fuzz";
+  fs::create_directories(encodes, ec);
+  uint8_t choice = 0;
+  for (const auto& e : fs::directory_iterator(waves, ec)) {
+    if (e.path().extension() != ".wav") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    Bytes bytes = {choice};
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), {});
+    put(encodes, e.path().filename().string(), bytes);
+    choice = static_cast<uint8_t>(choice + 5);  // every format in turn, the quality moving on
+  }
 
   return failed ? 1 : 0;
 }

@@ -205,6 +205,30 @@ TEST(Sink, InstallReturnsThePreviousAndNullRestoresTheSilentDefault) {
   EXPECT_EQ(outer.events, (Events{"status:outer"}));
 }
 
+// Text from a preset or a file name reaches a terminal or a box with no byte that acts on it.
+TEST(VisibleText, ControlBytesAreShownAsEscapes) {
+  const struct {
+    std::string given, shown;
+  } cases[] = {
+      {"/tmp/BELL.WAV", "/tmp/BELL.WAV"},
+      {"a\x1B[2Jb", "a\\x1B[2Jb"},
+      {"bell\a.wav", "bell\\x07.wav"},
+      {"one\nall sounds written", "one\\nall sounds written"},
+      {"tab\there\r", "tab\\there\\r"},
+      {std::string("nul\0.wav", 8), "nul\\x00.wav"},
+      {"del\x7F", "del\\x7F"},
+      {"\x1F", "\\x1F"},
+      {"C:\\SOUNDS\\BELL.WAV", "C:\\SOUNDS\\BELL.WAV"},  // backslashes stay
+      {"csi\xC2\x9B"
+       "2J",
+       "csi\\u009B2J"},                                  // a C1 control in UTF-8
+      {"caf\xC3\xA9 \xC2\xA0", "caf\xC3\xA9 \xC2\xA0"},  // letters and a no-break space stay
+      {"cut\xC2", "cut\xC2"},
+      {"\x20~", " ~"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visibleText(c.given), c.shown) << c.given;
+}
+
 // A thread with a sink of its own keeps its reports and its status to itself: the installed sink
 // hears nothing of them, nor of another thread's.
 TEST(ThreadSink, ReportsGoToTheThreadsOwnSinkAndStateAndComeBackAfter) {

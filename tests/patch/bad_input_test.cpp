@@ -339,15 +339,17 @@ TEST_F(PresetBadInput, FileWithoutReadPermission) {
   EXPECT_EQ(patch.presetPath, PREVIOUS_PATH);
 }
 
-// A preset name that is a FIFO with no writer: the load must not wait for one. Nothing arrives,
-// which is a short read.
+// A preset name that is a FIFO with no writer: the load must not wait for one, and says that
+// nothing is there to read from (as a write to a FIFO without a reader says), not that a file
+// was cut short.
 TEST_F(PresetBadInput, FifoIsReadWithoutWaiting) {
   const std::string pipe = (dir / "pipe.syn").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   restart();
   const Outcome outcome = inChildWithin(10, [&] {
     return !synth.loadPreset(pipe) &&
-           boxes() == std::vector<std::string>{"Error|File " + pipe + " is truncated."} &&
+           boxes() ==
+               std::vector<std::string>{"Error|" + systemErrorText(ENXIO) + " opening " + pipe} &&
            patch.presetPath == PREVIOUS_PATH && !synth.soundMade;
   });
   EXPECT_EQ(outcome, Outcome::Passed) << (outcome == Outcome::Hung ? "the load waited" : "");
@@ -372,7 +374,7 @@ TEST_F(PresetBadInput, FullDiskKeepsThePreviousPreset) {
     saved = synth.savePreset();
   }
   EXPECT_FALSE(saved);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error|" + systemErrorText(EFBIG) + " opening " +
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error|" + systemErrorText(EFBIG) + " writing " +
                                               target.string()});
   EXPECT_EQ(readAll(target), previous);
   std::vector<std::string> entries;

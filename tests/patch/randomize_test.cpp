@@ -215,7 +215,10 @@ TEST(MutateTest, NudgesOnlyNumbersAndOnlyALittle) {
       ASSERT_FALSE(isSwitchOrChoice) << "roll " << roll << " lockable " << i;
     }
   }
-  EXPECT_GT(moved, 1000);
+  // Each number moves with a chance of 30 %: of the some 46 that a roll nudges, less the draws
+  // of a zero step, 13725 moves in these thousand rolls (a chance of 40 % would give 18257).
+  EXPECT_GT(moved, 12500);
+  EXPECT_LT(moved, 15000);
 }
 
 TEST_F(RollTest, SameSeedSameSoundBytes) {

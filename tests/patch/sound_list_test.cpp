@@ -92,6 +92,17 @@ TEST(SoundList, TheFileKeepsEveryFieldAndSkipsDamagedLines) {
   EXPECT_TRUE(SoundList::load((dir.path() / "none").string()).empty());
 }
 
+TEST(SoundList, APastedLinkGivesItsFragment) {
+  const struct {
+    const char* pasted;
+    const char* text;
+  } cases[] = {{"  quenor:1:AbC_-\n", "quenor:1:AbC_-"},
+               {"https://example.org/quenor/#quenor:1:AbC", "quenor:1:AbC"},
+               {"file:///tmp/page.html#quenor:2:x", "quenor:2:x"},
+               {"no sound here", "no sound here"}};
+  for (const auto& c : cases) EXPECT_EQ(presetTextInPaste(c.pasted), c.text) << c.pasted;
+}
+
 TEST(SoundList, ExportNamesAreFileNamesOfTheirOwn) {
   const SoundEntry a = entryOf(1, "laser"), b = entryOf(2, "laser"), c = entryOf(3, "a/b:c?"),
                    d = entryOf(4, " ");

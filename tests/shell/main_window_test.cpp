@@ -334,6 +334,30 @@ class MainWindowTest : public QObject {
     QCOMPARE(window.upperView()->pos(), QPoint(8 + 100, 4 + 50));
   }
 
+  // The place kept in the settings is put back, the screen's very edge (x or y = 0) included;
+  // a place on no screen is not.
+  void placeIsPutBack_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("the top left corner") << 0 << 0 << true;
+    QTest::newRow("the left edge") << 0 << 40 << true;
+    QTest::newRow("the top edge") << 30 << 0 << true;
+    QTest::newRow("inside") << 30 << 40 << true;
+    QTest::newRow("on no screen") << 20000 << 20000 << false;
+  }
+  void placeIsPutBack() {
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(bool, moved);
+    writeSettingInt(WINDOW_X_KEY, static_cast<int16_t>(x));
+    writeSettingInt(WINDOW_Y_KEY, static_cast<int16_t>(y));
+    MainWindow window;
+    window.move(7, 9);
+    window.restorePlace();
+    QCOMPARE(window.pos(), moved ? QPoint(x, y) : QPoint(7, 9));
+  }
+
   void zoomForTheScreen_data() {
     QTest::addColumn<int>("screen");
     QTest::addColumn<int>("zoom");

@@ -1,7 +1,9 @@
 // The settings file: defaults without a file, decimal integer text, the 249-character cut, the
 // file's place in the user's configuration folder, and a name that holds no regular file.
 #include <sys/stat.h>
+
 #include <unistd.h>
+#include <cstdlib>
 
 #include <QDir>
 #include <QFile>
@@ -186,6 +188,19 @@ class SettingsTest : public QObject {
     QVERIFY(!written);
     QCOMPARE(why, std::string("Permission denied"));
     QCOMPARE(readSettingInt("STEREO", 0), int16_t(1));
+  }
+
+  // An immutable file (chattr +i) is refused to root too, with the system's own reason.
+  void immutableFileIsReported() {
+    writeIni("[Quenor]\nSTEREO=1\n");
+    const QByteArray ini = iniPath().toLocal8Bit();
+    if (std::system(("chattr +i '" + ini + "' 2>/dev/null").constData()) != 0)
+      QSKIP("the file system or the user cannot make a file immutable");
+    std::string why;
+    const bool written = writeSettingInt("STEREO", 0, &why);
+    QVERIFY(std::system(("chattr -i '" + ini + "'").constData()) == 0);
+    QVERIFY(!written);
+    QCOMPARE(why, std::string("Operation not permitted"));
   }
 
   // An XDG_CONFIG_HOME that is not an absolute path is invalid and ignored, as the XDG rules

@@ -347,14 +347,12 @@ class StartupTest : public QObject {
     QCOMPARE(program.window()->statusLine()->text(), QStringLiteral("Ready"));
     QVERIFY(recentPresets().empty());
 
-    // Ctrl+S is Save As; the name typed is the window's file from then on.
+    // Ctrl+S is Save As; the name typed is the window's file from then on. The sound is the
+    // template's, made at start-up: nothing asks to make it again.
     const QString target = elsewhere.filePath(QStringLiteral("mine.syn"));
-    ModalScript save({typeFileName(target), press(QStringLiteral("No"))});
+    ModalScript save({typeFileName(target)});
     program.commands()->action(QStringLiteral("save"))->trigger();
-    QCOMPARE(save.seen,
-             (QStringList{QStringLiteral("dialog|Save Preset As"),
-                          QStringLiteral("Question|Changes have been made since you generated. "
-                                         "Make now?")}));
+    QCOMPARE(save.seen, (QStringList{QStringLiteral("dialog|Save Preset As")}));
     QVERIFY(QFileInfo(target).isFile());
     QCOMPARE(program.panel()->patch().presetPath, target.toStdString());
     QVERIFY(blankFile.open(QIODevice::ReadOnly));
@@ -574,10 +572,15 @@ class StartupTest : public QObject {
     QVERIFY(program.panel()->synth().soundMade);
     QCOMPARE(program.panel()->patch().presetPath, presetFile_.toStdString());
     QCOMPARE(program.panel()->patch().unsavedChanges, int16_t(0));
-    QCOMPARE(program.panel()->patch().changedSinceMake, int16_t(1));
+    // The preset's sound is made: nothing changed since, and a first Save asks nothing.
+    QCOMPARE(program.panel()->patch().changedSinceMake, int16_t(0));
     QCOMPARE(program.window()->statusLine()->text(), QStringLiteral("Ready"));
     QCOMPARE(program.panel()->pos(), PANEL_POSITION);
     QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(program.panel()->synth().savePresetReporting(
+                 dir_.filePath(QStringLiteral("again.syn")).toStdString()),
+             Synth::SaveResult::Saved);
+    QCOMPARE(script.seen, QStringList());
   }
 
   void outputSettingsOutliveTheStartUpPreset() {

@@ -4,13 +4,18 @@
 // fake output.
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
@@ -32,6 +37,7 @@
 #include "shell/settings/recent_presets.h"
 #include "shell/settings/settings.h"
 #include "shell/window/main_window.h"
+#include "shell/window/sound_dock.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
 
@@ -41,6 +47,7 @@ using quenor::testing::clickButton;
 using quenor::testing::clickScrollBar;
 using quenor::testing::RecordingSink;
 using quenor::testing::ThumbDrag;
+using quenor::testing::WhenModalOpens;
 
 namespace {
 
@@ -190,6 +197,7 @@ class WindowCommandsTest : public QObject {
   void init() {
     installSoundOutput(&output_);  // a program's start installs its own
     QFile::remove(dir_.filePath(QStringLiteral("MORVADEL.INI")));
+    QFile::remove(dir_.filePath(QLatin1String(SOUND_LIST_FILE)));
     output_.reset();
   }
 
@@ -763,6 +771,149 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.panel->patch().presetPath, path.toStdString());
   }
 
+  // The sound list: rolls, loads and changed Makes add entries (never one twice in a row); a
+  // click brings an older one back as one step; favourites, names and the list itself last.
+  void theSoundListKeepsTheSessionsSounds() {
+    RecordingSink sink;
+    Window w;
+    w.window.installCommands([&w](const QString& name) { return w.commands->action(name); });
+    SoundDock* dock = w.commands->soundDock();
+    QVERIFY(dock);
+    w.window.viewAction(QStringLiteral("sounds"))->setChecked(true);
+    QVERIFY(dock->isVisible());
+    uint64_t seed = 40;
+    w.commands->seedSource = [&seed]() { return seed++; };
+    w.trigger("random.coin");
+    const PatchValues coin = PatchValues::of(w.panel->patch());
+    w.trigger("random.laser");
+    QTest::keyClick(&w.window, Qt::Key_F5);  // Make of an unchanged sound: no entry
+    const std::vector<SoundEntry>& entries = w.commands->sounds().entries();
+    QCOMPARE(entries.size(), std::size_t{2});
+    QCOMPARE(entries[0].name, std::string("Laser"));
+    QCOMPARE(entries[0].kind, std::string("laser"));
+    QCOMPARE(entries[1].seed, std::optional<uint64_t>(40));
+    QCOMPARE(dock->tree()->topLevelItemCount(), 2);
+    QCOMPARE(dock->tree()->topLevelItem(1)->text(NAME_COLUMN), QStringLiteral("Coin"));
+    QVERIFY(dock->tree()->topLevelItem(1)->text(KIND_COLUMN).contains(QStringLiteral("#40")));
+    QVERIFY(dock->tree()->topLevelItem(1)->toolTip(KIND_COLUMN).contains(QStringLiteral("40")));
+
+    // A click on the older entry's name brings it back: one step, no new entry.
+    QTreeWidgetItem* older = dock->tree()->topLevelItem(1);
+    QTest::mouseClick(dock->tree()->viewport(), Qt::LeftButton, {},
+                      dock->tree()->visualItemRect(older).center());
+    QVERIFY(PatchValues::of(w.panel->patch()) == coin);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Sound Coin"));
+    QCOMPARE(w.commands->sounds().size(), std::size_t{2});
+    QVERIFY(w.panel->synth().soundMade);
+    w.trigger("undo");
+    QVERIFY(PatchValues::of(w.panel->patch()) != coin);
+    // A change made: an entry of its own.
+    clickButton(w.button(synthid::LENGTH_X2));
+    QCOMPARE(w.commands->sounds().size(), std::size_t{3});
+    QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("edit"));
+
+    // The keyboard: Ctrl+D marks a favourite, Delete removes, Space plays it.
+    dock->tree()->setFocus();
+    dock->tree()->setCurrentItem(dock->tree()->topLevelItem(2));
+    QTest::keyClick(dock->tree(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(w.commands->sounds().entries()[2].favourite);
+    const int plays = output_.plays;
+    QTest::keyClick(dock->tree(), Qt::Key_Space);
+    QCOMPARE(output_.plays, plays + 1);
+    dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
+    QTest::keyClick(dock->tree(), Qt::Key_Delete);
+    QCOMPARE(w.commands->sounds().size(), std::size_t{2});
+    w.commands->renameEntry(0, QStringLiteral("zap"));
+    QCOMPARE(dock->tree()->topLevelItem(0)->text(NAME_COLUMN), QStringLiteral("zap"));
+    QCOMPARE(dock->tree()->accessibleName(), QStringLiteral("Sounds"));
+
+    // Export Favourites writes the favourite under its name; Export All every entry.
+    const QString folder = dir_.filePath(QStringLiteral("exported"));
+    QVERIFY(QDir().mkpath(folder));
+    sink.fileAnswers = {FileDialogResult{(folder + QStringLiteral("/x.wav")).toStdString(), 0}};
+    QCOMPARE(w.commands->exportEntries(true), 1);
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Coin.wav")));
+    sink.fileAnswers = {FileDialogResult{(folder + QStringLiteral("/x.wav")).toStdString(), 0}};
+    QCOMPARE(w.commands->exportEntries(false), 2);
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/zap.wav")));
+
+    // The next run finds the list as it was left.
+    const std::vector<SoundEntry> kept = w.commands->sounds().entries();
+    Window again;
+    QVERIFY(again.commands->sounds().entries() == kept);
+  }
+
+  // Copy Sound puts the preset's text on the clipboard; Paste Sound (or a link with it) opens
+  // it as a new entry and one step; a bad text says so and changes nothing.
+  void soundsTravelAsText() {
+    RecordingSink sink;
+    Window w;
+    w.commands->seedSource = []() { return 3; };
+    w.trigger("random.coin");
+    const std::vector<uint8_t> coin = encodePreset(w.panel->patch());
+    w.trigger("copySound");
+    const QString text = QApplication::clipboard()->text();
+    QVERIFY(text.startsWith(QStringLiteral("quenor:1:")));
+    w.trigger("random.laser");
+    QVERIFY(encodePreset(w.panel->patch()) != coin);
+    w.trigger("pasteSound");
+    QVERIFY(encodePreset(w.panel->patch()) == coin);
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Paste Sound"));
+    QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("text"));
+    w.trigger("random.laser");
+    QVERIFY(w.commands->openSoundText(QStringLiteral("https://example.org/quenor/#") + text));
+    QVERIFY(encodePreset(w.panel->patch()) == coin);
+
+    const std::vector<uint8_t> before = encodePreset(w.panel->patch());
+    const std::size_t steps = w.commands->history().size(), entries = w.commands->sounds().size();
+    for (const QString& bad :
+         {QStringLiteral("hello"), text.left(text.size() - 4), QStringLiteral("quenor:1:!!")}) {
+      QApplication::clipboard()->setText(bad);
+      w.trigger("pasteSound");
+      QVERIFY(sink.boxLines().back().rfind("Paste Sound|Can't paste the sound: ", 0) == 0);
+      QVERIFY(encodePreset(w.panel->patch()) == before);
+      QCOMPARE(w.commands->history().size(), steps);
+      QCOMPARE(w.commands->sounds().size(), entries);
+    }
+  }
+
+  // Variations: mutations or rolls of a kind drawn from consecutive seeds into the list, each with
+  // its seed, the panel as it was; the same seed gives the same sounds.
+  void variationsFillTheListFromTheirSeeds() {
+    RecordingSink sink;
+    Window w;
+    const PatchValues shown = PatchValues::of(w.panel->patch());
+    QCOMPARE(w.commands->makeVariations(8, std::nullopt, 100, false), 8);
+    const std::vector<SoundEntry> first = w.commands->sounds().entries();
+    QCOMPARE(first.size(), std::size_t{8});
+    for (std::size_t k = 0; k < 8; ++k) QCOMPARE(first[k].seed, std::optional<uint64_t>(107 - k));
+    QCOMPARE(first[0].kind, std::string("mutation"));
+    QVERIFY(PatchValues::of(w.panel->patch()) == shown);
+    QVERIFY(!w.commands->history().canUndo());
+    QCOMPARE(sink.events.back(), std::string("status:8 variations from seed 100"));
+    QCOMPARE(w.commands->makeVariations(8, std::nullopt, 100, false), 8);
+    for (std::size_t k = 0; k < 8; ++k)
+      QVERIFY(w.commands->sounds().entries()[k].preset == first[k].preset);
+
+    // The dialog: eight of the last roll's kind by default, from the seed it shows.
+    uint64_t next = 500;
+    w.commands->seedSource = [&next]() { return next++; };
+    w.trigger("random.jump");
+    const std::size_t before = w.commands->sounds().size();
+    QString kindShown, seedShown;
+    WhenModalOpens accept([&](QWidget* dialog) {
+      kindShown = dialog->findChild<QComboBox*>(QStringLiteral("variations.kind"))->currentText();
+      seedShown = dialog->findChild<QLineEdit*>(QStringLiteral("variations.seed"))->text();
+      QCOMPARE(dialog->findChild<QSpinBox*>(QStringLiteral("variations.count"))->value(), 8);
+      qobject_cast<QDialog*>(dialog)->accept();
+    });
+    w.trigger("variations");
+    QCOMPARE(kindShown, QStringLiteral("Jump"));
+    QCOMPARE(seedShown, QStringLiteral("501"));
+    QCOMPARE(w.commands->sounds().size(), before + 8);
+    QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("jump"));
+  }
+
   void aPresetLoadedAtStartUpIsRemembered() {
     const QString path = dir_.filePath(QStringLiteral("start.syn"));
     writePreset(path, Patch());
@@ -815,8 +966,19 @@ class WindowCommandsTest : public QObject {
       if (!a->isSeparator()) texts << a->text();
     QCOMPARE(texts.size(), 9);  // eight and "Clear List"
     QCOMPARE(texts[0], QStringLiteral("&1 ") + QString::fromStdString(at(4)));
+    QVERIFY(w.commands->recentMenu()->actions().back()->isEnabled());
     w.commands->recentMenu()->actions().back()->trigger();
     QVERIFY(recentPresets().empty());
+    // An empty list shows "(none)", and Clear List is greyed.
+    QStringList empty;
+    QList<bool> enabled;
+    for (QAction* a : w.commands->recentMenu()->actions()) {
+      if (a->isSeparator()) continue;
+      empty << a->text();
+      enabled << a->isEnabled();
+    }
+    QCOMPARE(empty, (QStringList{QStringLiteral("(none)"), QStringLiteral("&Clear List")}));
+    QCOMPARE(enabled, (QList<bool>{false, false}));
   }
 
   void locksHoldAcrossRollsAndShowTheirMark() {
@@ -1143,6 +1305,22 @@ class WindowCommandsTest : public QObject {
     };
     QVERIFY(!drop(sound, onFilter));  // a sound only on the oscillator area
     QVERIFY(!drop(dir_.filePath(QStringLiteral("notes.txt")), onOscillators));
+    // A File oscillator holds 199 bytes of path: a longer one is not offered as droppable.
+    const QString folder = dir_.path() + QLatin1Char('/');
+    const QString longest =
+        folder + QString(199 - folder.size() - 4, QLatin1Char('x')) + QStringLiteral(".wav");
+    QCOMPARE(longest.toStdString().size(), std::size_t{199});
+    QVERIFY(!drop(folder + QLatin1Char('y') + longest.mid(folder.size()), onOscillators));
+    {  // several files at once: none of them
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(sound), QUrl::fromLocalFile(sound)});
+      QDragEnterEvent enter(onOscillators, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&w.window, &enter);
+      QVERIFY(!enter.isAccepted());
+    }
+    QVERIFY(drop(longest, onOscillators));
+    QCOMPARE(w.panel->patch().oscillators[0].path(), longest.toStdString());
+    w.trigger("undo");
     QVERIFY(drop(sound, onOscillators));
     QCOMPARE(w.panel->shownWaveform(), synthid::WAVE_FILE);
     QVERIFY(w.button(synthid::WAVE_FILE)->isChecked());

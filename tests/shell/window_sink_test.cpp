@@ -28,6 +28,7 @@ namespace {
 struct SeenBox {
   QString caption, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
+  Qt::TextFormat textFormat = Qt::AutoText;
   QStringList buttons;
   Qt::WindowModality modality = Qt::NonModal;
   QWidget* parent = nullptr;
@@ -53,6 +54,7 @@ class WindowSinkTest : public QObject {
       seen_.caption = box->windowTitle();
       seen_.text = box->text();
       seen_.icon = box->icon();
+      seen_.textFormat = box->textFormat();
       seen_.modality = box->windowModality();
       seen_.parent = box->parentWidget();
       for (QAbstractButton* b : box->buttons()) seen_.buttons << b->text().remove(QLatin1Char('&'));
@@ -133,6 +135,14 @@ class WindowSinkTest : public QObject {
              (QStringList{QStringLiteral("Cancel"), QStringLiteral("No"), QStringLiteral("Yes")}));
     QCOMPARE(seen_.parent, &asker_);
     QCOMPARE(seen_.modality, Qt::WindowModal);
+  }
+
+  void controlBytesAndMarkupAreShownAsTyped() {
+    armBox(QStringLiteral("OK"));
+    errorBox("Error", "Unable to load .WAV file %s", "/tmp/\x1B[2J<b>bell</b>\n.wav");
+    QCOMPARE(seen_.text,
+             QStringLiteral("Unable to load .WAV file /tmp/\\x1B[2J<b>bell</b>\\n.wav"));
+    QCOMPARE(seen_.textFormat, Qt::PlainText);
   }
 
   void longTextsAreShownWhole() {

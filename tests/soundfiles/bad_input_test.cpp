@@ -172,13 +172,15 @@ TEST_F(SoundFileBadInput, OscillatorFileWithoutReadPermission) {
   EXPECT_EQ(tableOf(osc), tableFor({1}));
 }
 
-// An .OSC name that is a FIFO with no writer: read without waiting, it holds nothing.
+// An .OSC name that is a FIFO with no writer: read without waiting, it has nothing to read
+// from, which the box says with the system's text.
 TEST_F(SoundFileBadInput, OscillatorFifoIsReadWithoutWaiting) {
   const std::string pipe = folder.file("pipe.osc");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const Outcome outcome = inChildWithin(10, [&] {
     const HarmonicOscillator osc = harmonic(pipe);
-    return sink.boxLines() == std::vector<std::string>{"Error|" + pipe + ": invalid .OSC file"} &&
+    return sink.boxLines() ==
+               std::vector<std::string>{"Error|" + pipe + ": " + systemErrorText(ENXIO)} &&
            tableOf(osc) == tableFor({1});
   });
   EXPECT_EQ(outcome, Outcome::Passed) << (outcome == Outcome::Hung ? "the read waited" : "");

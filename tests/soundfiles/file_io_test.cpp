@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +78,44 @@ class FileIoTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
 };
+
+// Every name the system accepts can be written, however long its folder's path: the temporary
+// file is named within the folder (opened once), so its longer name never makes a path past
+// PATH_MAX. Unnamed and named temporary files alike.
+TEST_F(FileIoTest, TheLongestPathsTheSystemAcceptsAreWritten) {
+  struct Case {
+    std::size_t pathLength;  // of the target, without its ending zero byte (PATH_MAX - 1 at most)
+    const char* name;
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const Case& c : {Case{4087, "a.wav"}, Case{PATH_MAX - 1, "a"}, Case{PATH_MAX - 1, "ab"}}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed, " : "named, ") + c.name + " at " +
+                   std::to_string(c.pathLength));
+      useUnnamedTemporaryFiles(unnamed);
+      // Folders of up to 200 characters under the test's folder, the last one as long as the
+      // target's length asks.
+      std::string folder = dir.path().string();
+      const std::size_t folderLength = c.pathLength - 1 - std::strlen(c.name);
+      while (folder.size() < folderLength) {
+        const std::size_t left = folderLength - folder.size() - 1;
+        const std::size_t part = left > 200 ? (left - 200 < 2 ? 150 : 200) : left;
+        folder += "/" + std::string(part, 'd');
+        ASSERT_TRUE(::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) << folder.size();
+      }
+      ASSERT_EQ(folder.size(), folderLength);
+      const std::string target = folder + "/" + c.name;
+      ASSERT_EQ(target.size(), c.pathLength);
+      for (const Bytes& bytes : {pattern(1000), pattern(70)}) {  // new, then replaced
+        int error = 0;
+        EXPECT_TRUE(replaceFile(target, bytes, error)) << systemErrorText(error);
+        EXPECT_EQ(contents(target), bytes);
+      }
+      EXPECT_EQ(entries(folder), std::vector<std::string>{c.name});
+      fs::remove(target);
+    }
+  }
+  useUnnamedTemporaryFiles(true);
+}
 
 TEST_F(FileIoTest, FifoReceivesTheBytesAndStaysAFifo) {
   const std::string fifo = dir.file("out.wav");
@@ -472,7 +512,7 @@ TEST_F(FileIoTest, WritesReachTheDiskBeforeTheRename) {
                                 log + "' '" + exe + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(contents(target), pattern(1000));
-    // The calls in order, by name: "fsync", "rename", ...
+    // The calls in order, by name: "fsync", "renameat", ...
     std::vector<std::string> calls;
     std::string line;
     for (std::ifstream in(log); std::getline(in, line);)
@@ -480,8 +520,8 @@ TEST_F(FileIoTest, WritesReachTheDiskBeforeTheRename) {
     calls.erase(std::remove_if(calls.begin(), calls.end(),
                                [](const std::string& c) { return c == "fdatasync"; }),
                 calls.end());
-    const std::vector<std::string> single = {"fsync", "rename", "fsync"};
-    const std::vector<std::string> batch = {"sync_file_range", "rename", "syncfs"};
+    const std::vector<std::string> single = {"fsync", "renameat", "fsync"};
+    const std::vector<std::string> batch = {"sync_file_range", "renameat", "syncfs"};
     EXPECT_EQ(calls, mode == "batch" ? batch : single);
   }
 }
@@ -506,7 +546,7 @@ TEST_F(FileIoTest, InjectedLinkAndRenameFailuresLeaveTheFolderClean) {
   const Case cases[] = {
       {"linkat:error=EEXIST:when=1", true},
       {"linkat:error=EPERM", true},
-      {"rename:error=EIO:when=1", false},
+      {"renameat:error=EIO:when=1", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inject);

@@ -43,6 +43,15 @@ TEST(NearPresetPath, FindsANameThatDiffersOnlyInCase) {
   folder.write("zap.wav", {3});  // Z is a letter too: the last one of A ... Z
   EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\ZAP.WAV", folderPath + "X.SYN"), folderPath + "zap.wav");
 
+  // Several variants of a missing name: the alphabetically first of them (byte order, so
+  // upper case first), whatever order the folder lists them in.
+  for (const char* variant : {"bell.WAV", "Bell.wav", "bELL.wav", "BELL.wav"})
+    folder.write(variant, {4});
+  EXPECT_EQ(nearPresetPath("C:\\SOUNDS\\BeLL.WaV", folderPath + "X.SYN"), folderPath + "BELL.WAV");
+  EXPECT_EQ(nearPresetPath("BeLL.wAv", folderPath + "X.SYN"), folderPath + "BELL.WAV");
+  std::filesystem::remove(folder.path() / "BELL.WAV");
+  EXPECT_EQ(nearPresetPath("BeLL.WaV", folderPath + "X.SYN"), folderPath + "BELL.wav");
+
   std::filesystem::create_directory(folder.path() / "gong.wav");  // folders are not files
   EXPECT_EQ(nearPresetPath("GONG.WAV", folderPath + "X.SYN"), folderPath + "GONG.WAV");
 

@@ -211,3 +211,31 @@ test("a locked value stays through rolls and Mutate", async () => {
   assert.equal(sha256(nativeWav(await presetOf(page), "locked.syn")), [...sounds].pop());
   await context.close();
 });
+
+test("a value beyond its slider's range is shown as stored and sounds as quenor-render makes it", async () => {
+  // The explosion example with the filter's pre-gain at 400 (the slider ends at 255): the filter
+  // record starts at byte 9 + 4 x 220 + 3 x 22 and pre-gain is its seventh word.
+  const preset = Buffer.from(fs.readFileSync(path.join(SOURCE, "presets", "explosion.syn")));
+  preset.writeInt16LE(400, 9 + 4 * 220 + 3 * 22 + 12);
+  const file = path.join(dir, "hot.syn");
+  fs.writeFileSync(file, preset);
+  const { page, context } = await openPage(browser, site.url);
+  const count = await openWithPicker(page, file);
+  await madeAfter(page, count);
+  const pre = page.getByRole("slider", { name: "Filter Pre" });
+  assert.equal(await pre.inputValue(), "255");  // the thumb at the nearer end
+  assert.equal(await pre.getAttribute("aria-valuetext"), "+0400");
+  assert.equal(await wavHash(page), sha256(nativeWav(preset, "hot-native.syn")));
+  assert.deepEqual(await presetOf(page), nativeSaved(preset));
+  await context.close();
+});
+
+// The preset as the page saves it: the file's sound values with the page's output words, which
+// are quenor-render's defaults on a fresh page (22050 Hz, stereo, 8 bits).
+function nativeSaved(preset) {
+  const saved = Buffer.from(preset);
+  saved.writeInt16LE(302, 971);
+  saved.writeInt16LE(1, 973);
+  saved.writeInt16LE(0, 975);
+  return saved;
+}

@@ -89,7 +89,10 @@ export async function openPage(browser, url, { width = 1280, height = 900 } = {}
   page.on("pageerror", (e) => problems.push(e.message));
   page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
   await page.goto(url);
-  await page.waitForFunction(() => window.quenor !== undefined, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.quenor !== undefined || document.body.dataset.failed,
+                             null, { timeout: 30000 });
+  const failed = await page.evaluate(() => document.body.dataset.failed);
+  if (failed) throw new Error(`the page did not start: ${failed} ${problems.join(" ")}`);
   return { page, context, problems };
 }
 

@@ -221,6 +221,20 @@ export class Patch {
     return this.check(this.m._quenor_patch_mutate(this.h, BigInt.asUintN(64, BigInt(seed))));
   }
 
+  // The wave view of one channel of the last render, as the window draws it: 416 columns of
+  // {low, high, mid} on the unsigned 16-bit scale.
+  wave(channel) {
+    const count = 416;
+    const p = this.m._malloc(3 * 2 * count);
+    try {
+      this.check(this.m._quenor_patch_wave(this.h, channel, p));
+      const values = this.m.HEAPU16.subarray(p >> 1, (p >> 1) + 3 * count);
+      return Array.from({ length: count }, (_, i) => ({ low: values[3 * i], high: values[3 * i + 1], mid: values[3 * i + 2] }));
+    } finally {
+      this.m._free(p);
+    }
+  }
+
   // {code, bytes}: the WAV image in the patch's output format.
   render() {
     return this.e.takeBytes((wav, size) => this.m._quenor_patch_render(this.h, wav, size), () => this.messageText());

@@ -3,7 +3,7 @@
 import { Engine, QuenorError, WARNING } from "./engine.js";
 import { Panel } from "./panel.js";
 import { Player, readWave } from "./audio.js";
-import { drawWave, factsOf, columnsOfWave } from "./wave.js";
+import { drawWave, factsOf } from "./wave.js";
 import { History } from "./history.js";
 import { acceptDrops, bytesOf, download, lastName, pick } from "./files.js";
 
@@ -93,7 +93,7 @@ class App {
     this.wav = result.bytes;
     this.lastMakeMs = performance.now() - started;
     const wave = readWave(this.wav);
-    this.columns = columnsOfWave(wave);
+    this.columns = [this.patch.wave(0), this.patch.wave(1)];
     drawWave($("wave"), this.columns);
     const facts = factsOf(wave);
     $("facts").textContent = facts.text;
@@ -489,18 +489,17 @@ function scriptingInterface(engine, app) {
 }
 
 async function boot() {
-  const started = performance.now();
-  let engine;
+  let engine, app;
   try {
     engine = await Engine.load();
+    app = new App(engine);
+    app.start();
   } catch (e) {
     $("status").textContent = `Quenor could not start in this browser: ${e.message}`;
+    document.body.dataset.failed = e.message;
     throw e;
   }
-  const app = new App(engine);
-  app.start();
   app.readyMs = performance.now();
-  app.loadMs = app.readyMs - started;
   window.quenor = scriptingInterface(engine, app);
   document.body.dataset.ready = "true";
 }

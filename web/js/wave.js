@@ -1,44 +1,14 @@
-// The wave view: both channels of the sound as 416 columns each (the lowest, highest and middle
-// value of the frames a column covers), drawn as the desktop's views draw them: a column in blue,
-// or red where it reaches full scale, and the trace through the middles in magenta (red after a
-// full-scale column). And the line under it: length, frames, rate and peak.
-import { channelsOf } from "./audio.js";
-
+// The wave view: both channels of the sound as the library's 416 columns each (the lowest,
+// highest and middle value of the frames a column covers, quenor_patch_wave), drawn as the
+// desktop's views draw them: a column in blue, or red where it reaches full scale, and the trace
+// through the middles in magenta (red after a full-scale column). And the line under it: length,
+// frames, rate and peak of the finished WAV.
 export const COLUMNS = 416;
 const ROWS = 32;  // of one channel's view, before scaling to the canvas
 
-// Columns of one channel on the unsigned 16-bit scale (32768 is silence). Column 0 holds the
-// trace's start; columns 1 ... 415 cover frames 0 up to 415 x (frames / 416); a column that covers
-// no frame repeats the one before, so a short sound draws as steps.
-export function scanColumns(samples) {
-  const frames = samples.length;
-  const value = (f) => Math.max(0, Math.min(65535, Math.round(samples[f] * 32768) + 32768));
-  const columns = [];
-  const first = frames ? value(0) : 32768;
-  columns.push({ low: first, high: first, mid: first });
-  const step = frames / COLUMNS;
-  let pos = 0;
-  for (let x = 1; x < COLUMNS; ++x) {
-    let low = 65535, high = 0;
-    const start = Math.trunc(pos);
-    pos += step;
-    for (let f = start; f < pos && f < frames; ++f) {
-      const s = value(f);
-      if (s < low) low = s;
-      if (s > high) high = s;
-    }
-    if (low > high) {
-      columns.push(columns[x - 1]);
-      continue;
-    }
-    columns.push({ low, high, mid: low + ((high - low) >> 1) });
-  }
-  return columns;
-}
-
 const rowOf = (s) => ROWS - Math.trunc((s + 2047) / 2048);
 
-// Draws the channels' columns (one or two lists) into the canvas, a view per channel.
+// Draws the two channels' columns into the canvas, the upper view and the lower one.
 export function drawWave(canvas, channelColumns) {
   // Drawn at the canvas's size on the screen, in device pixels, so it stays sharp at any width.
   const ratio = window.devicePixelRatio || 1;
@@ -93,9 +63,4 @@ export function factsOf(wave) {
   const ms = Math.floor((frames * 1000 + Math.floor(wave.rate / 2)) / wave.rate);
   const dbfs = peak > 0 ? (20 * Math.log10(peak)).toFixed(1) : "-inf";
   return { frames, rate: wave.rate, ms, peak, text: `${ms} ms, ${frames} frames at ${wave.rate} Hz   Peak ${dbfs} dBFS` };
-}
-
-// The columns of each channel of a WAV image.
-export function columnsOfWave(wave) {
-  return channelsOf(wave).map(scanColumns);
 }
