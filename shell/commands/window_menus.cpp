@@ -104,8 +104,8 @@ void WindowCommands::buildMenus(HelpCommands* help) {
   connect(addAction(edit, QStringLiteral("lockValue"), QStringLiteral("&Lock Value"),
                     {QKeySequence(Qt::CTRL | Qt::Key_K)}),
           &QAction::triggered, this, [this, focusedId]() { toggleLock(focusedId()); });
-  connect(addAction(edit, QStringLiteral("typeValue"), QStringLiteral("&Type Value"),
-                    {QKeySequence(Qt::Key_F2)}),
+  // F2 itself is the focused slider's (the sound list renames with it): the menu shows it only.
+  connect(addAction(edit, QStringLiteral("typeValue"), QStringLiteral("&Type Value\tF2"), {}),
           &QAction::triggered, this, [this, focusedId]() {
             const int id = focusedId();
             if (id >= 0) editValue(id + VALUE_TEXT_OFFSET);
