@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenor {
@@ -35,9 +36,10 @@ TEST(SoundList, NewestFirstNeverTheSameSoundTwiceInARowAndNamesOfTheirOwn) {
   EXPECT_FALSE(list.add(entryOf(1, "again")));  // the same sound as the newest
   EXPECT_TRUE(list.add(entryOf(2)));
   EXPECT_TRUE(list.add(entryOf(1)));  // the same as an older one: not in a row
-  EXPECT_TRUE(list.add(entryOf(3, "a\tb\nc")));
+  EXPECT_TRUE(list.add(entryOf(3, "a\tb\nc\rd")));
   EXPECT_TRUE(list.add(entryOf(4, "  ")));
-  EXPECT_EQ(names(list), (std::vector<std::string>{"sound", "a b c", "coin 3", "coin 2", "coin"}));
+  EXPECT_EQ(names(list),
+            (std::vector<std::string>{"sound", "a b c d", "coin 3", "coin 2", "coin"}));
   EXPECT_FALSE(list.rename(0, " "));
   EXPECT_TRUE(list.rename(0, "coin"));  // taken by another: numbered
   EXPECT_EQ(list.entries()[0].name, "coin 4");
@@ -92,6 +94,29 @@ TEST(SoundList, TheFileKeepsEveryFieldAndSkipsDamagedLines) {
   EXPECT_TRUE(SoundList::load((dir.path() / "none").string()).empty());
 }
 
+// A list file edited by hand or on another system: line ends of CR LF, a cap beyond the most,
+// the same sound twice in a row, a blank name, a line of eight fields and a text that is no whole
+// preset.
+TEST(SoundList, AFileWrittenElsewhereIsReadAsTheListKeepsIt) {
+  const std::string coin = presetText(entryOf(1).preset), laser = presetText(entryOf(2).preset),
+                    jump = presetText(entryOf(3).preset);
+  const std::string text =
+      "quenor-sounds 1\r\ncap 5000\r\n0\tcoin\t251\t7\t" + coin +
+      "\t-\tnewer\r\n0\tcoin\t251\t7\t" + coin + "\t-\tolder\r\n0\tlaser\t252\t-\t" + laser +
+      "\t-\t   \r\n0\tjump\t253\t-\t" + jump + "\t-\tjump\textra\r\n0\thit\t254\t-\t" +
+      presetText(std::vector<uint8_t>{'S', 'Y', 'N'}) + "\t-\tcut\r\n";
+  const SoundList list = SoundList::fromText(text);
+  EXPECT_EQ(list.cap(), SOUND_LIST_MAX_CAP);
+  EXPECT_EQ(names(list), (std::vector<std::string>{"older", "sound"}));
+
+  // A path that holds a line end is not written as one.
+  SoundList written;
+  SoundEntry e = entryOf(1);
+  e.presetPath = "/sounds/a\r.syn";
+  written.add(e);
+  EXPECT_NE(written.text().find("\t-\tcoin\n"), std::string::npos) << written.text();
+}
+
 TEST(SoundList, APastedLinkGivesItsFragment) {
   const struct {
     const char* pasted;
@@ -104,12 +129,13 @@ TEST(SoundList, APastedLinkGivesItsFragment) {
 }
 
 TEST(SoundList, ExportNamesAreFileNamesOfTheirOwn) {
-  const SoundEntry a = entryOf(1, "laser"), b = entryOf(2, "laser"), c = entryOf(3, "a/b:c?"),
+  const SoundEntry a = entryOf(1, "laser"), b = entryOf(2, "laser"), c = entryOf(3, "a/b:c?\x7f"),
                    d = entryOf(4, " ");
   SoundEntry unnamed = d;
   unnamed.name = "";
-  EXPECT_EQ(exportFileNames({&a, &b, &c, &unnamed}, ".ogg"),
-            (std::vector<std::string>{"laser.ogg", "laser 2.ogg", "a_b_c_.ogg", "sound.ogg"}));
+  EXPECT_EQ(exportFileNames({&a, &b, &c, &d, &unnamed}, ".ogg"),
+            (std::vector<std::string>{"laser.ogg", "laser 2.ogg", "a_b_c__.ogg", "sound.ogg",
+                                      "sound 2.ogg"}));
 }
 
 }  // namespace
