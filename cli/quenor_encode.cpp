@@ -6,8 +6,16 @@
 //   quenor-encode --measure        a sound file on standard input; standard output gets one line
 //                                  "LUFS DBTP": integrated loudness and true peak ("-inf" for
 //                                  silence)
+//   quenor-encode --serve          requests on standard input until it ends, each answered on
+//                                  standard output before the next is read (a batch or a window
+//                                  keeps one encoder for all its files):
+//                                    "encode FORMAT QUALITY N" or "measure N", a line end, then
+//                                    the N bytes of the image or file;
+//                                    "ok N" or "fail N", a line end, then the N bytes of the
+//                                    file or the measure line, or of the reason
 // A failure writes nothing to standard output and one "Can't encode: reason" line to standard
-// error. Exit status: 0 done, 1 failed, 2 usage error.
+// error (with --serve, a request that cannot be read ends the program so). Exit status: 0 done,
+// 1 failed, 2 usage error.
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/sound_codec.h"
@@ -62,37 +72,88 @@ std::string decibels(double v) {
   return text;
 }
 
-int run(int argc, char** argv) {
-  const bool measure = argc == 2 && std::strcmp(argv[1], "--measure") == 0;
-  std::optional<SoundFormat> format;
-  int quality = 0;
-  if (!measure) {
-    if (argc == 3) format = soundFormatNamed(argv[1]);
-    const std::string q = argc == 3 ? argv[2] : "";
-    const bool digits =
-        !q.empty() && q.size() <= 2 && q.find_first_not_of("0123456789") == std::string::npos;
-    if (!format || !formatInfo(*format).compressed || !digits ||
-        std::stoi(q) > formatInfo(*format).maxQuality) {
+// The format and quality of a request or of the command line; none when they are no such pair.
+std::optional<std::pair<SoundFormat, int>> formatAndQuality(const char* name,
+                                                            const std::string& q) {
+  const std::optional<SoundFormat> format = soundFormatNamed(name);
+  const bool digits =
+      !q.empty() && q.size() <= 2 && q.find_first_not_of("0123456789") == std::string::npos;
+  if (!format || !formatInfo(*format).compressed || !digits ||
+      std::stoi(q) > formatInfo(*format).maxQuality)
+    return std::nullopt;
+  return std::make_pair(*format, std::stoi(q));
+}
+
+// One request's work: the file, or the measure line; none with error set.
+std::optional<std::string> answer(std::span<const uint8_t> input, bool measure, SoundFormat format,
+                                  int quality, std::string& error) {
+  if (measure) {
+    const auto loudness = codec::measureLoudness(input, error);
+    if (!loudness) return std::nullopt;
+    return decibels(loudness->integratedLufs) + " " + decibels(loudness->truePeakDbtp) + "\n";
+  }
+  const auto encoded = codec::encodeSound(input, format, quality, error);
+  if (!encoded) return std::nullopt;
+  return std::string(encoded->begin(), encoded->end());
+}
+
+// --serve: reads each request whole, answers it, and ends at the end of its input (status 0),
+// or at a request it cannot read (status 2) or an answer it cannot write (status 1).
+int serve() {
+  std::FILE* in = stdin;
+  std::FILE* out = stdout;
+  for (;;) {
+    char line[128];
+    if (!std::fgets(line, sizeof line, in)) return std::feof(in) ? 0 : fail(std::strerror(errno));
+    char verb[16] = {}, name[16] = {}, q[8] = {};
+    unsigned long long size = 0;
+    bool measure = false;
+    std::optional<std::pair<SoundFormat, int>> fq;
+    if (std::sscanf(line, "measure %llu", &size) == 1) {
+      measure = true;
+    } else if (std::sscanf(line, "%15s %15s %7s %llu", verb, name, q, &size) == 4 &&
+               std::strcmp(verb, "encode") == 0) {
+      fq = formatAndQuality(name, q);
+    }
+    if ((!measure && !fq) || size > MAX_INPUT_BYTES) {
       std::fputs(USAGE, stderr);
       return 2;
     }
-    quality = std::stoi(q);
+    std::vector<uint8_t> input(static_cast<std::size_t>(size));
+    if (std::fread(input.data(), 1, input.size(), in) != input.size())
+      return fail("the request ended early");
+    std::string error;
+    const auto made =
+        answer(input, measure, fq ? fq->first : SoundFormat::Wav, fq ? fq->second : 0, error);
+    const std::string& body = made ? *made : error;
+    const std::string head =
+        std::string(made ? "ok " : "fail ") + std::to_string(body.size()) + "\n";
+    if (std::fwrite(head.data(), 1, head.size(), out) != head.size() ||
+        std::fwrite(body.data(), 1, body.size(), out) != body.size() || std::fflush(out) != 0)
+      return fail(std::strerror(errno));
+  }
+}
+
+int run(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) return serve();
+  const bool measure = argc == 2 && std::strcmp(argv[1], "--measure") == 0;
+  std::optional<std::pair<SoundFormat, int>> fq;
+  if (!measure) {
+    if (argc == 3) fq = formatAndQuality(argv[1], argv[2]);
+    if (!fq) {
+      std::fputs(USAGE, stderr);
+      return 2;
+    }
   }
 
   std::vector<uint8_t> input;
   std::string error;
   if (!readAll(STDIN_FILENO, input, error)) return fail(error);
 
-  std::string output;
-  if (measure) {
-    const auto loudness = codec::measureLoudness(input, error);
-    if (!loudness) return fail(error);
-    output = decibels(loudness->integratedLufs) + " " + decibels(loudness->truePeakDbtp) + "\n";
-  } else {
-    const auto encoded = codec::encodeSound(input, *format, quality, error);
-    if (!encoded) return fail(error);
-    output.assign(encoded->begin(), encoded->end());
-  }
+  const auto made =
+      answer(input, measure, fq ? fq->first : SoundFormat::Wav, fq ? fq->second : 0, error);
+  if (!made) return fail(error);
+  const std::string& output = *made;
   int errorNumber = 0;
   if (!writeAllBytes(STDOUT_FILENO,
                      {reinterpret_cast<const uint8_t*>(output.data()), output.size()}, errorNumber))

@@ -87,17 +87,22 @@ std::vector<std::string> soundFilesOf(const Patch& patch) {
   return files;
 }
 
+// One encoder for every sound of the process (a batch's files, or one file's encode and
+// measures): started at its first request, ended when the process ends. A worker process of a
+// batch starts its own.
+EncoderProcess& processEncoder() {
+  static EncoderProcess encoder;
+  return encoder;
+}
+
 LoudnessRequest::LoudnessRequest(const RenderOptions& o, SoundFormat format) {
   if (!o.loudness) return;
-  encoder_.emplace();
   level_.targetLufs = *o.loudness;
-  level_.meter = &*encoder_;
+  level_.meter = &processEncoder();
   if (isLossy(format)) {
     const int quality = qualityFor(o, format);
-    EncoderProcess* const encoder = &*encoder_;
-    level_.encodeLossy = [encoder, format, quality](std::span<const uint8_t> image,
-                                                    std::string& error) {
-      return encoder->encode(image, format, quality, error);
+    level_.encodeLossy = [format, quality](std::span<const uint8_t> image, std::string& error) {
+      return processEncoder().encode(image, format, quality, error);
     };
   }
 }
@@ -129,9 +134,8 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
   const std::span<const uint8_t> image(r.imageBase, r.imageSize());
   std::span<const uint8_t> bytes =
       raw ? std::span<const uint8_t>(r.sampleData, r.dataBytes()) : image;
-  std::optional<EncoderProcess> encoder;
+  EncoderProcess& encoder = processEncoder();
   std::optional<std::vector<uint8_t>> encoded;
-  if (formatInfo(format).compressed || o.verbose) encoder.emplace();
   if (formatInfo(format).compressed) {
     std::string reason;
     {
@@ -139,7 +143,7 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
       const std::vector<uint8_t> titled = title.empty()
                                               ? std::vector<uint8_t>(image.begin(), image.end())
                                               : withTitle(image, title);
-      encoded = encoder->encode(titled, format, qualityFor(o, format), reason);
+      encoded = encoder.encode(titled, format, qualityFor(o, format), reason);
     }
     if (!encoded) {
       errorBox("Can't save", "%s: %s", reason.c_str(),
@@ -169,7 +173,7 @@ bool writeSound(const Renderer& r, const std::string& out, SoundFormat format,
   if (written && o.verbose) {
     // Raw PCM has no header to tell its format: its image holds the same samples.
     std::string reason;
-    const auto m = encoder->measure(raw ? image : bytes, reason);
+    const auto m = encoder.measure(raw ? image : bytes, reason);
     if (m)
       sink.line("Loudness", (out == STANDARD_OUTPUT ? std::string("standard output") : out) + ": " +
                                 decibels(m->integratedLufs) + " LUFS, true peak " +

@@ -49,9 +49,12 @@ int printPresetText(const std::string& preset, TerminalSink& sink);
 int renderPreset(const RenderOptions& o, const SoundJob& job, SampleBuffer& buffer,
                  TerminalSink& sink, const std::string& prefix, BatchSync* batch);
 
-// --loudness for one sound: the target and its meter (quenor-encode) for Make, and the report
-// of what came of it. For a lossy format the encoded file itself is held under the ceiling (at
-// the run's quality).
+// The process's quenor-encode, kept for all its sounds.
+EncoderProcess& processEncoder();
+
+// --loudness for one sound: the target and its meter (the process's quenor-encode) for Make,
+// and the report of what came of it. For a lossy format the encoded file itself is held under
+// the ceiling (at the run's quality).
 class LoudnessRequest {
  public:
   LoudnessRequest(const RenderOptions& o, SoundFormat format);
@@ -63,7 +66,6 @@ class LoudnessRequest {
   bool reported(TerminalSink& sink) const;
 
  private:
-  std::optional<EncoderProcess> encoder_;
   Levelling level_;
 };
 

@@ -40,13 +40,48 @@ const BoostCurve& boostCurve() {
 
 // trunc((s - 32768) gain + 32768) held to 0 ... 65535, as clampToU16 (never NaN here: gain is
 // finite). Written as a clamp then a truncation so that the loop vectorises.
-void scaleAroundSilence(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
+inline void scaleLoop(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
   for (uint32_t i = begin; i < end; ++i) {
     double scaled = (static_cast<double>(s[i]) - 32768.0) * gain + 32768.0;
     scaled = scaled < 0.0 ? 0.0 : scaled;
     scaled = scaled > 65535.0 ? 65535.0 : scaled;
     s[i] = static_cast<uint16_t>(static_cast<int32_t>(scaled));
   }
+}
+
+inline void rangeLoop(const uint16_t* s, uint32_t n, uint16_t& lo, uint16_t& hi) {
+  uint16_t l = 65535, h = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    l = s[i] < l ? s[i] : l;
+    h = s[i] > h ? s[i] : h;
+  }
+  lo = l, hi = h;
+}
+
+// The loops again for processors with AVX2, four doubles (sixteen samples) to a vector instead
+// of two (eight): each operation is the same IEEE operation on each value, so the samples are the
+// same bit for bit (no fused multiply-add: AVX2 alone has none, and contraction is off).
+[[gnu::target("avx2")]] void scaleLoopAvx2(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
+  scaleLoop(s, begin, end, gain);
+}
+[[gnu::target("avx2")]] void rangeLoopAvx2(const uint16_t* s, uint32_t n, uint16_t& lo,
+                                           uint16_t& hi) {
+  rangeLoop(s, n, lo, hi);
+}
+
+bool hasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+void scaleAroundSilence(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
+  if (hasAvx2())
+    scaleLoopAvx2(s, begin, end, gain);
+  else
+    scaleLoop(s, begin, end, gain);
 }
 
 }  // namespace
@@ -68,10 +103,10 @@ void optimizeAmplitude(Renderer& r) {
 
   uint16_t lo = 65535;
   uint16_t hi = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (s[i] < lo) lo = s[i];
-    if (s[i] > hi) hi = s[i];
-  }
+  if (hasAvx2())
+    rangeLoopAvx2(s, n, lo, hi);
+  else
+    rangeLoop(s, n, lo, hi);
   // Distances from silence, modulo 65536: a sound lying wholly on one side of 32768 measures
   // at least 32769 on the other side and so never qualifies. Below silence the distance is taken
   // from 32767, so the lowest value ends up about 32512 + gain below 32768.

@@ -28,4 +28,7 @@ set(QUENOR_WEB_SKIPPED_soundfiles
     FileIoTest.WritesReachTheDiskBeforeTheRename
     WaveSamples.AReadErrorGivesTheSystemsReason
     # a sparse file of 4 GiB
-    WaveSamples.ASourcePastTheLimitIsRefusedBeforeAnythingIsRead)
+    WaveSamples.ASourcePastTheLimitIsRefusedBeforeAnythingIsRead
+    # a target path near PATH_MAX written through its folder: emscripten's *at calls join the
+    # folder descriptor's path and the name into one path, which passes PATH_MAX (ENAMETOOLONG)
+    FileIoTest.TheLongestPathsTheSystemAcceptsAreWritten)

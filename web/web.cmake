@@ -34,7 +34,7 @@ add_library(quenor_node_process OBJECT ${CMAKE_SOURCE_DIR}/web/node_process.cpp)
 target_link_libraries(quenor_test_support PUBLIC quenor_core GTest::gtest)
 
 # Cases that need what a browser's C library only pretends to have: child processes, signals,
-# strace, file modes and links, file-system syncs. Each is run by the desktop stages.
+# strace, file modes and links, file-system syncs, threads. Each is run by the desktop stages.
 include(${CMAKE_SOURCE_DIR}/web/skipped_tests.cmake)
 
 foreach(layer notify engine patch output soundfiles)

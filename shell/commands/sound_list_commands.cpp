@@ -104,7 +104,10 @@ void WindowCommands::bringBack(int index) {
 }
 
 void WindowCommands::copySound() {
-  const std::string text = presetText(encodePreset(panel_->patch()));
+  // Its sound files by the paths they are found at, as the list keeps them.
+  Patch copied = panel_->patch();
+  forgetPresetFile(copied);
+  const std::string text = presetText(encodePreset(copied));
   QApplication::clipboard()->setText(QString::fromStdString(text));
   setStatus("Sound copied as text");
 }

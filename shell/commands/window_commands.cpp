@@ -44,7 +44,8 @@ void WindowCommands::watchSoundDock() {
   connect(dock_, &SoundDock::broughtBack, this, &WindowCommands::bringBack);
   connect(dock_, &SoundDock::playRequested, this, &WindowCommands::playEntry);
   connect(dock_, &SoundDock::favouriteToggled, this, &WindowCommands::toggleFavourite);
-  connect(dock_, &SoundDock::renamed, this, &WindowCommands::renameEntry);
+  // After the edit has ended: the rows are filled again, the edited one included.
+  connect(dock_, &SoundDock::renamed, this, &WindowCommands::renameEntry, Qt::QueuedConnection);
   connect(dock_, &SoundDock::removeRequested, this, &WindowCommands::removeEntry);
   connect(dock_, &SoundDock::capChanged, this, &WindowCommands::setSoundCap);
   connect(dock_, &SoundDock::exportRequested, this,

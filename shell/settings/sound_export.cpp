@@ -39,7 +39,8 @@ void rememberChoice(const ExportChoice& choice, int before) {
 bool exportSoundFromWindow(Synth& synth) {
   ExportChoice choice = rememberedChoice();
   const int before = choice.filter;
-  EncoderProcess encoder;
+  // One encoder for the window's life: each export pays for its start once.
+  static EncoderProcess encoder;
   const bool written = exportSound(synth, choice, encoder);
   rememberChoice(choice, before);
   return written;

@@ -1,6 +1,7 @@
 #include "shell/window/main_window.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFontMetrics>
@@ -406,6 +407,27 @@ void MainWindow::installCommands(const std::function<QAction*(const QString&)>& 
     fitFirstSize();
     placeChildren();
     if (on) sounds_->tree()->setFocus(Qt::ShortcutFocusReason);
+  });
+  // F6 moves the keyboard between the panel and the list, as between the panes of any window:
+  // Tab goes round the panel's controls in their reading order and stays there.
+  QAction* pane = viewMenu_->addAction(QStringLiteral("Sounds or &Panel"));
+  pane->setObjectName(QStringLiteral("view.otherPane"));
+  pane->setShortcut(QKeySequence(Qt::Key_F6));
+  connect(pane, &QAction::triggered, this, [this, sounds]() {
+    if (sounds_->isAncestorOf(QApplication::focusWidget())) {
+      // The panel's first stop in its reading order.
+      for (QWidget* w = panel_ ? panel_->nextInFocusChain() : nullptr; w && w != panel_;
+           w = w->nextInFocusChain()) {
+        if (panel_->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+          w->setFocus(Qt::ShortcutFocusReason);
+          break;
+        }
+      }
+      return;
+    }
+    if (!sounds->isChecked()) sounds->setChecked(true);
+    sounds_->tree()->setFocus(Qt::ShortcutFocusReason);
   });
   viewMenu_->addSeparator();
   zoomGroup_ = new QActionGroup(this);

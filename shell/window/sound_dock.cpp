@@ -1,6 +1,7 @@
 #include "shell/window/sound_dock.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,7 +41,8 @@ SoundTree::SoundTree(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::EditKeyPressed);
+  // Only the name is edited, by F2 or Rename (SoundDock opens its editor).
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
   header()->setStretchLastSection(false);
@@ -206,6 +208,8 @@ void SoundDock::clicked(QTreeWidgetItem* item, int column) {
 
 bool SoundDock::eventFilter(QObject* watched, QEvent* event) {
   if (watched != tree_ || event->type() != QEvent::KeyPress) return false;
+  // Keys the name's editor passes on (its Return) reach the tree too: they are the editor's.
+  if (QApplication::focusWidget() != tree_) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const int index = currentIndex();
   if (index < 0) return false;
@@ -219,6 +223,9 @@ bool SoundDock::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case Qt::Key_Delete:
       emit removeRequested(index);
+      return true;
+    case Qt::Key_F2:
+      tree_->editItem(tree_->currentItem(), NAME_COLUMN);
       return true;
     case Qt::Key_D:
       if (!(key->modifiers() & Qt::ControlModifier)) return false;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,105 @@ TEST(EncoderProcess, AnAnswerThatIsNoFileOrMeasureFails) {
   EncoderProcess echo("/bin/echo");
   EXPECT_FALSE(echo.measure(toneImage(0.1), error));
   EXPECT_EQ(error, "/bin/echo gave no measure");
+}
+
+// A program under the encoder's name that answers with something other than the format's file
+// (text, or another format's file) fails the export instead of being written as the sound.
+TEST(EncoderProcess, AnAnswerThatIsNotTheFormatsFileFails) {
+  testing::TempDir dir;
+  const std::string script =
+      "#!/bin/sh\n"
+      "while read -r verb format quality size; do\n"
+      "  head -c \"$size\" >/dev/null\n"
+      "  printf 'ok 15\\nNOT-AN-OGG-FILE'\n"
+      "done\n";
+  dir.write("quenor-encode", std::vector<uint8_t>(script.begin(), script.end()));
+  const std::string program = (dir.path() / "quenor-encode").string();
+  chmod(program.c_str(), 0700);
+  EncoderProcess impostor(program);
+  std::string error;
+  for (SoundFormat format :
+       {SoundFormat::Vorbis, SoundFormat::Opus, SoundFormat::Flac, SoundFormat::Mp3}) {
+    EXPECT_FALSE(impostor.encode(toneImage(0.1), format, 5, error));
+    EXPECT_EQ(error, program + " wrote no " + std::string(formatInfo(format).name) + " file");
+  }
+  // The real encoder's files all begin as their format's do, and none as another's.
+  EncoderProcess encoder(ENCODER);
+  const auto flac = encoder.encode(toneImage(0.1), SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac) << error;
+  EXPECT_TRUE(beginsAsFormat(*flac, SoundFormat::Flac));
+  EXPECT_FALSE(beginsAsFormat(*flac, SoundFormat::Vorbis));
+  EXPECT_FALSE(beginsAsFormat(*flac, SoundFormat::Mp3));
+  const auto mp3 = encoder.encode(toneImage(0.1), SoundFormat::Mp3, 5, error);
+  ASSERT_TRUE(mp3) << error;
+  EXPECT_TRUE(beginsAsFormat(*mp3, SoundFormat::Mp3));
+  EXPECT_FALSE(beginsAsFormat({}, SoundFormat::Mp3));
+}
+
+TEST(EncoderProcess, OneEncoderAnswersEveryRequestOfItsLife) {
+  // A batch's files and a levelled export's measures: one program start for all of them, each
+  // answer what the codec library makes of its own input.
+  EncoderProcess encoder(ENCODER);
+  std::string error;
+  EXPECT_EQ(encoder.encoderPid(), -1);  // started by the first request
+  const auto shortTone = toneImage(0.3), longTone = toneImage(3.0);
+  ASSERT_TRUE(encoder.encode(shortTone, SoundFormat::Flac, 5, error)) << error;
+  const int pid = encoder.encoderPid();
+  ASSERT_GT(pid, 0);
+  for (const auto* image : {&longTone, &shortTone, &longTone}) {
+    const auto flac = encoder.encode(*image, SoundFormat::Flac, 8, error);
+    ASSERT_TRUE(flac) << error;
+    EXPECT_EQ(*codec::decodeShorts(*flac, error), *codec::decodeShorts(*image, error));
+    const auto measured = encoder.measure(*image, error);
+    ASSERT_TRUE(measured) << error;
+    EXPECT_NEAR(measured->integratedLufs, codec::measureLoudness(*image, error)->integratedLufs,
+                1e-4);
+  }
+  // A request the codec refuses is answered with its reason; the encoder goes on.
+  const std::vector<uint8_t> notSound(1000, 'x');
+  EXPECT_FALSE(encoder.encode(notSound, SoundFormat::Vorbis, 5, error));
+  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(encoder.encode(shortTone, SoundFormat::Mp3, 6, error)) << error;
+  EXPECT_EQ(encoder.encoderPid(), pid);
+
+  // Stopped from outside while it waited: the next request starts a new encoder and is answered.
+  kill(pid, SIGKILL);
+  siginfo_t ended{};  // waits for its end, leaving it for the client to collect
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(encoder.encode(shortTone, SoundFormat::Opus, 3, error)) << error;
+  EXPECT_NE(encoder.encoderPid(), pid);
+  EXPECT_GT(encoder.encoderPid(), 0);
+}
+
+// An encoder that dies on a request fails that request with its reason, and the next request
+// gets a new encoder: this one answers its first request and breaks off on its second.
+TEST(EncoderProcess, AnEncoderThatDiesFailsItsRequestAndTheNextStartsAnother) {
+  testing::TempDir dir;
+  const std::string script =
+      "#!/bin/sh\n"
+      "read -r verb format quality size\n"
+      "head -c \"$size\" >/dev/null\n"
+      "printf 'ok 4\\nOggS'\n"
+      "read -r verb format quality size\n"
+      "printf 'ok 9\\nOgg'\n"
+      "echo \"Can't encode: worn out\" >&2\n"
+      "exit 1\n";
+  dir.write("quenor-encode", std::vector<uint8_t>(script.begin(), script.end()));
+  const std::string program = (dir.path() / "quenor-encode").string();
+  chmod(program.c_str(), 0700);
+  EncoderProcess encoder(program);
+  std::string error;
+  const auto image = toneImage(0.5);  // larger than a pipe holds
+  const auto first = encoder.encode(image, SoundFormat::Vorbis, 5, error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(std::string(first->begin(), first->end()), "OggS");
+  const int pid = encoder.encoderPid();
+  EXPECT_FALSE(encoder.encode(image, SoundFormat::Vorbis, 5, error));
+  EXPECT_EQ(error, "worn out");
+  EXPECT_EQ(encoder.encoderPid(), -1);
+  ASSERT_TRUE(encoder.encode(image, SoundFormat::Vorbis, 5, error)) << error;
+  EXPECT_NE(encoder.encoderPid(), pid);
 }
 
 // The same sound and options give the same bytes in every format, in one process or in two

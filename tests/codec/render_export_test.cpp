@@ -270,7 +270,7 @@ TEST_F(RenderExport, AFailedEncodeLeavesTheOldFile) {
   fs::copy_file(std::string(QUENOR_BINARY_DIR) + "/quenor-render", dir / "broken/quenor-render");
   dir.write("broken/quenor-encode", [] {
     const std::string script =
-        "#!/bin/sh\ncat >/dev/null\nprintf OggS-half\n"
+        "#!/bin/sh\nread -r request\nprintf OggS-half\n"
         "echo \"Can't encode: the disk is on fire\" >&2\nexit 1\n";
     return std::vector<uint8_t>(script.begin(), script.end());
   }());

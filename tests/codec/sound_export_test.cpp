@@ -14,6 +14,7 @@
 #include "codec/sound_codec.h"
 #include "patch/preset_file.h"
 #include "soundfiles/file_io.h"
+#include "tests/codec/snr.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -201,6 +202,25 @@ TEST_F(ExportSound, ALevelled8BitExportOffers16Bit) {
     EXPECT_EQ(synth.patch.sixteenBit, 0);
     EXPECT_EQ(image(), eightBit);
   }
+}
+
+// What the 8-bit question says: a sound levelled to -16 LUFS keeps some 35 dB above the noise of
+// 8-bit rounding (the same export at 16 bits as the reference, sample by sample).
+TEST_F(ExportSound, EightBitOutputAtMinus16LufsKeepsAbout35Db) {
+  choice.loudnessLufs = -16.0;
+  synth.patch.sixteenBit = 1;
+  ASSERT_TRUE(exportAs("sixteen.wav", 0));
+  synth.patch.sixteenBit = 0;
+  sink.boxAnswers.push_back(box::ID_NO);
+  ASSERT_TRUE(exportAs("eight.wav", 0));
+  std::string error;
+  const auto reference = codec::decodeSound(bytesOf(dir / "sixteen.wav"), error);
+  const auto eight = codec::decodeSound(bytesOf(dir / "eight.wav"), error);
+  ASSERT_TRUE(reference && eight) << error;
+  const double snr = testing::snrDb(*reference, *eight);
+  RecordProperty("snr_db", std::to_string(snr));
+  EXPECT_GT(snr, 25.0);
+  EXPECT_LT(snr, 45.0);
 }
 
 // Export All: every entry made on a Synth of its own and written under its own name, all at one

@@ -13,6 +13,9 @@
 // steadily. In the sanitizer configuration LeakSanitizer checks at exit that nothing was lost.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -60,10 +63,17 @@ void emptyQuarantine() {
 
 // Resident size of this process in bytes, from /proc/self/statm (pages).
 long residentBytes() {
+#ifdef __EMSCRIPTEN__
+  // Under node /proc/self/statm is node's own, its garbage-collected heap included, and its pages
+  // would be counted at the module's 64 KiB into a 32-bit long: the module's memory is the heap
+  // its allocator holds in use.
+  return static_cast<long>(::mallinfo().uordblks);
+#else
   std::ifstream statm("/proc/self/statm");
   long size = 0, resident = 0;
   statm >> size >> resident;
   return resident * ::sysconf(_SC_PAGESIZE);
+#endif
 }
 
 // Counts the boxes and answers them as a user would (OK, or No to a question), keeping nothing.

@@ -36,10 +36,12 @@ TEST(SoundList, NewestFirstNeverTheSameSoundTwiceInARowAndNamesOfTheirOwn) {
   EXPECT_FALSE(list.add(entryOf(1, "again")));  // the same sound as the newest
   EXPECT_TRUE(list.add(entryOf(2)));
   EXPECT_TRUE(list.add(entryOf(1)));  // the same as an older one: not in a row
-  EXPECT_TRUE(list.add(entryOf(3, "a\tb\nc\rd")));
+  EXPECT_TRUE(list.add(entryOf(3, "a\tb\nc")));
   EXPECT_TRUE(list.add(entryOf(4, "  ")));
-  EXPECT_EQ(names(list),
-            (std::vector<std::string>{"sound", "a b c d", "coin 3", "coin 2", "coin"}));
+  EXPECT_EQ(names(list), (std::vector<std::string>{"sound", "a b c", "coin 3", "coin 2", "coin"}));
+  EXPECT_TRUE(list.add(entryOf(5, "cr\rlf")));  // a carriage return is a blank too
+  EXPECT_EQ(list.entries()[0].name, "cr lf");
+  list.remove(0);
   EXPECT_FALSE(list.rename(0, " "));
   EXPECT_TRUE(list.rename(0, "coin"));  // taken by another: numbered
   EXPECT_EQ(list.entries()[0].name, "coin 4");
@@ -91,20 +93,28 @@ TEST(SoundList, TheFileKeepsEveryFieldAndSkipsDamagedLines) {
   ASSERT_EQ(damaged.size(), 1u);
   EXPECT_EQ(damaged.entries()[0], rolled);
   EXPECT_TRUE(SoundList::fromText("not a list\n0\tcoin\t1\t-\tx\t-\tn\n").empty());
+  // A file whose lines end in CR LF (edited elsewhere) reads the same.
+  std::string crlf;
+  for (char c : list.text()) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(SoundList::fromText(crlf).entries(), list.entries());
+  // A line with a field too many, and one whose text holds no whole preset, go too.
+  const std::string line = list.text().substr(list.text().find('\n', 16) + 1);
+  const std::string first = line.substr(0, line.find('\n'));
+  EXPECT_TRUE(SoundList::fromText("quenor-sounds 1\n" + first + "\textra\n").empty());
+  std::vector<uint8_t> shortPreset = encodePreset(Patch());
+  shortPreset.resize(40);
+  EXPECT_TRUE(
+      SoundList::fromText("quenor-sounds 1\n0\tcoin\t1\t-\t" + presetText(shortPreset) + "\t-\tn\n")
+          .empty());
   EXPECT_TRUE(SoundList::load((dir.path() / "none").string()).empty());
 }
 
-// A list file edited by hand or on another system: line ends of CR LF, a cap beyond the most,
-// the same sound twice in a row, a blank name, a line of eight fields and a text that is no whole
-// preset.
-TEST(SoundList, AFileWrittenElsewhereIsReadAsTheListKeepsIt) {
-  const std::string coin = presetText(entryOf(1).preset), laser = presetText(entryOf(2).preset),
-                    jump = presetText(entryOf(3).preset);
-  const std::string text =
-      "quenor-sounds 1\r\ncap 5000\r\n0\tcoin\t251\t7\t" + coin +
-      "\t-\tnewer\r\n0\tcoin\t251\t7\t" + coin + "\t-\tolder\r\n0\tlaser\t252\t-\t" + laser +
-      "\t-\t   \r\n0\tjump\t253\t-\t" + jump + "\t-\tjump\textra\r\n0\thit\t254\t-\t" +
-      presetText(std::vector<uint8_t>{'S', 'Y', 'N'}) + "\t-\tcut\r\n";
+// A list file edited by hand: a cap beyond the most, the same sound twice in a row, a blank name.
+TEST(SoundList, AFileWrittenByHandIsReadAsTheListKeepsIt) {
+  const std::string coin = presetText(entryOf(1).preset), laser = presetText(entryOf(2).preset);
+  const std::string text = "quenor-sounds 1\ncap 5000\n0\tcoin\t251\t7\t" + coin +
+                           "\t-\tnewer\n0\tcoin\t251\t7\t" + coin +
+                           "\t-\tolder\n0\tlaser\t252\t-\t" + laser + "\t-\t   \n";
   const SoundList list = SoundList::fromText(text);
   EXPECT_EQ(list.cap(), SOUND_LIST_MAX_CAP);
   EXPECT_EQ(names(list), (std::vector<std::string>{"older", "sound"}));

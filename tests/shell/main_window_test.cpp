@@ -165,6 +165,19 @@ class MainWindowTest : public QObject {
     image[WAVE_HEADER_BYTES + 100] = 128;
     QCOMPARE(soundFactsText(*soundFactsOf(image.data(), image.size())),
              QStringLiteral("1000 ms, 11025 frames at 11025 Hz   Peak -inf dBFS"));
+    // The length is rounded to the nearest millisecond: at 44100 Hz 17648 frames are 400.18 ms,
+    // 17662 frames 400.50 ms less a little, 17663 frames 400.52 ms, 44099 frames 999.98 ms.
+    const struct {
+      uint32_t frames;
+      const char* shown;
+    } lengths[] = {{17648, "400 ms"}, {17662, "400 ms"}, {17663, "401 ms"}, {44099, "1000 ms"}};
+    for (const auto& l : lengths) {
+      SoundFacts f;
+      f.frames = l.frames;
+      f.rate = 44100;
+      QVERIFY2(soundFactsText(f).startsWith(QLatin1String(l.shown) + QLatin1Char(',')),
+               qPrintable(soundFactsText(f)));
+    }
     QVERIFY(!soundFactsOf(image.data(), 20));
     image[0] = 'X';  // no sound made yet
     QVERIFY(!soundFactsOf(image.data(), image.size()));

@@ -25,6 +25,7 @@
 #include "engine/renderer.h"
 #include "output/playback.h"
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 #include "patch/randomize.h"
 #include "patch/sound_export.h"
 #include "shell/app/app.h"
@@ -823,7 +824,15 @@ class WindowCommandsTest : public QObject {
     dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
     QTest::keyClick(dock->tree(), Qt::Key_Delete);
     QCOMPARE(w.commands->sounds().size(), std::size_t{2});
-    w.commands->renameEntry(0, QStringLiteral("zap"));
+    // F2 opens the name for editing; Return renames.
+    dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
+    QTest::keyClick(dock->tree(), Qt::Key_F2);
+    auto* nameEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(nameEditor);
+    nameEditor->selectAll();
+    QTest::keyClicks(nameEditor, QStringLiteral("zap"));
+    QTest::keyClick(nameEditor, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&w]() { return w.commands->sounds().entries()[0].name == "zap"; }));
     QCOMPARE(dock->tree()->topLevelItem(0)->text(NAME_COLUMN), QStringLiteral("zap"));
     QCOMPARE(dock->tree()->accessibleName(), QStringLiteral("Sounds"));
 
@@ -836,6 +845,24 @@ class WindowCommandsTest : public QObject {
     sink.fileAnswers = {FileDialogResult{(folder + QStringLiteral("/x.wav")).toStdString(), 0}};
     QCOMPARE(w.commands->exportEntries(false), 2);
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/zap.wav")));
+
+    // Dragged out, an entry is its preset file, named as the entry, and its text.
+    const QModelIndex row = dock->tree()->model()->index(0, NAME_COLUMN);
+    std::unique_ptr<QMimeData> dragged(dock->tree()->model()->mimeData({row}));
+    QVERIFY(dragged && dragged->hasUrls());
+    const QString file = dragged->urls().front().toLocalFile();
+    QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("zap.syn"));
+    const std::vector<uint8_t>& zap = w.commands->sounds().entries()[0].preset;
+    QCOMPARE(fileBytes(file), QByteArray(reinterpret_cast<const char*>(zap.data()),
+                                         static_cast<qsizetype>(zap.size())));
+    QCOMPARE(dragged->text().toStdString(), presetText(zap));
+    // F6 takes the keyboard from the panel to the list and back.
+    w.button(synthid::MAKE)->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([&w]() { return w.button(synthid::MAKE)->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), dock->tree());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(w.panel->isAncestorOf(QApplication::focusWidget()));
 
     // The next run finds the list as it was left.
     const std::vector<SoundEntry> kept = w.commands->sounds().entries();
@@ -912,6 +939,35 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(seedShown, QStringLiteral("501"));
     QCOMPARE(w.commands->sounds().size(), before + 8);
     QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("jump"));
+  }
+
+  // "Save now?" Yes and then a cancelled save: Open Recent and a drop load nothing over the edits.
+  void aCancelledSaveBeforeALoadKeepsTheEdits() {
+    RecordingSink sink;
+    Window w;
+    Patch other;
+    other.filter.cutoff = 3;
+    const QString path = dir_.filePath(QStringLiteral("recent.syn"));
+    writePreset(path, other);
+    rememberRecentPreset(path.toStdString());
+    clickButton(w.button(synthid::LENGTH_X2));
+    const PatchValues edited = PatchValues::of(w.panel->patch());
+    const std::size_t steps = w.commands->history().size();
+    QMenu* recent = w.commands->recentMenu();
+    emit recent->aboutToShow();
+    const QPoint onFilter = w.bar(synthid::FILTER_CUTOFF)->mapTo(&w.window, QPoint(4, 4));
+    for (int way = 0; way < 2; ++way) {
+      sink.boxAnswers = {box::ID_YES};    // "There are unsaved changes. Save now?"
+      sink.fileAnswers = {std::nullopt};  // the Save Preset As dialog cancelled
+      if (way == 0)
+        recent->actions().front()->trigger();
+      else
+        QVERIFY(w.commands->dropFile(path, onFilter));
+      QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
+      QVERIFY(PatchValues::of(w.panel->patch()) == edited);
+      QVERIFY(w.panel->patch().unsavedChanges);
+      QCOMPARE(w.commands->history().size(), steps);
+    }
   }
 
   void aPresetLoadedAtStartUpIsRemembered() {

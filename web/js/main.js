@@ -430,9 +430,10 @@ class App {
       if (!$("message").hidden) return;
       const ctrl = e.ctrlKey || e.metaKey;
       const target = e.target;
-      const takesSpace = target instanceof HTMLButtonElement || target instanceof HTMLInputElement ||
-                         target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement ||
-                         target?.isContentEditable;
+      // As on the desktop, a focused switch or button takes Space itself; a slider does not.
+      const takesSpace = target instanceof HTMLButtonElement || target instanceof HTMLSelectElement ||
+                         (target instanceof HTMLInputElement && target.type !== "range") ||
+                         target instanceof HTMLTextAreaElement || target?.isContentEditable;
       const run = (fn) => {
         e.preventDefault();
         fn();
