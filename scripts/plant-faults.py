@@ -5,7 +5,8 @@
 
 FAULTS.tsv: one fault a line, tab-separated: id, folder, file, line, old text, new text, ctest
 label regex, description. The old text must stand on that line; its first occurrence there is
-replaced. A result line: id, caught/MISSED/BUILD, the failing tests (or the build's error).
+replaced. A result line: id, caught/MISSED/BUILD/NOLINE, the failing tests (skipped ones are no
+failure) or the build's error. Run it in a clean tree: it restores each file with git checkout.
 """
 import re
 import shutil
