@@ -9,18 +9,11 @@ replaced. A result line: id, caught/MISSED/BUILD/NOLINE, the failing tests (skip
 failure) or the build's error. Run it in a clean tree: it restores each file with git checkout.
 """
 import re
-import shutil
 import subprocess
 import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-
-
-def copy_python(file, build):
-    """The package's Python files reach the build only when the module is linked: copied here."""
-    if file.startswith("python/") and file.endswith(".py"):
-        shutil.copy(ROOT / file, Path(build) / file)
 
 
 def run(faults_path, build, results_path, only):
@@ -47,7 +40,6 @@ def run(faults_path, build, results_path, only):
                 out.write(f"{fid}\tBUILD\t{' '.join(err)[:200]}\n")
                 out.flush()
                 continue
-            copy_python(file, build)
             t = subprocess.run(["ctest", "--test-dir", build, "-L", labels, "-j6", "--timeout", "60"],
                                capture_output=True, text=True)
             listed = t.stdout.split("The following tests FAILED:")
@@ -57,7 +49,6 @@ def run(faults_path, build, results_path, only):
             out.flush()
         finally:
             subprocess.run(["git", "-C", str(ROOT), "checkout", "--", file], check=True)
-            copy_python(file, build)
     subprocess.run(["cmake", "--build", build, "-j6"], capture_output=True)
 
 
