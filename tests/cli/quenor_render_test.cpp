@@ -1150,6 +1150,12 @@ TEST_F(RenderCli, APresetsTextRendersAsItsFileAndRandomPrintsTheTextsOfItsPreset
     ASSERT_EQ(run("-q '" + text + "' from-text.wav").status, 0);
     ASSERT_EQ(run("-q '" + preset.string() + "' from-file.wav").status, 0);
     EXPECT_EQ(slurp(dir / "from-text.wav"), slurp(dir / "from-file.wav")) << name;
+    // A compressed file's title is the preset file's name; a text has none to give.
+    ASSERT_EQ(run("-q '" + text + "' from-text.flac").status, 0);
+    ASSERT_EQ(run("-q '" + preset.string() + "' from-file.flac").status, 0);
+    EXPECT_NE(slurp(dir / "from-file.flac").find("title=" + preset.stem().string()),
+              std::string::npos);
+    EXPECT_EQ(slurp(dir / "from-text.flac").find("title="), std::string::npos);
     // A text prints as itself.
     EXPECT_EQ(run("--print-text '" + text + "'").out, printed.out);
   }
