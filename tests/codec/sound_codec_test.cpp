@@ -407,7 +407,9 @@ TEST(SoundCodec, MeterRefusesRatesBelow8000Hz) {
     std::string error;
     const auto m = codec::measureLoudness(image, error);
     EXPECT_EQ(m.has_value(), row.measured) << error;
-    if (!row.measured) EXPECT_NE(error.find("below 8000 Hz"), std::string::npos) << error;
+    if (!row.measured) {
+      EXPECT_NE(error.find("below 8000 Hz"), std::string::npos) << error;
+    }
   }
 }
 
