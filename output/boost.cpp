@@ -58,9 +58,11 @@ inline void rangeLoop(const uint16_t* s, uint32_t n, uint16_t& lo, uint16_t& hi)
   lo = l, hi = h;
 }
 
-// The loops again for processors with AVX2, four doubles (sixteen samples) to a vector instead
-// of two (eight): each operation is the same IEEE operation on each value, so the samples are the
-// same bit for bit (no fused multiply-add: AVX2 alone has none, and contraction is off).
+// The loops again for x86 processors with AVX2, four doubles (sixteen samples) to a vector
+// instead of two (eight): each operation is the same IEEE operation on each value, so the
+// samples are the same bit for bit (no fused multiply-add: AVX2 alone has none, and contraction
+// is off). Other targets (the browser build) have the plain loops only.
+#if defined(__x86_64__) || defined(__i386__)
 [[gnu::target("avx2")]] void scaleLoopAvx2(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
   scaleLoop(s, begin, end, gain);
 }
@@ -76,6 +78,15 @@ bool hasAvx2() {
   }();
   return has;
 }
+#else
+void scaleLoopAvx2(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
+  scaleLoop(s, begin, end, gain);
+}
+void rangeLoopAvx2(const uint16_t* s, uint32_t n, uint16_t& lo, uint16_t& hi) {
+  rangeLoop(s, n, lo, hi);
+}
+constexpr bool hasAvx2() { return false; }
+#endif
 
 void scaleAroundSilence(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
   if (hasAvx2())
