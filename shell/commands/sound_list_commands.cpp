@@ -14,6 +14,7 @@
 #include "patch/preset_text.h"
 #include "patch/randomize.h"
 #include "shell/commands/window_commands.h"
+#include "shell/dialogs/announcer.h"
 #include "shell/panel/synth_panel.h"
 #include "shell/settings/settings.h"
 #include "shell/settings/sound_export.h"
@@ -33,6 +34,19 @@ int lengthMsOf(const Renderer& r) {
 }
 
 }  // namespace
+
+void WindowCommands::announcePlaying() {
+  const Renderer& r = panel_->synth().renderer;
+  const std::optional<SoundFacts> facts = soundFactsOf(r.imageBase, r.imageSize());
+  if (!facts) return;
+  QString name = QFileInfo(QString::fromStdString(document_.file().known)).completeBaseName();
+  const int shown = dock_ ? dock_->currentIndex() : -1;
+  if (name.isEmpty() && shown >= 0 && shown < static_cast<int>(sounds_.size()))
+    name = QString::fromStdString(sounds_.entries()[static_cast<std::size_t>(shown)].name);
+  const QString length = QStringLiteral("%1 ms").arg(soundMilliseconds(*facts));
+  announce(name.isEmpty() ? QStringLiteral("Playing, ") + length
+                          : QStringLiteral("Playing %1, %2").arg(name, length));
+}
 
 std::string WindowCommands::settingsFolderOfList() {
   const std::string file = settingsFilePath();

@@ -65,6 +65,7 @@ void WindowCommands::watchPanel() {
   const BuiltDialog& ui = panel_->controls();
   // Once the panel has handled a click.
   connect(panel_, &SynthPanel::commandDone, this, &WindowCommands::afterCommand);
+  connect(panel_, &SynthPanel::playStarts, this, &WindowCommands::announcePlaying);
   for (int barId : panel_->sliderIds()) {
     LabeledSlider* slider = panel_->slider(barId);
     connect(slider, &LabeledSlider::userMoved, this, [this, barId]() { sliderMoved(barId); });

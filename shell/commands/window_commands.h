@@ -195,6 +195,9 @@ class WindowCommands : public QObject {
   bool addSoundOf(const Synth& synth, const std::string& kind, const std::string& name,
                   std::optional<uint64_t> seed, const std::string& presetPath);
   void listChanged(int current = -1);
+  // "Playing laser, 400 ms": the sound by its file's name, else by the list's entry that the
+  // panel shows, and its length as the facts line gives it.
+  void announcePlaying();
   void watchSoundDock();
   // The folder of the settings file, where the list's file stands.
   static std::string settingsFolderOfList();

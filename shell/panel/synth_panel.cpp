@@ -351,6 +351,7 @@ void SynthPanel::setPlaybackOn(bool on) {
 
 void SynthPanel::playOutput(bool check) {
   if (!playbackOn_) return;
+  if (synth_.soundMade) emit playStarts();
   quenor::playOutput(synth_.renderer, synth_.soundMade, check);
 }
 

@@ -85,6 +85,9 @@ class SynthPanel : public QWidget, public PatchObserver {
   // A click on a button, check box or radio button has been handled (its change is in the
   // Patch, a Load.. or Save.. has named its file): the window's step ends here.
   void commandDone(int id);
+  // A made sound is about to play (Test, the Play command, a click on the wave views, the
+  // designer's Test): emitted before the play, which holds the window until the sound ends.
+  void playStarts();
 
  private:
   void createSliders();

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "patch/preset_text.h"
 #include "patch/sound_list.h"
@@ -154,6 +156,11 @@ SoundDock::SoundDock(QWidget* parent) : QDockWidget(QStringLiteral("Sounds"), pa
 
 void SoundDock::showList(const SoundList& list, int current) {
   showing_ = true;
+  // While the keyboard is elsewhere (on the panel, after a Make) the rows are rebuilt and the
+  // current one chosen without the list telling a screen reader that its selection moved,
+  // which is read out as if the focus had come here.
+  std::optional<QSignalBlocker> hushed;
+  if (!tree_->hasFocus()) hushed.emplace(tree_->selectionModel());
   tree_->setList(&list);
   tree_->clear();
   QTreeWidgetItem* chosen = nullptr;
@@ -179,6 +186,7 @@ void SoundDock::showList(const SoundList& list, int current) {
     if (index++ == current) chosen = item;
   }
   if (chosen) tree_->setCurrentItem(chosen);
+  if (hushed) tree_->viewport()->update();  // the selection the blocked signals would have drawn
   {
     const QSignalBlocker quiet(cap_);
     cap_->setValue(static_cast<int>(list.cap()));

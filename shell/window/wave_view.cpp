@@ -54,8 +54,13 @@ std::optional<SoundFacts> soundFactsOf(const uint8_t* image, std::size_t capacit
   return facts;
 }
 
+long long soundMilliseconds(const SoundFacts& facts) {
+  if (facts.rate == 0) return 0;
+  return (static_cast<long long>(facts.frames) * 1000 + facts.rate / 2) / facts.rate;
+}
+
 QString soundFactsText(const SoundFacts& facts) {
-  const long long ms = (static_cast<long long>(facts.frames) * 1000 + facts.rate / 2) / facts.rate;
+  const long long ms = soundMilliseconds(facts);
   const QString peak = facts.peak > 0 ? QString::number(20.0 * std::log10(facts.peak), 'f', 1)
                                       : QStringLiteral("-inf");
   return QStringLiteral("%1 ms, %2 frames at %3 Hz   Peak %4 dBFS")

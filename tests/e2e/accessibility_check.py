@@ -103,24 +103,34 @@ for area in ("OSC, oscillators and LFO", "SVF, filter", "EFX, effect"):
 if by_name("Ready", "status bar") is None:
     fail("no status bar")
 
-# What is said: every notification that appears, and every name change during a roll.
-said, renamed = [], []
+# What is said: every notification that appears, and every name change during a roll; what the
+# sound list tells while the keyboard is elsewhere.
+said, renamed, from_list = [], [], []
+LIST_ROLES = ("tree", "tree table", "tree item", "table cell", "table row", "list", "list item")
 
 
 def on_event(event):
     source = event.source
-    role = source.get_role_name() if source else ""
+    try:
+        role = source.get_role_name() if source else ""
+    except GLib.GError:  # gone already: a row the list's rebuild removed
+        role = ""
     if event.type.startswith("object:state-changed:showing") and role == "notification":
         if event.detail1:
             said.append(source.get_name())
     elif event.type.startswith("object:property-change:accessible-name"):
         if role not in ("notification", "status bar", "label"):
             renamed.append(source.get_name())
+    elif role in LIST_ROLES:
+        from_list.append("%s on %s %r" % (event.type, role, source.get_name()))
 
 
 listener = Atspi.EventListener.new(on_event)
 listener.register("object:state-changed:showing")
 listener.register("object:property-change:accessible-name")
+for kind in ("object:selection-changed", "object:active-descendant-changed",
+             "object:state-changed:focused", "object:state-changed:selected"):
+    listener.register(kind)
 
 
 def key(*keys):
@@ -151,6 +161,22 @@ key("shift+F10")
 wait_for(heard("Osc 1 Frq locked"), '"Osc 1 Frq locked"')
 if not frequency.get_description().endswith(", locked"):
     fail("a lock is not in the description: %r" % frequency.get_description())
+
+# A key on the slider: Make on Change makes the sound and the list takes it, while the list says
+# nothing (the keyboard stays on the slider). Test then says what plays; its notification comes
+# after the list's rebuild, so every event of the rebuild has arrived by then.
+said.clear()
+from_list.clear()
+key("Right")
+wait_for(lambda: any(" ms, " in s and "Peak" in s for s in said), "the facts after Make on Change")
+key("ctrl+t")
+wait_for(lambda: any(s.startswith("Playing ") and s.endswith(" ms") for s in said),
+         '"Playing ..., N ms" after Test')
+print("accessibility: after Test: %r" % said[-1])
+if from_list:
+    fail("the sound list spoke while the focus was on the panel: %r" % from_list[:5])
+if not frequency.get_state_set().contains(Atspi.StateType.FOCUSED):
+    fail("the focus left the slider")
 
 # A roll renames only what changed (the base note), not every control.
 renamed.clear()

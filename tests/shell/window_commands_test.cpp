@@ -31,6 +31,7 @@
 #include "shell/app/app.h"
 #include "shell/commands/window_commands.h"
 #include "shell/designer/custom_oscillator.h"
+#include "shell/dialogs/announcer.h"
 #include "shell/dialogs/labeled_slider.h"
 #include "shell/help/help_menu.h"
 #include "shell/panel/panel_bindings.h"
@@ -39,6 +40,7 @@
 #include "shell/settings/settings.h"
 #include "shell/window/main_window.h"
 #include "shell/window/sound_dock.h"
+#include "shell/window/wave_view.h"
 #include "tests/shell/support/widget_driver.h"
 #include "tests/support/recording_sink.h"
 
@@ -281,12 +283,15 @@ class WindowCommandsTest : public QObject {
       quint64 ms;
       std::size_t steps;  // in the history after the tick
     } ticks[] = {
+        // The time stamps are the events' own (ms), as the window system gives them.
         {cutoff, 1000, 1},    // a burst: each tick less than 0.5 s after the one before
         {cutoff, 1300, 1},    // 0.3 s
-        {cutoff, 1700, 1},    // 0.4 s
-        {cutoff, 2300, 2},    // 0.6 s: a new step
-        {emphasis, 2400, 3},  // another slider: its own step
-        {cutoff, 2500, 4},    // and it ended the cut-off's burst
+        {cutoff, 1799, 1},    // 0.499 s: the last stamp that still joins
+        {cutoff, 2299, 2},    // exactly 0.5 s: a new step
+        {cutoff, 2300, 2},    // 1 ms: joins that one
+        {cutoff, 2801, 3},    // 0.501 s: a new step
+        {emphasis, 2900, 4},  // another slider: its own step
+        {cutoff, 3000, 5},    // and it ended the cut-off's burst
     };
     std::vector<int> shown;  // the cut-off after each of its ticks
     for (const auto& t : ticks) {
@@ -294,13 +299,16 @@ class WindowCommandsTest : public QObject {
       QCOMPARE(w.commands->history().size(), t.steps);
       if (t.bar == cutoff) shown.push_back(w.value(synthid::FILTER_CUTOFF));
     }
-    QVERIFY(shown[0] != 100 && shown[1] != shown[0] && shown[3] != shown[2]);
+    for (std::size_t i = 1; i < shown.size(); ++i) QVERIFY(shown[i] != shown[i - 1]);
+    QVERIFY(shown[0] != 100);
     QCOMPARE(w.undoText(), QStringLiteral("&Undo Cut-off"));
     w.trigger("undo");
-    QCOMPARE(w.value(synthid::FILTER_CUTOFF), shown[3]);
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), shown[5]);
     w.trigger("undo");
     QCOMPARE(w.value(synthid::FILTER_EMPHASIS), 100);
-    w.trigger("undo");
+    w.trigger("undo");  // the tick 0.501 s on
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), shown[4]);
+    w.trigger("undo");  // the step begun exactly 0.5 s on, with the tick that joined it
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), shown[2]);
     w.trigger("undo");  // the whole first burst
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 100);
@@ -529,6 +537,60 @@ class WindowCommandsTest : public QObject {
     }
     clickButton(w.button(synthid::OSC_PAGE_LFO));
     QVERIFY(!w.commands->editValue(synthid::OSC_AMPLITUDE + 500));
+  }
+
+  // The keys for a double click on a slider's value: F2, Return and Enter open its editor;
+  // with a modifier they are left to the window's shortcuts.
+  void keysOnASliderOpenItsValueEditor() {
+    RecordingSink sink;
+    Window w;
+    QScrollBar* cutoff = w.bar(synthid::FILTER_CUTOFF);
+    w.showLoaded(w.panel->slider(synthid::FILTER_CUTOFF), 120);
+    w.commands->resetHistory();
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      bool opens;
+    } keys[] = {{Qt::Key_F2, Qt::NoModifier, true},
+                {Qt::Key_Return, Qt::NoModifier, true},
+                {Qt::Key_Enter, Qt::NoModifier, true},
+                {Qt::Key_F2, Qt::ShiftModifier, false},
+                {Qt::Key_Return, Qt::ControlModifier, false}};
+    for (const auto& k : keys) {
+      cutoff->setFocus();
+      QTest::keyClick(cutoff, k.key, k.modifiers);
+      QLineEdit* editor = w.commands->valueEditor();
+      QVERIFY2(bool(editor) == k.opens, qPrintable(QKeySequence(k.key | k.modifiers).toString()));
+      if (!editor) continue;
+      QVERIFY(editor->isVisible());
+      QCOMPARE(editor->text(), QStringLiteral("120"));
+      editor->selectAll();
+      QTest::keyClicks(editor, QStringLiteral("77"));
+      QTest::keyClick(editor, Qt::Key_Return);
+      QVERIFY(!w.commands->valueEditor());
+      QCOMPARE(w.value(synthid::FILTER_CUTOFF), 77);
+      w.trigger("undo");
+      QCOMPARE(w.value(synthid::FILTER_CUTOFF), 120);
+    }
+  }
+
+  // Test tells a screen reader what starts playing, with the length the facts line shows.
+  void testSaysWhatPlays() {
+    RecordingSink sink;
+    Window w;
+    auto* announcer = w.window.findChild<Announcer*>();
+    QVERIFY(announcer);
+    w.trigger("make");
+    const Renderer& r = w.panel->synth().renderer;
+    const std::optional<SoundFacts> facts = soundFactsOf(r.imageBase, r.imageSize());
+    QVERIFY(facts);
+    const int plays = output_.plays;
+    w.trigger("test");
+    QCOMPARE(output_.plays, plays + 1);
+    const QString said = announcer->said();
+    QVERIFY2(said.startsWith(QLatin1String("Playing")), qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral(", %1 ms").arg(soundMilliseconds(*facts))),
+             qPrintable(said));
   }
 
   void aPresetLoadIsOneStepAndIsRemembered() {
