@@ -72,7 +72,10 @@ constexpr const char* USAGE_TAIL =
     "names neither a .WAV nor an .OSC file, or its waveform code is none of 0 ... 4; or the\n"
     "sound was cut to the longest the buffer holds, \"Length truncated!\"; the file is written\n"
     "all the same), or a drawn sound stayed near-silent or short through every draw (it is\n"
-    "written all the same); 2 for a usage error (an empty preset or output name among them).\n";
+    "written all the same), or a worker process of --out-dir died by a signal or failed (even\n"
+    "after its files were written; its line names it); 2 for a usage error (an empty preset or\n"
+    "output name among them). A named output whose reader closes early fails with \"Can't\n"
+    "save: Broken pipe\"; on standard output the program says so and ends by SIGPIPE.\n";
 
 // The names of the items joined as "a, b or c" (with `last` before the last one).
 template <class Items, class Name>

@@ -251,6 +251,11 @@ std::optional<std::vector<uint8_t>> EncoderProcess::encode(std::span<const uint8
     error = program_ + " wrote no file";
     return std::nullopt;
   }
+  // Whatever else answers as the encoder (a wrong program under its name) never becomes a file.
+  if (!beginsAsFormat(file, format)) {
+    error = program_ + " wrote no " + std::string(formatInfo(format).name) + " file";
+    return std::nullopt;
+  }
   return file;
 }
 

@@ -1,5 +1,6 @@
 #include "output/sound_format.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/text.h"
@@ -41,6 +42,28 @@ std::optional<SoundFormat> soundFormatOfPath(std::string_view path) {
 
 bool isLossy(SoundFormat format) {
   return format == SoundFormat::Vorbis || format == SoundFormat::Opus || format == SoundFormat::Mp3;
+}
+
+bool beginsAsFormat(std::span<const uint8_t> file, SoundFormat format) {
+  const auto begins = [&](std::string_view magic) {
+    return file.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), file.begin(),
+                      [](char m, uint8_t b) { return static_cast<uint8_t>(m) == b; });
+  };
+  switch (format) {
+    case SoundFormat::Vorbis:
+    case SoundFormat::Opus:
+      return begins("OggS");
+    case SoundFormat::Flac:
+      return begins("fLaC");
+    case SoundFormat::Mp3:
+      // An ID3v2 tag first, or a frame: eleven set sync bits.
+      return begins("ID3") || (file.size() >= 2 && file[0] == 0xFF && (file[1] & 0xE0) == 0xE0);
+    case SoundFormat::Wav:
+    case SoundFormat::Pcm:
+      break;
+  }
+  return false;
 }
 
 unsigned encodedRate(SoundFormat format, unsigned rate) {

@@ -4,6 +4,7 @@
 // command line and the window offer the same set.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -39,6 +40,11 @@ std::optional<SoundFormat> soundFormatOfPath(std::string_view path);
 
 // Vorbis, Opus and MP3: formats whose coding changes the samples (and so their true peak).
 bool isLossy(SoundFormat format);
+
+// Whether a compressed file begins as its format's files do: "OggS" (Vorbis and Opus), "fLaC",
+// and for MP3 an ID3v2 tag or an MPEG frame's sync. What an encoder program hands back is
+// checked so before it replaces a file; WAV and raw PCM are never handed back.
+bool beginsAsFormat(std::span<const uint8_t> file, SoundFormat format);
 
 // The encoder's sample rate for a sound of `rate` Hz: Opus codes 48000 Hz only, every other
 // format keeps the sound's rate.

@@ -378,6 +378,90 @@ static_assert(recordBytesOf(ParamGroup::Filter) == FILTER_RECORD_BYTES);
 static_assert(4 * OSCILLATOR_RECORD_BYTES + 3 * ENVELOPE_RECORD_BYTES + FILTER_RECORD_BYTES ==
               RECORD_BLOCK_BYTES);
 
+// What a parameter means, for the window's tooltips and screen readers and for the web page:
+// the unit as it is read out (a slider's text keeps its own: Frq shows "khz" beside a number of
+// cents), and one sentence. A row per parameter, in the order of PARAMETERS. On the LFO's page
+// some oscillator parameters mean something else (lfoNote, lfoDescription; null when the same).
+struct ParameterNote {
+  Param key;
+  const char* spokenUnit;   // "cents", "milliseconds", "percent", "hertz"; "" for a bare number
+  const char* description;  // one sentence, ending with a full stop
+  const char* lfoSpokenUnit = nullptr;
+  const char* lfoDescription = nullptr;
+};
+
+// clang-format off
+inline constexpr ParameterNote PARAMETER_NOTES[] = {
+  {Param::OscLfoDepth, "", "How much the LFO bends the pitch, about 12 cents a unit."},
+  {Param::OscPulseWidth, "percent",
+   "The wave's shape: pulse width for Pulse, blend for Tri, ramp direction for Saw."},
+  {Param::OscFrequency, "cents",
+   "Pitch offset from the base note: 100 is a semitone, 1200 an octave.", "",
+   "The LFO's rate: 1200 is about 4 Hz, 2400 about 16 Hz; negative values run much faster."},
+  {Param::OscAmplitude, "", "The oscillator's share of the mix; 0 silences it."},
+  {Param::OscEnvDepth, "",
+   "How much the Osc envelope bends the pitch, about 12 cents a unit at full level.", nullptr,
+   "How much the Osc envelope speeds the LFO up, or with a negative value slows it down."},
+  {Param::OscMute, "", "Silences the oscillator.", nullptr,
+   "Switches the LFO off: no Lfo slider has an effect."},
+  {Param::OscOctaveUp, "", "Mixes in the wave an octave up: brighter."},
+  {Param::OscTwoOctavesUp, "", "Mixes in the wave at three times the pitch."},
+  {Param::OscDetune, "", "Adds a copy of the wave 20 cents higher: a thick, beating tone."},
+  {Param::OscWaveform, "", "The oscillator's wave."},
+  {Param::OscFile, "", "The file the File wave plays: a .WAV sound or a .OSC waveform."},
+  {Param::EnvTime1, "milliseconds", "How long stage 1 takes to reach its level."},
+  {Param::EnvTime2, "milliseconds", "How long stage 2 takes to reach its level."},
+  {Param::EnvTime3, "milliseconds", "How long stage 3 takes to reach its level."},
+  {Param::EnvTime4, "milliseconds", "How long stage 4 takes to reach its level."},
+  {Param::EnvTime5, "milliseconds", "How long stage 5 takes to reach its level."},
+  {Param::EnvLevel1, "", "The level stage 1 moves to from 0; 255 is full, 128 a quarter."},
+  {Param::EnvLevel2, "", "The level stage 2 moves to; 255 is full, 128 a quarter."},
+  {Param::EnvLevel3, "", "The level stage 3 moves to; 255 is full, 128 a quarter."},
+  {Param::EnvLevel4, "", "The level stage 4 moves to; 255 is full, 128 a quarter."},
+  {Param::EnvLevel5, "", "The level stage 5 moves to and holds; 255 is full, 128 a quarter."},
+  {Param::EnvLikeAmp, "", "This envelope follows the Amp envelope's stages."},
+  {Param::FilterCutoff, "",
+   "The cutoff: 16 is about 440 Hz, 64 about 1.8 kHz, 255 about 7.4 kHz."},
+  {Param::FilterEnvDepth, "", "How far the Filters envelope moves the cutoff, about twice this."},
+  {Param::FilterEmphasis, "", "Resonance, a peak at the cutoff; near 256 it rings on its own."},
+  {Param::FilterLowHigh, "", "-128 is all low-pass, 0 a notch, 128 all high-pass."},
+  {Param::FilterBandMix, "", "How much band-pass replaces the low-high blend: -128 none, 128 all."},
+  {Param::FilterLfoDepth, "", "How far the LFO moves the cutoff, about twice this."},
+  {Param::FilterPreGain, "", "Drive before the filter and saturation after it; 0 is off."},
+  {Param::BaseNote, "", "The base note of the three oscillators; C 4 is middle C."},
+  {Param::OutputRate, "hertz", "The sample rate of the finished sound."},
+  {Param::Stereo, "", "Two channels; off mixes them into one."},
+  {Param::SixteenBit, "", "16-bit samples; off gives 8-bit, with hiss in quiet tails."},
+  {Param::FilterPosition, "",
+   "Off: no filter. Normal: the filter. Post: the filter and a gentle low-pass after it."},
+  {Param::Reserved, "", ""},
+  {Param::Effect, "", "The stereo effect that makes the right channel."},
+  {Param::BoostAmp, "", "Lifts quiet parts and folds loud ones back: louder and dirtier."},
+  {Param::LengthX2, "", "Twice as long and an octave lower."},
+  {Param::OptimiseAmp, "", "Raises a quiet sound so that its peak reaches about 99 %."},
+};
+// clang-format on
+
+constexpr bool notesInKeyOrder() {
+  if (std::size(PARAMETER_NOTES) != PARAM_COUNT) return false;
+  for (int i = 0; i < PARAM_COUNT; ++i)
+    if (static_cast<int>(PARAMETER_NOTES[i].key) != i) return false;
+  return true;
+}
+static_assert(notesInKeyOrder(), "PARAMETER_NOTES has a row per parameter in the order of Param");
+
+// The record of the oscillator group that is the LFO.
+constexpr int LFO_RECORD = 3;
+
+// The unit of the parameter in the record as it is read out ("cents"; "" for a bare number).
+std::string spokenUnitOf(Param key, int record);
+// The parameter's sentence for the record.
+std::string descriptionOf(Param key, int record);
+// What a control says of itself, for a tooltip and a screen reader's description: its range
+// and unit, then its sentence. "-2400 to 2400 cents. Pitch offset ...", "C 0 to C 8. ...",
+// "On or off. ...", "Tri, Saw, Pulse, Noise or File. ...".
+std::string rangeAndMeaningOf(Param key, int record);
+
 // The name of a record for the window's texts: "Osc 1", "Osc 2", "Osc 3", "LFO"; "Amp Env",
 // "Osc Env", "Filters Env"; empty for the filter and the words. record is clamped to the group.
 std::string recordName(ParamGroup group, int record);

@@ -174,6 +174,7 @@ bool exportSound(Synth& synth, ExportChoice& choice, EncoderProcess& encoder) {
   request.initialName = offered.empty() ? request.filters[choice.filter].pattern : offered;
   const auto chosen = chooseFile(request);
   if (!chosen) return false;
+  choice.path = chosen->path;
   if (chosen->filterIndex >= 0 && chosen->filterIndex < static_cast<int>(formats.size()))
     choice.filter = chosen->filterIndex;
   // The sound in the block is older than what the panel shows: asked as a preset save asks.

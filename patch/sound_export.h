@@ -17,6 +17,7 @@ namespace quenor {
 struct ExportChoice {
   int filter = 0;                      // index into soundFormats(): the filter in force
   std::optional<double> loudnessLufs;  // Sound ▸ Loudness; none: Off
+  std::string path;                    // set by exportSound: the file chosen, once chosen
 };
 
 // Refused with the "Can't save" box before the first Make. Otherwise asks for a file with every

@@ -10,6 +10,8 @@ PACKAGES=(
   # the window: Qt 6 Widgets, "Arial" metrics, and Xvfb + xdotool + imagemagick for screenshots
   # and end-to-end runs
   qt6-base-dev fonts-liberation xvfb xauth xdotool imagemagick
+  # the accessibility test: its own D-Bus session and AT-SPI bus, asked from Python
+  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon
   # the end-to-end test's helper closes the window as a window manager does (Xlib)
   libx11-dev
   # sound output through SDL2; the playback tests run a private PulseAudio server and parec

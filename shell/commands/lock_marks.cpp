@@ -1,4 +1,5 @@
 #include "shell/commands/lock_marks.h"
+#include "shell/dialogs/announcer.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -92,10 +93,14 @@ bool WindowCommands::toggleLock(int controlId) {
   if (!value) return false;
   locks_.toggle(*value);
   marks_->update();
-  // A screen reader hears the lock in the control's description.
+  // A screen reader hears the lock now, and later in the control's description.
   if (QWidget* control = panel_->control(controlId)) {
     QAccessibleEvent event(control, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    const QString name = face ? face->text(QAccessible::Name) : QString();
+    announce(name +
+             (locks_.locked(*value) ? QStringLiteral(" locked") : QStringLiteral(" unlocked")));
   }
   return true;
 }

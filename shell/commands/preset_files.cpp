@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "shell/commands/window_commands.h"
+#include "shell/dialogs/announcer.h"
 #include "shell/panel/synth_panel.h"
 #include "shell/settings/recent_presets.h"
 
@@ -41,7 +42,9 @@ void WindowCommands::savePreset() {
     return;
   }
   closeEditor(false);
-  document_.save(panel_->patch().presetPath);  // no dialog: the file it came from
+  // No dialog: the file it came from.
+  if (document_.save(panel_->patch().presetPath) == Synth::SaveResult::Saved)
+    announceSaved(panel_->patch().presetPath);
   showModified();
 }
 

@@ -9,6 +9,7 @@
 #include "shell/commands/lock_marks.h"
 #include "shell/commands/step_names.h"
 #include "shell/commands/window_commands.h"
+#include "shell/dialogs/announcer.h"
 #include "shell/dialogs/dialog_builder.h"
 #include "shell/dialogs/labeled_slider.h"
 #include "shell/panel/synth_panel.h"
@@ -77,14 +78,18 @@ void WindowCommands::undo() {
   if (!document_.history().canUndo()) return;
   closeEditor(false);
   burst_.reset();
+  const std::string name = history().undoName();
   showRestored(document_.undo());
+  announce(QStringLiteral("Undid ") + QString::fromStdString(name));
 }
 
 void WindowCommands::redo() {
   if (!document_.history().canRedo()) return;
   closeEditor(false);
   burst_.reset();
+  const std::string name = history().redoName();
   showRestored(document_.redo());
+  announce(QStringLiteral("Redid ") + QString::fromStdString(name));
 }
 
 void WindowCommands::updateEditMenu() {

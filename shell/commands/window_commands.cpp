@@ -1,7 +1,9 @@
 #include "shell/commands/window_commands.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -108,6 +110,23 @@ bool WindowCommands::eventFilter(QObject* watched, QEvent* event) {
     if (text >= 0) id = text;
     // No scroll bar menu: the right button locks.
     return toggleLock(id) || qobject_cast<QScrollBar*>(watched);
+  }
+  if (event->type() == QEvent::KeyPress && id >= 0) {
+    // The keys for what the mouse does: Shift+F10 locks as the right button (and the Menu key)
+    // does; F2 or Return on a slider opens its value editor as a double click does.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) return toggleLock(id);
+    const bool edits =
+        key->modifiers() == Qt::NoModifier &&
+        (key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+    if (edits && qobject_cast<QScrollBar*>(watched)) return editValue(id + VALUE_TEXT_OFFSET);
+    // Return presses a focused button as Space does (Make, Help and Play among them).
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (edits && key->key() != Qt::Key_F2 && button && !button->isCheckable() &&
+        button->isEnabled()) {
+      button->click();
+      return true;
+    }
   }
   if (event->type() == QEvent::MouseButtonDblClick) {
     const int text = textUnder(static_cast<QMouseEvent*>(event)->position().toPoint());

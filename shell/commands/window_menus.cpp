@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +41,17 @@ QAction* WindowCommands::addAction(QMenu* menu, const QString& name, const QStri
 
 void WindowCommands::buildMenus(HelpCommands* help) {
   QMenuBar* bar = window_->menuBar();
+  // F10 opens the menu bar's first menu, as Alt alone selects it.
+  auto* menuKey = new QAction(window_);
+  menuKey->setObjectName(QStringLiteral("menuBarKey"));
+  menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+  window_->addAction(menuKey);
+  connect(menuKey, &QAction::triggered, this, [bar]() {
+    if (!bar->actions().isEmpty()) {
+      bar->setFocus(Qt::ShortcutFocusReason);
+      bar->setActiveAction(bar->actions().first());
+    }
+  });
   bar->setNativeMenuBar(false);  // inside the window everywhere: the panel stands below it
   const int barHeight = bar->sizeHint().height();
 
@@ -84,6 +96,20 @@ void WindowCommands::buildMenus(HelpCommands* help) {
                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}),
           &QAction::triggered, this, &WindowCommands::pasteSound);
   edit->addSeparator();
+  // The focused control's lock and value editor, as the right button and a double click.
+  const auto focusedId = [this]() {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused ? controlIdOf(focused) : -1;
+  };
+  connect(addAction(edit, QStringLiteral("lockValue"), QStringLiteral("&Lock Value"),
+                    {QKeySequence(Qt::CTRL | Qt::Key_K)}),
+          &QAction::triggered, this, [this, focusedId]() { toggleLock(focusedId()); });
+  // F2 itself is the focused slider's (the sound list renames with it): the menu shows it only.
+  connect(addAction(edit, QStringLiteral("typeValue"), QStringLiteral("&Type Value\tF2"), {}),
+          &QAction::triggered, this, [this, focusedId]() {
+            const int id = focusedId();
+            if (id >= 0) editValue(id + VALUE_TEXT_OFFSET);
+          });
   connect(addAction(edit, QStringLiteral("clearLocks"), QStringLiteral("Unlock &All"), {}),
           &QAction::triggered, this, [this]() {
             locks_.clear();

@@ -718,8 +718,10 @@ void setLockedQuery(std::function<bool(const QWidget*)> query) { lockedQuery() =
 
 QString withLockNote(const QString& description, const QWidget* control) {
   if (!lockedQuery() || !lockedQuery()(control)) return description;
-  return description.isEmpty() ? QStringLiteral("Locked")
-                               : description + QStringLiteral(", locked");
+  // "..., locked" whether the description ends a sentence or not; alone, "Locked".
+  QString text = description;
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  return text.isEmpty() ? QStringLiteral("Locked") : text + QStringLiteral(", locked");
 }
 
 }  // namespace quenor::ui

@@ -38,14 +38,27 @@ class SliderAccessible final : public QAccessibleWidget, public QAccessibleValue
   SliderAccessible(QScrollBar* bar, LabeledSlider* slider)
       : QAccessibleWidget(bar, QAccessible::Slider), slider_(slider) {}
 
+  // The note slider offers no number: a screen reader reads a slider's number, never a text
+  // (the desktop's bus has no value text for this toolkit), so the note goes in the name,
+  // "Base Frq, C#4", and every move renames it.
   void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (type == QAccessible::ValueInterface &&
+        !(slider_ && slider_->kind() == LabeledSlider::Kind::Note))
+      return static_cast<QAccessibleValueInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
   }
   QString text(QAccessible::Text t) const override {
     if (slider_ && t == QAccessible::Value) return slider_->text().trimmed();
-    if (slider_ && t == QAccessible::Description)
-      return withLockNote(slider_->unitDescription(), widget());
+    if (slider_ && t == QAccessible::Name && slider_->kind() == LabeledSlider::Kind::Note) {
+      const QString name = QAccessibleWidget::text(t);
+      const QString note = slider_->text().trimmed();
+      return name.isEmpty() ? note : name + QStringLiteral(", ") + note;
+    }
+    if (slider_ && t == QAccessible::Description) {
+      // The panel's description (range, unit as read out, meaning) when it set one.
+      const QString own = widget()->accessibleDescription();
+      return withLockNote(own.isEmpty() ? slider_->unitDescription() : own, widget());
+    }
     return QAccessibleWidget::text(t);
   }
   QVariant currentValue() const override {
@@ -332,8 +345,13 @@ void LabeledSlider::show(const std::string& text) {
   text_ = QString::fromStdString(text);
   if (valueText_) valueText_->setText(text_);
   if (QAccessible::isActive()) {
-    QAccessibleValueChangeEvent changed(bar_, int(value()));
-    QAccessible::updateAccessibility(&changed);
+    if (kind_ == Kind::Note) {
+      QAccessibleEvent renamed(bar_, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&renamed);
+    } else {
+      QAccessibleValueChangeEvent changed(bar_, int(value()));
+      QAccessible::updateAccessibility(&changed);
+    }
   }
 }
 

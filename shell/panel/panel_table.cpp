@@ -76,15 +76,17 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     bitmapLabel(878, 232, 107, 14, 14),
     bitmapLabel(880, 276, 4, 18, 8),
 
+    // The page and position buttons beside a badge start four units after its cell: the badge's
+    // picture is wider than its 14 units at every zoom.
     // Oscillator area: page, waveform, then each slider row (bar, value text) with the button or
     // switch beside it. The switch column starts below the "Frq:" row, so that its value text
     // ("+2400 khz", the widest of the panel's values) has the row up to the frame's edge to
     // itself, and 22 units right of the value column: "+0255" (31 pixels) and a little air
     // beside it.
-    radio(OSC_PAGE_FIRST, "1", 24, 5, 16, 8, OSC_PAGE_GROUP),
-    radio(OSC_PAGE_FIRST + 1, "2", 42, 5, 17, 8, OSC_PAGE_GROUP),
-    radio(OSC_PAGE_FIRST + 2, "3", 60, 5, 16, 8, OSC_PAGE_GROUP),
-    radio(OSC_PAGE_LFO, "LFO", 80, 5, 24, 8, OSC_PAGE_GROUP),
+    radio(OSC_PAGE_FIRST, "1", 28, 5, 15, 8, OSC_PAGE_GROUP),
+    radio(OSC_PAGE_FIRST + 1, "2", 45, 5, 16, 8, OSC_PAGE_GROUP),
+    radio(OSC_PAGE_FIRST + 2, "3", 63, 5, 16, 8, OSC_PAGE_GROUP),
+    radio(OSC_PAGE_LFO, "LFO", 82, 5, 24, 8, OSC_PAGE_GROUP),
     choice(WAVE_TRI, P::OscWaveform, wave::TRI, 4, 19, 24, 9, WAVEFORM_GROUP),
     choice(WAVE_SAW, P::OscWaveform, wave::SAW, 32, 19, 24, 9, WAVEFORM_GROUP),
     choice(WAVE_PULSE, P::OscWaveform, wave::PULSE, 60, 19, 28, 9, WAVEFORM_GROUP),
@@ -115,9 +117,9 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
 
     // Filter area: position, then label, bar and value text per slider; the labels end a unit
     // before their bars, where "Emph:" has its width.
-    stored(P::FilterPosition, filterpos::OFF, 180, 4, 22, 10, FILTER_POSITION_GROUP),
-    stored(P::FilterPosition, filterpos::NORMAL, 204, 4, 34, 10, FILTER_POSITION_GROUP),
-    stored(P::FilterPosition, filterpos::POST, 240, 4, 26, 10, FILTER_POSITION_GROUP),
+    stored(P::FilterPosition, filterpos::OFF, 184, 4, 21, 10, FILTER_POSITION_GROUP),
+    stored(P::FilterPosition, filterpos::NORMAL, 206, 4, 34, 10, FILTER_POSITION_GROUP),
+    stored(P::FilterPosition, filterpos::POST, 242, 4, 26, 10, FILTER_POSITION_GROUP),
     label(NO_ID, P::FilterPreGain, K::TextRight, 165, 19, 16, 8),
     bar(FILTER_PRE, P::FilterPreGain, K::HScrollBar, 182, 20, 60, 9),
     valueText(FILTER_PRE, K::Text, "", 246, 21, 18, 8),
@@ -157,9 +159,9 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     check(OPT_AMP, P::OptimiseAmp, 276, 86, 42, 10),
 
     // Envelope area: page, "Like Amp", legend.
-    radio(ENV_PAGE_FIRST, "1:Amp", 25, 99, 32, 8, ENV_PAGE_GROUP),
-    radio(ENV_PAGE_FIRST + 1, "2:Osc", 58, 99, 28, 8, ENV_PAGE_GROUP),
-    radio(ENV_PAGE_LAST, "3:Filters", 90, 99, 32, 8, ENV_PAGE_GROUP),
+    radio(ENV_PAGE_FIRST, "1:Amp", 29, 99, 31, 8, ENV_PAGE_GROUP),
+    radio(ENV_PAGE_FIRST + 1, "2:Osc", 63, 99, 28, 8, ENV_PAGE_GROUP),
+    radio(ENV_PAGE_LAST, "3:Filters", 94, 99, 34, 8, ENV_PAGE_GROUP),
     disabled(check(LIKE_AMP, P::EnvLikeAmp, 135, 109, 42, 8)),
     control(NO_ID, K::Text, "T", 4, 109, 7, 8),
     control(NO_ID, K::Text, "= Time", 13, 109, 30, 8),
@@ -203,10 +205,10 @@ constexpr ControlSpec SYNTH_CONTROLS[] = {
     stored(P::Effect, effect::OFF, 258, 107, 22, 9, EFFECT_GROUP),
     stored(P::Effect, effect::WIDE, 232, 120, 32, 10, EFFECT_GROUP),
     stored(P::Effect, effect::DELAY, 268, 120, 34, 10, EFFECT_GROUP),
-    stored(P::Effect, effect::CHORUS, 304, 120, 34, 10, EFFECT_GROUP),
+    stored(P::Effect, effect::CHORUS, 307, 120, 34, 10, EFFECT_GROUP),
     stored(P::Effect, effect::PAN, 232, 129, 36, 10, EFFECT_GROUP),
-    stored(P::Effect, effect::FLANGE, 268, 129, 32, 10, EFFECT_GROUP),
-    stored(P::Effect, effect::ECHO, 304, 129, 34, 10, EFFECT_GROUP),
+    stored(P::Effect, effect::FLANGE, 268, 129, 36, 10, EFFECT_GROUP),
+    stored(P::Effect, effect::ECHO, 307, 129, 34, 10, EFFECT_GROUP),
 
     // Output. Test shows the faces 1235/3235 (the word Play).
     control(TEST, K::BitmapButton, "Test", 232, 165, 42, 14),

@@ -12,6 +12,7 @@
 #include "output/conversion.h"
 #include "output/playback.h"
 #include "patch/parameters.h"
+#include "shell/dialogs/announcer.h"
 #include "shell/dialogs/labeled_slider.h"
 #include "shell/panel/panel_bindings.h"
 #include "shell/settings/settings.h"
@@ -47,6 +48,7 @@ SynthPanel::SynthPanel(uint8_t* buffer, QWidget* parent)
   synth_.owner = static_cast<const QWidget*>(this);
   synth_.patch.setObserver(this);
   createSliders();
+  nameAreas();
   wire();
   setReadingOrder(ui_, dialogSynth());
 
@@ -254,12 +256,74 @@ void SynthPanel::applyEnvelopeRules() {
       if (QWidget* bar = control(id)) bar->setEnabled(stagesOwn);
 }
 
-// Screen readers and automation tools find a slider by its label and the page it edits.
+namespace {
+
+// Only a name or description that differs is set: each setting tells a screen reader anew, and
+// a roll or a page change would otherwise send all of them again.
+void setNameAndMeaning(QWidget* widget, const QString& name, const QString& meaning) {
+  if (widget->accessibleName() != name) widget->setAccessibleName(name);
+  if (widget->accessibleDescription() != meaning) widget->setAccessibleDescription(meaning);
+  const QString tip = name + QStringLiteral(": ") + meaning;
+  if (widget->toolTip() != tip) widget->setToolTip(tip);
+}
+
+}  // namespace
+
+// Screen readers and automation tools find a control by its label and the page it edits
+// ("Osc 2 Frq", "Osc 2 Mute", "Waveform Saw"); its description and tooltip give the range, the
+// unit and the meaning from the parameter table.
 void SynthPanel::nameSliders() {
-  for (const auto& [id, slider] : sliders_) {
-    const Param param = *boundControl(id)->param;
-    const int record = shownRecord(parameter(param).group, shownOscPage_, shownEnvPage_);
-    slider->bar()->setAccessibleName(QString::fromStdString(accessibleNameOf(param, record)));
+  for (const ControlSpec& c : dialogSynth().controls) {
+    if (!c.param) continue;
+    QWidget* widget = control(c.id);
+    if (!widget || (c.kind != ControlKind::HScrollBar && c.kind != ControlKind::VScrollBar &&
+                    c.kind != ControlKind::CheckBox && c.kind != ControlKind::RadioButton &&
+                    c.kind != ControlKind::PushButton))
+      continue;
+    const Parameter& p = parameter(*c.param);
+    const int record = shownRecord(p.group, shownOscPage_, shownEnvPage_);
+    std::string name;
+    if (p.kind == ParamKind::Number) {
+      name = accessibleNameOf(p.key, record);
+    } else if (p.kind == ParamKind::Choice) {
+      auto* button = qobject_cast<QAbstractButton*>(widget);
+      const std::string shown = button ? button->text().remove(QLatin1Char('&')).toStdString() : "";
+      name = stepNameOf(p.key, record) + " " + shown;  // "Osc 1 Waveform Saw", "Effect Echo"
+    } else {
+      name = stepNameOf(p.key, record);
+    }
+    setNameAndMeaning(widget, QString::fromStdString(name),
+                      QString::fromStdString(rangeAndMeaningOf(p.key, record)));
+  }
+}
+
+void SynthPanel::nameAreas() {
+  // The areas' frames, the pages' buttons and the buttons whose text alone is ambiguous.
+  const std::pair<int, const char*> named[] = {
+      {OSC_AREA, "OSC, oscillators and LFO"},
+      {62, "SVF, filter"},
+      {OSC_PAGE_FIRST, "Oscillator page 1"},
+      {OSC_PAGE_FIRST + 1, "Oscillator page 2"},
+      {OSC_PAGE_FIRST + 2, "Oscillator page 3"},
+      {OSC_PAGE_LFO, "LFO page"},
+      {ENV_PAGE_FIRST, "Envelope page 1, Amp"},
+      {ENV_PAGE_FIRST + 1, "Envelope page 2, Osc"},
+      {ENV_PAGE_LAST, "Envelope page 3, Filters"},
+      {PRESET_LOAD, "Load preset..."},
+      {PRESET_SAVE, "Save preset..."},
+      {OUTPUT_SAVE, "Save sound..."},
+  };
+  for (const auto& [id, name] : named)
+    if (QWidget* widget = control(id)) widget->setAccessibleName(QString::fromLatin1(name));
+  // The frames without an id, by their place in the table: the effects and the output.
+  const auto& controls = dialogSynth().controls;
+  for (std::size_t i = 0; i < controls.size() && i < std::size_t(ui_.widgets().size()); ++i) {
+    const ControlSpec& c = controls[i];
+    if (c.kind != ControlKind::Frame || c.id != NO_ID) continue;
+    QWidget* frame = ui_.widgets()[int(i)];
+    if (!frame) continue;
+    frame->setAccessibleName(c.text[0] == '\0' ? QStringLiteral("EFX, effect")
+                                               : QStringLiteral("OUTPUT, output format"));
   }
 }
 
@@ -329,14 +393,16 @@ bool SynthPanel::onCommand(int id, int code) {
       playOutput(true);
       return true;
     case PRESET_SAVE:
-      document_.save();
+      if (document_.save() == Synth::SaveResult::Saved) announceSaved(patch().presetPath);
       return true;
     case PRESET_LOAD:
       document_.load("");
       return true;
-    case OUTPUT_SAVE:
-      exportSoundFromWindow(synth_);
+    case OUTPUT_SAVE: {
+      std::string written;
+      if (exportSoundFromWindow(synth_, &written)) announceSaved(written);
       return true;
+    }
     case HELP:
       emit helpRequested(id);
       return true;

@@ -109,6 +109,7 @@ class SynthPanel : public QWidget, public PatchObserver {
   void applyOscillatorRules();
   void applyEnvelopeRules();
   void nameSliders();
+  void nameAreas();
 
   Synth synth_;
   Document document_{synth_};

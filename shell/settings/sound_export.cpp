@@ -36,13 +36,14 @@ void rememberChoice(const ExportChoice& choice, int before) {
 
 }  // namespace
 
-bool exportSoundFromWindow(Synth& synth) {
+bool exportSoundFromWindow(Synth& synth, std::string* path) {
   ExportChoice choice = rememberedChoice();
   const int before = choice.filter;
   // One encoder for the window's life: each export pays for its start once.
   static EncoderProcess encoder;
   const bool written = exportSound(synth, choice, encoder);
   rememberChoice(choice, before);
+  if (written && path) *path = choice.path;
   return written;
 }
 

@@ -18,8 +18,9 @@ constexpr std::array<int, 4> LOUDNESS_TARGETS = {-23, -18, -16, -14};
 int loudnessSetting();
 void setLoudnessSetting(int lufs);
 
-// The export as the settings choose it, and the filter in force afterwards written back.
-bool exportSoundFromWindow(Synth& synth);
+// The export as the settings choose it, and the filter in force afterwards written back. path,
+// when given, gets the file written.
+bool exportSoundFromWindow(Synth& synth, std::string* path = nullptr);
 // Export All and Export Favourites of the sound list, with the same format and loudness.
 int exportSoundListFromWindow(Synth& scratch, const Patch& output,
                               const std::vector<const SoundEntry*>& entries,

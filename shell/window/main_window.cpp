@@ -21,6 +21,7 @@
 
 #include "engine/sample_buffer.h"
 #include "patch/randomize.h"
+#include "shell/dialogs/announcer.h"
 #include "shell/dialogs/bitmap_button.h"
 #include "shell/dialogs/dialog_builder.h"
 #include "shell/settings/settings.h"
@@ -139,14 +140,16 @@ QString versionText() {
 
 QString programCaption() { return QStringLiteral("Quenor v") + versionText(); }
 
-int zoomForScreen(int screenHeight, int firstHeight) {
+int zoomForScreen(int screenHeight, int firstHeight, int screenWidth, int firstWidth) {
   if (screenHeight <= 0 || firstHeight <= 0) return ZOOMS[0];
-  const double wanted = screenHeight / 3.0;
+  // The largest zoom whose window leaves the screen's panels and a margin (15 %) free: on a
+  // 1080-line screen 150 %, as 100 % would be a small window in a large screen.
+  const double room = screenHeight * 0.85;
   int best = ZOOMS[0];
   for (int zoom : ZOOMS)
-    if (std::abs(firstHeight * zoom / 100.0 - wanted) <
-        std::abs(firstHeight * best / 100.0 - wanted))
-      best = zoom;
+    if (firstHeight * zoom / 100.0 <= room &&
+        (screenWidth <= 0 || firstWidth * zoom / 100.0 <= screenWidth))
+      best = std::max(best, zoom);
   return best;
 }
 
@@ -186,7 +189,8 @@ MainWindow::MainWindow() : client_(new QWidget(this)) {
   factsFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
   factsFont.setPixelSize(11);
   facts_->setFont(factsFont);
-  facts_->setAccessibleName(QStringLiteral("Sound"));
+  facts_->setAccessibleName(QStringLiteral("No sound made yet"));
+  announcer_ = new Announcer(this);
   for (WaveView* view : {upper_, lower_}) {
     connect(view, &WaveView::clicked, this, &MainWindow::playRequested);
     view->setAccessibleName(view == upper_ ? QStringLiteral("Right channel")
@@ -263,12 +267,22 @@ void MainWindow::placeChildren() {
   if (!zoomed_) return;
   const qreal zoom = zoom_ / 100.0;
   const QSize content = zoomedClientSize();
-  const QPoint offset(std::max(0, (client_->width() - content.width()) / 2),
-                      std::max(0, (client_->height() - content.height()) / 2));
+  // A larger window keeps the panel in its middle; the wave views and the facts line under them
+  // grow to the window's width, the banner and the status pane keep to its right.
+  const int extra = std::max(0, client_->width() - content.width());
+  const QPoint offset(extra / 2, std::max(0, (client_->height() - content.height()) / 2));
   for (QWidget* child : client_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (child->isWindow()) continue;
     rememberBase(child);
-    child->move(scaledRect(child->property(BASE_GEOMETRY).toRect(), zoom).topLeft() + offset);
+    const QRect place = scaledRect(child->property(BASE_GEOMETRY).toRect(), zoom);
+    QPoint at = place.topLeft() + offset;
+    if (child == upper_ || child == lower_ || child == facts_) {
+      child->resize(place.width() + extra, child->height());
+      at.rx() -= offset.x();
+    } else if (child == logo_ || child == status_) {
+      at.rx() += extra - offset.x();
+    }
+    child->move(at);
   }
 }
 
@@ -320,7 +334,10 @@ void MainWindow::restorePlace() {
   int zoom = readSettingInt(ZOOM_KEY, 0);
   if (std::find(std::begin(ZOOMS), std::end(ZOOMS), zoom) == std::end(ZOOMS)) {
     const int screenHeight = screen() ? screen()->geometry().height() : 0;
-    zoom = zoomForScreen(screenHeight, firstClientSize().height() + barsHeight());
+    const int screenWidth = screen() ? screen()->availableSize().width() : 0;
+    const bool listShown = sounds_ && !sounds_->isHidden();
+    zoom = zoomForScreen(screenHeight, firstClientSize().height() + barsHeight(), screenWidth,
+                         firstClientSize().width() + (listShown ? SoundDock::WIDTH : 0));
   }
   setZoom(zoom);
   const int width = readSettingInt(WINDOW_WIDTH_KEY, 0),
@@ -481,7 +498,12 @@ void MainWindow::setSoundImage(const uint8_t* image, std::size_t capacity) {
 
 void MainWindow::showSoundFacts() {
   const std::optional<SoundFacts> facts = soundFactsOf(soundImage_, soundCapacity_);
-  facts_->setText(facts ? soundFactsText(*facts) : QString());
+  const QString text = facts ? soundFactsText(*facts) : QString();
+  facts_->setText(text);
+  // The line's name is what it shows: a screen reader reads it there, and hears it after a Make.
+  facts_->setAccessibleName(text.isEmpty() ? QStringLiteral("No sound made yet")
+                                           : QStringLiteral("Sound made: ") + text);
+  if (!text.isEmpty()) announce(text);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -47,9 +47,10 @@ constexpr const char* WINDOW_X_KEY = "WINDOW_X";
 constexpr const char* WINDOW_Y_KEY = "WINDOW_Y";
 constexpr const char* WINDOW_WIDTH_KEY = "WINDOW_WIDTH";
 constexpr const char* WINDOW_HEIGHT_KEY = "WINDOW_HEIGHT";
-// The zoom a first start picks: the one whose first window height comes nearest a third of the
-// screen's height (at least 100 %).
-int zoomForScreen(int screenHeight, int firstHeight);
+// The zoom a first start picks: the largest whose first window height fits 85 % of the screen's
+// height and whose width (the sound list's included) the screen's width (at least 100 %). A
+// width of 0 is not checked.
+int zoomForScreen(int screenHeight, int firstHeight, int screenWidth = 0, int firstWidth = 0);
 // The zoom in percent of the main window `w` stands in or belongs to (100 without one).
 int zoomOf(const QWidget* w);
 // A dialog built from its table (the welcome and About boxes, the designer) at the zoom: its
@@ -148,6 +149,7 @@ class MainWindow : public QMainWindow {
   QSize panelShown_;
   std::function<bool()> closeRequest_;
   QLabel* facts_ = nullptr;
+  class Announcer* announcer_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   SoundDock* sounds_ = nullptr;
   QMenu* viewMenu_ = nullptr;

@@ -1,8 +1,10 @@
 #include "shell/window/status_line.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include "notify/notifications.h"
+#include "shell/dialogs/announcer.h"
 
 namespace quenor::ui {
 
@@ -22,6 +24,9 @@ StatusLine::StatusLine(QWidget* parent)
   font_.setWeight(QFont::Normal);
   // Plain pixels, as the outline trick needs: cyan lettering with a one-pixel blue edge.
   font_.setStyleStrategy(QFont::NoAntialias);
+  // A status bar to a screen reader, named by what it shows.
+  giveAccessibleRole(this, QAccessible::StatusBar);
+  setAccessibleName(idleText_);
   show();
   update();
 }
@@ -30,12 +35,14 @@ void StatusLine::setText(const QString& text) {
   // The core shows an empty status as "Ready": both stand for the idle text.
   text_ = text.isEmpty() || text == QLatin1String("Ready") ? idleText_ : text;
   blocks_ = 0;
+  setAccessibleName(text_);
   repaint();
 }
 
 void StatusLine::setIdleText(const QString& text) {
   if (text_.isEmpty() || text_ == idleText_) text_ = text;
   idleText_ = text;
+  setAccessibleName(text_);
   repaint();
 }
 

@@ -141,15 +141,20 @@ void WaveView::drawWave(const std::vector<WaveColumn>& columns) {
 void WaveView::paintEvent(QPaintEvent*) {
   // Two plain copies; on a HiDPI screen or a zoomed window the image's pixels are repeated, not
   // smoothed.
+  // The label keeps its square at the view's height; a view wider than the zoom's stretches
+  // the wave image alone (a larger window shows the wave longer, never taller).
   QPainter painter(this);
-  const qreal zoom = width() / qreal(WAVE_IMAGE_WIDTH + 32);
-  painter.scale(zoom, zoom);
+  const qreal zoom = height() / qreal(WAVE_IMAGE_HEIGHT);
+  const qreal label = 32 * zoom;
+  const qreal wave = std::max<qreal>(0, width() - label);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRect(0, 0, WAVE_IMAGE_WIDTH, WAVE_IMAGE_HEIGHT), image_);
+  painter.drawImage(QRectF(0, 0, wave, height()), image_);
+  painter.translate(wave, 0);
+  painter.scale(zoom, zoom);
   if (label_.isNull()) {
-    painter.fillRect(QRect(WAVE_IMAGE_WIDTH, 0, 32, WAVE_IMAGE_HEIGHT), QColor(LIGHT_GREY));
+    painter.fillRect(QRect(0, 0, 32, WAVE_IMAGE_HEIGHT), QColor(LIGHT_GREY));
   } else {
-    painter.drawPixmap(QPoint(WAVE_IMAGE_WIDTH, 0), label_.forRatio(devicePixelRatioF() * zoom));
+    painter.drawPixmap(QPoint(0, 0), label_.forRatio(devicePixelRatioF() * zoom));
   }
 }
 

@@ -971,6 +971,72 @@ TEST_F(RenderCli, RandomWritesEachSoundBeforeItsPreset) {
     EXPECT_TRUE(fs::is_regular_file(dir / "out" / name)) << name;
 }
 
+// A worker that is killed fails the batch, with a line that names it, and its preset is
+// reported as not written; the other worker's file is whole.
+TEST_F(RenderCli, AKilledWorkerFailsTheBatchAndIsNamed) {
+  fs::create_directory(dir / "out");
+  std::vector<std::string> args = {
+      QUENOR_BINARY_DIR "/quenor-render", "-q", "--jobs", "2", "--out-dir", "out"};
+  std::vector<int> held;
+  for (const char* name : {"a", "b"}) {
+    writePreset(std::string(name) + ".syn", Patch());
+    const std::string fifo = dir.file("out/" + std::string(name) + ".wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::fcntl(fd, F_SETPIPE_SZ, 4096);  // a writer waits after a page
+    held.push_back(fd);
+    args.push_back(std::string(name) + ".syn");
+  }
+  const std::string err = dir.file("err.txt");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (::chdir(dir.path().c_str()) != 0 || errFd < 0 || ::dup2(errFd, 2) < 0) ::_exit(126);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // The two workers wait on their FIFOs: the program's children.
+  std::vector<pid_t> workers;
+  for (int tries = 0; tries < 3000 && workers.size() < 2; ++tries) {  // a guard, not a time
+    workers.clear();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+      std::ifstream stat(e.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+      std::istringstream fields(line.substr(line.rfind(')') + 2));
+      char state;
+      pid_t parent = 0;
+      fields >> state >> parent;
+      if (parent == pid) workers.push_back(std::stoi(e.path().filename().string()));
+    }
+    if (workers.size() < 2) ::usleep(10000);
+  }
+  ASSERT_EQ(workers.size(), 2u);
+  ASSERT_EQ(::kill(workers[0], SIGKILL), 0);
+  {
+    testing::FifoReader a(dir.file("out/a.wav")), b(dir.file("out/b.wav"));
+    for (int fd : held) ::close(fd);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string said = slurp(err);
+  EXPECT_NE(said.find("Error: the worker process " + std::to_string(workers[0]) +
+                      " was killed by signal 9 (Killed)\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(
+      said.find(": Error: not written: the worker process making it ended before it was done"),
+      std::string::npos)
+      << said;
+}
+
 // By default a batch has one worker for each CPU the program may run on: under two CPUs, eight
 // presets whose outputs are held up (FIFOs whose readers wait) keep two workers busy.
 TEST_F(RenderCli, DefaultJobsAreTheCpusTheProgramMayRunOn) {

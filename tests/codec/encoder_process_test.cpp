@@ -93,6 +93,39 @@ TEST(EncoderProcess, AnAnswerThatIsNoFileOrMeasureFails) {
   EXPECT_EQ(error, "/bin/echo gave no measure");
 }
 
+// A program under the encoder's name that answers with something other than the format's file
+// (text, or another format's file) fails the export instead of being written as the sound.
+TEST(EncoderProcess, AnAnswerThatIsNotTheFormatsFileFails) {
+  testing::TempDir dir;
+  const std::string script =
+      "#!/bin/sh\n"
+      "while read -r verb format quality size; do\n"
+      "  head -c \"$size\" >/dev/null\n"
+      "  printf 'ok 15\\nNOT-AN-OGG-FILE'\n"
+      "done\n";
+  dir.write("quenor-encode", std::vector<uint8_t>(script.begin(), script.end()));
+  const std::string program = (dir.path() / "quenor-encode").string();
+  chmod(program.c_str(), 0700);
+  EncoderProcess impostor(program);
+  std::string error;
+  for (SoundFormat format :
+       {SoundFormat::Vorbis, SoundFormat::Opus, SoundFormat::Flac, SoundFormat::Mp3}) {
+    EXPECT_FALSE(impostor.encode(toneImage(0.1), format, 5, error));
+    EXPECT_EQ(error, program + " wrote no " + std::string(formatInfo(format).name) + " file");
+  }
+  // The real encoder's files all begin as their format's do, and none as another's.
+  EncoderProcess encoder(ENCODER);
+  const auto flac = encoder.encode(toneImage(0.1), SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac) << error;
+  EXPECT_TRUE(beginsAsFormat(*flac, SoundFormat::Flac));
+  EXPECT_FALSE(beginsAsFormat(*flac, SoundFormat::Vorbis));
+  EXPECT_FALSE(beginsAsFormat(*flac, SoundFormat::Mp3));
+  const auto mp3 = encoder.encode(toneImage(0.1), SoundFormat::Mp3, 5, error);
+  ASSERT_TRUE(mp3) << error;
+  EXPECT_TRUE(beginsAsFormat(*mp3, SoundFormat::Mp3));
+  EXPECT_FALSE(beginsAsFormat({}, SoundFormat::Mp3));
+}
+
 TEST(EncoderProcess, OneEncoderAnswersEveryRequestOfItsLife) {
   // A batch's files and a levelled export's measures: one program start for all of them, each
   // answer what the codec library makes of its own input.

@@ -17,5 +17,11 @@ if(TARGET quenor)
                      ${CMAKE_SOURCE_DIR} ${QUENOR_E2E_AUDIO})
     set_tests_properties(e2e.window PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120
                          RUN_SERIAL TRUE)
+    # The window over AT-SPI: names, descriptions and what is announced.
+    add_test(NAME e2e.accessibility
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/accessibility_e2e.sh ${CMAKE_BINARY_DIR}
+                     ${CMAKE_SOURCE_DIR})
+    set_tests_properties(e2e.accessibility PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
+                         TIMEOUT 120 RUN_SERIAL TRUE)
   endif()
 endif()

@@ -99,5 +99,30 @@ TEST(ParameterTable, NamesCarryTheirRecord) {
   EXPECT_EQ(accessibleNameOf(Param::FilterPreGain, 0), "Filter Pre");
 }
 
+// What a tooltip and a screen reader read: the range in the unit that is meant (cents, not the
+// "khz" the slider shows), and on the LFO's page the LFO's own meaning.
+TEST(ParameterNotes, RangeUnitAndMeaning) {
+  struct Case {
+    Param key;
+    int record;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {Param::OscFrequency, 0, "-2400 to 2400 cents. Pitch offset"},
+      {Param::OscFrequency, LFO_RECORD, "-2400 to 2400. The LFO's rate"},
+      {Param::EnvTime2, 1, "0 to 2000 milliseconds. How long stage 2"},
+      {Param::FilterLowHigh, 0, "-128 to 128. -128 is all low-pass"},
+      {Param::BaseNote, 0, "C 0 to C 8. The base note"},
+      {Param::OscMute, 2, "On or off. Silences the oscillator."},
+      {Param::OutputRate, 0, "11025, 22050 or 44100 hertz. The sample rate"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rangeAndMeaningOf(c.key, c.record).rfind(c.starts, 0), 0u)
+        << rangeAndMeaningOf(c.key, c.record);
+  // Every shown parameter has its sentence.
+  for (const Parameter& p : PARAMETERS)
+    if (p.kind != ParamKind::Hidden) EXPECT_NE(descriptionOf(p.key, 0), "") << p.field;
+}
+
 }  // namespace
 }  // namespace quenor

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/wave_format.h"
 #include "engine/renderer.h"
+#include "engine/silent_source.h"
 #include "patch/preset_file.h"
 #include "patch/synth.h"
 #include "tests/support/recording_sink.h"
@@ -219,6 +221,30 @@ TEST(MutateTest, NudgesOnlyNumbersAndOnlyALittle) {
   // of a zero step, 13725 moves in these thousand rolls (a chance of 40 % would give 18257).
   EXPECT_GT(moved, 12500);
   EXPECT_LT(moved, 15000);
+}
+
+// A frame exactly at the audible level counts as audible. A step of A from a settled silence
+// comes out of the high-pass as exactly A on its frame and less after it, so 45 steps of 512
+// (every 2000 frames, at 44100 Hz) are 45 audible frames, 1 ms; steps of 511 are none.
+TEST(SoundMeasureTest, AFrameAtTheAudibleLevelCounts) {
+  constexpr uint32_t FRAMES = 46 * 2000;
+  for (const int32_t step : {AUDIBLE_LEVEL, AUDIBLE_LEVEL - 1}) {
+    SCOPED_TRACE(step);
+    std::vector<uint8_t> bytes(WAVE_HEADER_BYTES + 2 * FRAMES + 64);
+    Renderer r(bytes.data(), FRAMES);
+    r.writeWaveHeader(44100, 1, 16);
+    r.sampleCount = FRAMES;
+    ASSERT_EQ(r.dataBytes(), 2 * FRAMES);
+    for (uint32_t i = 0; i < FRAMES; ++i) {
+      const int16_t v = (i / 2000) % 2 == 1 ? static_cast<int16_t>(step) : int16_t{0};
+      r.sampleData[2 * i] = static_cast<uint8_t>(v & 0xFF);
+      r.sampleData[2 * i + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    }
+    r.sources.add(new SilentSource(65535));  // a source of its own: not Make's placeholder
+    const SoundMeasure m = measureSound(r);
+    EXPECT_EQ(m.peak, step);
+    EXPECT_EQ(m.audibleMs, step == AUDIBLE_LEVEL ? 45u * 1000 / 44100 : 0u);
+  }
 }
 
 TEST_F(RollTest, SameSeedSameSoundBytes) {

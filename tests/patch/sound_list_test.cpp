@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "patch/preset_file.h"
+#include "patch/preset_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenor {
@@ -38,6 +39,9 @@ TEST(SoundList, NewestFirstNeverTheSameSoundTwiceInARowAndNamesOfTheirOwn) {
   EXPECT_TRUE(list.add(entryOf(3, "a\tb\nc")));
   EXPECT_TRUE(list.add(entryOf(4, "  ")));
   EXPECT_EQ(names(list), (std::vector<std::string>{"sound", "a b c", "coin 3", "coin 2", "coin"}));
+  EXPECT_TRUE(list.add(entryOf(5, "cr\rlf")));  // a carriage return is a blank too
+  EXPECT_EQ(list.entries()[0].name, "cr lf");
+  list.remove(0);
   EXPECT_FALSE(list.rename(0, " "));
   EXPECT_TRUE(list.rename(0, "coin"));  // taken by another: numbered
   EXPECT_EQ(list.entries()[0].name, "coin 4");
@@ -89,6 +93,19 @@ TEST(SoundList, TheFileKeepsEveryFieldAndSkipsDamagedLines) {
   ASSERT_EQ(damaged.size(), 1u);
   EXPECT_EQ(damaged.entries()[0], rolled);
   EXPECT_TRUE(SoundList::fromText("not a list\n0\tcoin\t1\t-\tx\t-\tn\n").empty());
+  // A file whose lines end in CR LF (edited elsewhere) reads the same.
+  std::string crlf;
+  for (char c : list.text()) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(SoundList::fromText(crlf).entries(), list.entries());
+  // A line with a field too many, and one whose text holds no whole preset, go too.
+  const std::string line = list.text().substr(list.text().find('\n', 16) + 1);
+  const std::string first = line.substr(0, line.find('\n'));
+  EXPECT_TRUE(SoundList::fromText("quenor-sounds 1\n" + first + "\textra\n").empty());
+  std::vector<uint8_t> shortPreset = encodePreset(Patch());
+  shortPreset.resize(40);
+  EXPECT_TRUE(
+      SoundList::fromText("quenor-sounds 1\n0\tcoin\t1\t-\t" + presetText(shortPreset) + "\t-\tn\n")
+          .empty());
   EXPECT_TRUE(SoundList::load((dir.path() / "none").string()).empty());
 }
 

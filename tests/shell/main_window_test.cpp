@@ -165,6 +165,19 @@ class MainWindowTest : public QObject {
     image[WAVE_HEADER_BYTES + 100] = 128;
     QCOMPARE(soundFactsText(*soundFactsOf(image.data(), image.size())),
              QStringLiteral("1000 ms, 11025 frames at 11025 Hz   Peak -inf dBFS"));
+    // The length is rounded to the nearest millisecond: at 44100 Hz 17648 frames are 400.18 ms,
+    // 17662 frames 400.50 ms less a little, 17663 frames 400.52 ms, 44099 frames 999.98 ms.
+    const struct {
+      uint32_t frames;
+      const char* shown;
+    } lengths[] = {{17648, "400 ms"}, {17662, "400 ms"}, {17663, "401 ms"}, {44099, "1000 ms"}};
+    for (const auto& l : lengths) {
+      SoundFacts f;
+      f.frames = l.frames;
+      f.rate = 44100;
+      QVERIFY2(soundFactsText(f).startsWith(QLatin1String(l.shown) + QLatin1Char(',')),
+               qPrintable(soundFactsText(f)));
+    }
     QVERIFY(!soundFactsOf(image.data(), 20));
     image[0] = 'X';  // no sound made yet
     QVERIFY(!soundFactsOf(image.data(), image.size()));
@@ -319,6 +332,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(reference.browser()->font(), base);
   }
 
+  // The wave views grow to the width instead, the banner keeping to the right.
   void largerWindowKeepsThePanelInTheMiddle() {
     MainWindow window;
     auto* panel = new QWidget;
@@ -329,9 +343,11 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(panel->pos(), PANEL_POSITION);
     QCOMPARE(window.minimumSize(), window.size());
+    const int viewWidth = window.upperView()->width();
     window.resize(window.size() + QSize(200, 100));
     QTRY_COMPARE(panel->pos(), PANEL_POSITION + QPoint(100, 50));
-    QCOMPARE(window.upperView()->pos(), QPoint(8 + 100, 4 + 50));
+    QCOMPARE(window.upperView()->pos(), QPoint(8, 4 + 50));
+    QCOMPARE(window.upperView()->width(), viewWidth + 200);
   }
 
   // The place kept in the settings is put back, the screen's very edge (x or y = 0) included;
@@ -360,17 +376,23 @@ class MainWindowTest : public QObject {
 
   void zoomForTheScreen_data() {
     QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("screenWidth");
     QTest::addColumn<int>("zoom");
-    QTest::newRow("1080 lines") << 1080 << 100;
-    QTest::newRow("1440 lines") << 1440 << 100;
-    QTest::newRow("2160 lines") << 2160 << 150;
-    QTest::newRow("2880 lines") << 2880 << 200;
-    QTest::newRow("unknown") << 0 << 100;
+    QTest::newRow("768 lines") << 768 << 0 << 100;
+    QTest::newRow("1080 lines") << 1080 << 0 << 150;
+    QTest::newRow("1440 lines") << 1440 << 0 << 200;
+    QTest::newRow("2160 lines") << 2160 << 0 << 200;
+    QTest::newRow("2880 lines") << 2880 << 0 << 200;
+    QTest::newRow("unknown") << 0 << 0 << 100;
+    // A 640-pixel panel and the 320-pixel sound list: 150 % is 1440 pixels wide.
+    QTest::newRow("1280 x 1024") << 1024 << 1280 << 100;
+    QTest::newRow("1920 x 1080") << 1080 << 1920 << 150;
   }
   void zoomForTheScreen() {
     QFETCH(int, screen);
+    QFETCH(int, screenWidth);
     QFETCH(int, zoom);
-    QCOMPARE(zoomForScreen(screen, 500), zoom);
+    QCOMPARE(zoomForScreen(screen, 500, screenWidth, 640 + 320), zoom);
   }
 };
 

@@ -597,7 +597,8 @@ void SynthPanelTest::slidersNamedByLabelAndPage() {
   PanelRig rig;
   QCOMPARE(accessibleName(rig.bar(OSC_FREQUENCY)), QStringLiteral("Osc 1 Frq"));
   QCOMPARE(accessibleName(rig.bar(STAGE_TIME_FIRST)), QStringLiteral("Amp Env Stage 1 Time"));
-  QCOMPARE(accessibleName(rig.bar(BASE_NOTE)), QStringLiteral("Base Frq"));
+  // The note slider carries its note in the name: a screen reader reads no value text.
+  QCOMPARE(accessibleName(rig.bar(BASE_NOTE)), QStringLiteral("Base Frq, C 4"));
   QCOMPARE(accessibleName(rig.bar(FILTER_CUTOFF)), QStringLiteral("Filter Cut"));
   rig.click(OSC_PAGE_LFO);
   rig.click(779);
@@ -606,6 +607,19 @@ void SynthPanelTest::slidersNamedByLabelAndPage() {
            QStringLiteral("Filters Env Stage 5 Level"));
   QCOMPARE(accessibleName(rig.panel.control(MAKE)), QStringLiteral("Make"));
   QCOMPARE(accessibleName(rig.panel.control(TEST)), QStringLiteral("Play"));
+  // Switches and choices say whose they are; buttons of the same text say what they save; the
+  // description and the tooltip give the range, the unit as it is meant and the meaning.
+  QCOMPARE(accessibleName(rig.panel.control(MUTE)), QStringLiteral("LFO Mute"));
+  QCOMPARE(accessibleName(rig.panel.control(LIKE_AMP)), QStringLiteral("Filters Env Like Amp"));
+  QCOMPARE(accessibleName(rig.panel.control(PRESET_SAVE)), QStringLiteral("Save preset..."));
+  QCOMPARE(accessibleName(rig.panel.control(OUTPUT_SAVE)), QStringLiteral("Save sound..."));
+  QVERIFY(rig.panel.control(MUTE)->accessibleDescription().contains(QStringLiteral("LFO off")));
+  QVERIFY(rig.bar(OSC_FREQUENCY)->toolTip().startsWith(QStringLiteral("LFO Frq: -2400 to 2400.")));
+  rig.click(OSC_PAGE_FIRST);
+  QVERIFY(rig.bar(OSC_FREQUENCY)
+              ->toolTip()
+              .startsWith(QStringLiteral("Osc 1 Frq: -2400 to 2400 cents.")));
+  QVERIFY(rig.bar(STAGE_TIME_FIRST)->toolTip().contains(QStringLiteral("milliseconds")));
 }
 
 void SynthPanelTest::valueTextsShowWholeAtTheFontSize_data() {

@@ -1105,7 +1105,8 @@ class WindowCommandsTest : public QObject {
     QVERIFY(!unlocked.contains(QStringLiteral("locked")));
     w.rightClick(frequency);
     w.rightClick(x2);
-    QCOMPARE(description(frequency), unlocked + QStringLiteral(", locked"));
+    QVERIFY(unlocked.endsWith(QLatin1Char('.')));
+    QCOMPARE(description(frequency), unlocked.chopped(1) + QStringLiteral(", locked"));
     QVERIFY2(description(x2).endsWith(QStringLiteral("ocked")), qPrintable(description(x2)));
     clickButton(w.button(synthid::OSC_PAGE_FIRST + 1));
     QCOMPARE(description(frequency), unlocked);
