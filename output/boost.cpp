@@ -1,6 +1,5 @@
 #include "output/boost.h"
 
-#include <immintrin.h>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -8,6 +7,7 @@
 #include "base/arith.h"
 #include "engine/renderer.h"
 #include "output/pass_progress.h"
+#include "output/vector_units.h"
 
 namespace quenor {
 
@@ -59,6 +59,7 @@ inline void rangeLoop(const uint16_t* s, uint32_t n, uint16_t& lo, uint16_t& hi)
   lo = l, hi = h;
 }
 
+#if QUENOR_X86
 // The loops again for processors with AVX2, four doubles (sixteen samples) to a vector instead
 // of two (eight): each operation is the same IEEE operation on each value, so the samples are the
 // same bit for bit (no fused multiply-add: AVX2 alone has none, and contraction is off).
@@ -91,19 +92,13 @@ inline void rangeLoop(const uint16_t* s, uint32_t n, uint16_t& lo, uint16_t& hi)
   rangeLoop(s, n, lo, hi);
 }
 
-bool hasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
+#endif
 
 void scaleAroundSilence(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
-  if (hasAvx2())
-    scaleLoopAvx2(s, begin, end, gain);
-  else
-    scaleLoop(s, begin, end, gain);
+#if QUENOR_X86
+  if (hasAvx2()) return scaleLoopAvx2(s, begin, end, gain);
+#endif
+  scaleLoop(s, begin, end, gain);
 }
 
 }  // namespace
@@ -125,9 +120,11 @@ void optimizeAmplitude(Renderer& r) {
 
   uint16_t lo = 65535;
   uint16_t hi = 0;
+#if QUENOR_X86
   if (hasAvx2())
     rangeLoopAvx2(s, n, lo, hi);
   else
+#endif
     rangeLoop(s, n, lo, hi);
   // Distances from silence, modulo 65536: a sound lying wholly on one side of 32768 measures
   // at least 32769 on the other side and so never qualifies. Below silence the distance is taken

@@ -1,6 +1,5 @@
 #include "output/stereo_effects.h"
 
-#include <immintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,6 +7,7 @@
 #include "base/arith.h"
 #include "base/ids.h"
 #include "output/pass_progress.h"
+#include "output/vector_units.h"
 
 namespace quenor {
 
@@ -67,15 +67,6 @@ void echoPass(uint16_t* s, uint32_t frames, int channel, uint32_t delay, PassPro
   });
 }
 
-// AVX2 copies of the Chorus and Flange frames are taken when the processor has it.
-bool hasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
 // The read position of Chorus and Flange: it grows from 0 by rate a frame, the rate moving by
 // drift a frame and the drift turning at the ends of the rate's range.
 struct Glide {
@@ -119,6 +110,7 @@ inline void chorusPositions(double* at, uint32_t count, Glide& glide) {
   for (uint32_t j = 0; j < count; ++j) chorusFrame(s, n, first + j, at[j]);
 }
 
+#if QUENOR_X86
 // Four frames k ... k + 3 of Chorus at once, each value by the same IEEE operations as
 // chorusFrame: the two reads of the four frames lie among the 8 frames from the first
 // position's (the rate is at most about 1.01), taken with one load and a permutation; the left
@@ -169,6 +161,7 @@ inline void chorusPositions(double* at, uint32_t count, Glide& glide) {
     ++j;
   }
 }
+#endif
 
 // One frame k of Flange at read position at: the left sample moves to -0.6 of the comb's read
 // (the left channel at the position, as already processed: the feedback path) plus half its
@@ -213,6 +206,7 @@ inline void flangePositions(double* at, uint32_t count, Glide& glide) {
   for (uint32_t j = 0; j < count; ++j) flangeFrame(s, n, first + j, at[j]);
 }
 
+#if QUENOR_X86
 // Four frames k ... k + 3 of Flange at once, each value by the same IEEE operations as
 // flangeFrame, when nothing they read is written by them: the comb's two reads for the four
 // frames lie among the 8 frames from the first position's (the rate is at most 1.0025), taken
@@ -274,6 +268,7 @@ inline void flangePositions(double* at, uint32_t count, Glide& glide) {
     ++j;
   }
 }
+#endif
 
 }  // namespace
 
@@ -315,12 +310,14 @@ void addChorus(Renderer& r, uint32_t, int16_t, int16_t) {
   // The rate moves as a triangle between 0.99 and 1.01 (period 40,000 frames), first downwards.
   Glide glide{0.0, 1.0, -0.000001};
   progress.forEachBlock(0, frames, [&](uint32_t begin, uint32_t end) {
-    const bool avx2 = hasAvx2();
     for (uint32_t run = begin; run < end; run += POSITION_RUN) {
-      if (avx2)
+#if QUENOR_X86
+      if (hasAvx2()) {
         chorusRunAvx2(s, n, run, std::min(POSITION_RUN, end - run), glide);
-      else
-        chorusRun(s, n, run, std::min(POSITION_RUN, end - run), glide);
+        continue;
+      }
+#endif
+      chorusRun(s, n, run, std::min(POSITION_RUN, end - run), glide);
     }
   });
 }
@@ -340,12 +337,14 @@ void addFlange(Renderer& r, uint32_t, int16_t, int16_t) {
     }
   });
   progress.forEachBlock(silent, frames, [&](uint32_t begin, uint32_t end) {
-    const bool avx2 = hasAvx2();
     for (uint32_t run = begin; run < end; run += POSITION_RUN) {
-      if (avx2)
+#if QUENOR_X86
+      if (hasAvx2()) {
         flangeRunAvx2(s, n, run, std::min(POSITION_RUN, end - run), glide);
-      else
-        flangeRun(s, n, run, std::min(POSITION_RUN, end - run), glide);
+        continue;
+      }
+#endif
+      flangeRun(s, n, run, std::min(POSITION_RUN, end - run), glide);
     }
   });
 }
