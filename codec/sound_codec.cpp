@@ -429,10 +429,20 @@ std::optional<Loudness> measureLoudness(std::span<const uint8_t> file, std::stri
 }
 
 std::optional<Loudness> measureLoudness(const DecodedSound& sound, std::string& error) {
+  constexpr unsigned MIN_METER_RATE = 8000;  // Hz
   constexpr double SILENT = -std::numeric_limits<double>::infinity();
   const std::size_t frames = sound.frames();
   if (sound.channels < 1 || sound.rate == 0) {
     error = "the sound has no channels";
+    return std::nullopt;
+  }
+  // The meter sizes its 400 ms buffer from the rate rounded down and its 100 ms block from the
+  // rate rounded to nearest; at 16 and 17 Hz the first 400 ms overruns the buffer (a write past
+  // the heap block). Below 8000 Hz, the lowest of the common file rates, the K-weighting's
+  // 1682 Hz shelf is past half the rate anyway, so no rate below it is measured.
+  if (sound.rate < MIN_METER_RATE) {
+    error = "the loudness meter takes no rate below " + std::to_string(MIN_METER_RATE) +
+            " Hz (the sound is at " + std::to_string(sound.rate) + " Hz)";
     return std::nullopt;
   }
   if (frames == 0) return Loudness{SILENT, SILENT};

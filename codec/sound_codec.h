@@ -42,7 +42,8 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
                                                 std::string& error);
 
 // Integrated loudness and true peak of a sound file. A sound shorter than the measure's 400 ms
-// block is measured as one block of its own length (no gating).
+// block is measured as one block of its own length (no gating). Sounds below 8000 Hz are
+// refused.
 std::optional<Loudness> measureLoudness(std::span<const uint8_t> file, std::string& error);
 // The same of decoded samples.
 std::optional<Loudness> measureLoudness(const DecodedSound& sound, std::string& error);

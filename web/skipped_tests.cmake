@@ -13,7 +13,9 @@ set(QUENOR_WEB_SKIPPED_output
     SaveOutput.FailedWriteLeavesTheExistingFileIntact)
 set(QUENOR_WEB_SKIPPED_patch
     # a file-size limit stands for a full disk
-    PresetBadInput.FullDiskKeepsThePreviousPreset)
+    PresetBadInput.FullDiskKeepsThePreviousPreset
+    # a preset read from a FIFO (mkfifo)
+    DocumentTest.APipeIsReadOnceAndNotSavedToWithoutAsking)
 set(QUENOR_WEB_SKIPPED_soundfiles
     # a file-size limit stands for a full disk
     SoundFileBadInput.FullDiskKeepsThePreviousOscillatorFile

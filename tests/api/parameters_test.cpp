@@ -143,6 +143,20 @@ TEST(ApiText, EveryExamplePresetComesBackFromItsText) {
   }
 }
 
+// A text holds up to 65535 bytes, the most its length field gives; a longer block is refused.
+TEST(ApiText, TheLongestTextIsOf65535Bytes) {
+  Bytes block(65536);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i % 7 ? i : 0);
+  char* text = nullptr;
+  ASSERT_EQ(quenor_preset_to_text(block.data(), 65535, &text), QUENOR_OK);
+  void* back = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(quenor_text_to_preset(takenText(text).c_str(), &back, &size), QUENOR_OK);
+  EXPECT_EQ(taken(back, size), Bytes(block.begin(), block.end() - 1));
+  EXPECT_EQ(quenor_preset_to_text(block.data(), block.size(), &text), QUENOR_E_ARGUMENT);
+  EXPECT_EQ(text, nullptr);
+}
+
 TEST(ApiText, BadTextsGiveTheirCodes) {
   struct Case {
     const char* text;

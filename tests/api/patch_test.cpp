@@ -68,10 +68,13 @@ TEST(ApiPatch, ARefusedPresetSaysWhyInTheLoadersWords) {
     EXPECT_EQ(quenor_patch_load(p.get(), c.preset.data(), c.preset.size()), c.code);
     EXPECT_STREQ(quenor_patch_messages(p.get()), c.messages);
   }
-  // Without a path the preset is "(preset)".
-  auto p = newPatch();
-  EXPECT_EQ(quenor_patch_load(p.get(), good.data(), 20), QUENOR_E_TRUNCATED);
-  EXPECT_STREQ(quenor_patch_messages(p.get()), "Error: File (preset) is truncated.\n");
+  // Without a path, or with an empty one, the preset is "(preset)".
+  for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+    auto p = newPatch();
+    if (path) ASSERT_EQ(quenor_patch_set_preset_path(p.get(), path), QUENOR_OK);
+    EXPECT_EQ(quenor_patch_load(p.get(), good.data(), 20), QUENOR_E_TRUNCATED);
+    EXPECT_STREQ(quenor_patch_messages(p.get()), "Error: File (preset) is truncated.\n");
+  }
 }
 
 TEST(ApiPatch, ValuesAreSetWithinWhatTheParameterTakes) {
@@ -120,6 +123,8 @@ TEST(ApiPatch, ValuesAreSetWithinWhatTheParameterTakes) {
   EXPECT_EQ(quenor_patch_set_file(p.get(), 2, "boom.wav"), QUENOR_OK);
   EXPECT_STREQ(quenor_patch_file(p.get(), 2), "boom.wav");
   EXPECT_STREQ(quenor_patch_file(p.get(), 0), "NA");
+  ASSERT_EQ(quenor_patch_set_file(p.get(), 3, "lfo.wav"), QUENOR_OK);  // the LFO's record too
+  EXPECT_STREQ(quenor_patch_file(p.get(), 3), "lfo.wav");
   EXPECT_EQ(quenor_patch_file(p.get(), 4), nullptr);
 }
 
@@ -157,6 +162,38 @@ TEST(ApiPatch, LockedValuesStayThroughRollsAndMutations) {
   ASSERT_EQ(quenor_patch_lock(p.get(), time2, 0, 0), QUENOR_OK);
   ASSERT_GE(quenor_patch_roll(p.get(), "laser", 1), 0);
   EXPECT_FALSE(valueOf(p.get(), frequency, 0) == 1234 && valueOf(p.get(), time2, 0) == 777);
+}
+
+// A roll whose every draw stays near-silent, or whose kept draw cannot use its sound file, is made
+// all the same and says so; a roll that could be made as meant says nothing.
+TEST(ApiPatch, ARollNotMadeAsMeantWarnsWithTheKeptDrawsMessages) {
+  const int mute = param("oscillator.mute");
+  auto muted = newPatch();
+  for (int osc = 0; osc < 3; ++osc) {
+    ASSERT_EQ(quenor_patch_set(muted.get(), mute, osc, 1), QUENOR_OK);
+    ASSERT_EQ(quenor_patch_lock(muted.get(), mute, osc, 1), QUENOR_OK);
+  }
+  EXPECT_EQ(quenor_patch_roll(muted.get(), "coin", 1), QUENOR_WARNING);
+  EXPECT_STREQ(quenor_patch_messages(muted.get()),
+               "Warning: near-silent or audible for less than 30 ms in every one of 12 draws; "
+               "the last one is kept\n");
+
+  const int waveform = param("oscillator.waveform");
+  auto missing = newPatch();
+  ASSERT_EQ(
+      quenor_patch_set(missing.get(), waveform, 0, quenor_parameter_choice_value(waveform, 4)),
+      QUENOR_OK);
+  ASSERT_EQ(quenor_patch_set_file(missing.get(), 0, "nowhere.wav"), QUENOR_OK);
+  ASSERT_EQ(quenor_patch_lock(missing.get(), waveform, 0, 1), QUENOR_OK);
+  EXPECT_EQ(quenor_patch_roll(missing.get(), "laser", 1), QUENOR_WARNING);
+  EXPECT_EQ(std::string(quenor_patch_messages(missing.get()))
+                .rfind("Error: Unable to load .WAV nowhere.wav\n", 0),
+            0u)
+      << quenor_patch_messages(missing.get());
+
+  auto plain = newPatch();
+  EXPECT_EQ(quenor_patch_roll(plain.get(), "coin", 1), QUENOR_OK);
+  EXPECT_STREQ(quenor_patch_messages(plain.get()), "");
 }
 
 TEST(ApiPatch, AMutationIsTheSameForTheSameSeedAndPreset) {
@@ -269,13 +306,16 @@ TEST(ApiPatch, TheWaveViewsAreThoseOfTheLastRender) {
     EXPECT_NEAR(columns[0], sample(0), 1);  // the trace's start
     EXPECT_EQ(columns[0], columns[1]);
     uint16_t shownHighest = 0;
+    int middles = 0;  // columns whose middle frame stands above their lowest
     for (int c = 1; c < QUENOR_WAVE_COLUMNS; ++c) {
       const uint16_t low = columns[3 * c], high = columns[3 * c + 1], mid = columns[3 * c + 2];
       EXPECT_LE(low, mid) << c;
       EXPECT_LE(mid, high) << c;
+      middles += mid != low ? 1 : 0;
       shownHighest = std::max(shownHighest, high);
     }
     EXPECT_LE(shownHighest, highest + 1);
+    EXPECT_GT(middles, QUENOR_WAVE_COLUMNS / 2) << "a column's middle is its own value";
     EXPECT_GT(shownHighest, 32768 + 8192) << "a loud sound's view is no flat line";
   }
   EXPECT_EQ(quenor_patch_wave(p.get(), 2, columns), QUENOR_E_ARGUMENT);

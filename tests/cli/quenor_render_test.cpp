@@ -1018,10 +1018,35 @@ TEST_F(RenderCli, AKilledWorkerFailsTheBatchAndIsNamed) {
     if (workers.size() < 2) ::usleep(10000);
   }
   ASSERT_EQ(workers.size(), 2u);
+  // Each has its FIFO open and waits on it: a worker killed before it opened one would leave
+  // that FIFO's reader below waiting for a writer that never comes.
+  const std::string fifoA = fs::canonical(dir.file("out/a.wav")).string();
+  const std::string fifoB = fs::canonical(dir.file("out/b.wav")).string();
+  const auto holdsAFifo = [&](pid_t worker) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(worker) + "/fd", ec)) {
+      const std::string target = fs::read_symlink(fd.path(), ec).string();
+      if (target == fifoA || target == fifoB) return true;
+    }
+    return false;
+  };
+  for (int tries = 0; tries < 3000 && !(holdsAFifo(workers[0]) && holdsAFifo(workers[1]));
+       ++tries)  // a guard, not a time
+    ::usleep(10000);
+  ASSERT_TRUE(holdsAFifo(workers[0]) && holdsAFifo(workers[1]));
   ASSERT_EQ(::kill(workers[0], SIGKILL), 0);
-  {
-    testing::FifoReader a(dir.file("out/a.wav")), b(dir.file("out/b.wav"));
-    for (int fd : held) ::close(fd);
+  // Drained through the readers that were there before the writers came: each ends once its
+  // writer has gone, killed or done. (A reader opened after the killed worker had gone would
+  // wait for a writer that never comes.)
+  for (int fd : held) {
+    uint8_t chunk[65536];
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) break;
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    }
+    ::close(fd);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -1125,6 +1150,12 @@ TEST_F(RenderCli, APresetsTextRendersAsItsFileAndRandomPrintsTheTextsOfItsPreset
     ASSERT_EQ(run("-q '" + text + "' from-text.wav").status, 0);
     ASSERT_EQ(run("-q '" + preset.string() + "' from-file.wav").status, 0);
     EXPECT_EQ(slurp(dir / "from-text.wav"), slurp(dir / "from-file.wav")) << name;
+    // A compressed file's title is the preset file's name; a text has none to give.
+    ASSERT_EQ(run("-q '" + text + "' from-text.flac").status, 0);
+    ASSERT_EQ(run("-q '" + preset.string() + "' from-file.flac").status, 0);
+    EXPECT_NE(slurp(dir / "from-file.flac").find("title=" + preset.stem().string()),
+              std::string::npos);
+    EXPECT_EQ(slurp(dir / "from-text.flac").find("title="), std::string::npos);
     // A text prints as itself.
     EXPECT_EQ(run("--print-text '" + text + "'").out, printed.out);
   }

@@ -2,6 +2,7 @@
 // locks: each roll's files are written all the same with a warning, and the run fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -43,12 +44,23 @@ TEST(RandomLoop, ARollThatStaysADudInEveryDrawFailsTheRun) {
   ::testing::internal::CaptureStderr();
   const int duds = renderRandom(o, sink, silentRoll);
   const std::string dudMessages = ::testing::internal::GetCapturedStderr();
+  // With --print-text the texts of the duds are printed, and the run fails all the same.
+  RenderOptions printing = o;
+  printing.outDir.reset();
+  printing.printText = true;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int printedDuds = renderRandom(printing, sink, silentRoll);
+  ::testing::internal::GetCapturedStderr();
+  const std::string texts = ::testing::internal::GetCapturedStdout();
   ::testing::internal::CaptureStderr();
   const int real = renderRandom(o, sink);
   const std::string realMessages = ::testing::internal::GetCapturedStderr();
   installSink(previous);
 
   EXPECT_EQ(duds, 1);
+  EXPECT_EQ(printedDuds, 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), '\n'), 2) << texts;
   const std::string warning =
       ": Warning: near-silent or audible for less than 30 ms in every one of 12 draws; the last "
       "one is written\n";

@@ -389,5 +389,29 @@ TEST(SoundCodec, MetersKnownSines) {
   EXPECT_TRUE(std::isinf(silent->truePeakDbtp) && silent->truePeakDbtp < 0);
 }
 
+// The meter refuses rates below 8000 Hz, with its reason: at 16 and 17 Hz it would write past
+// its own buffer. 8000 Hz is measured.
+TEST(SoundCodec, MeterRefusesRatesBelow8000Hz) {
+  struct Row {
+    unsigned rate;
+    int channels;
+    bool measured;
+  };
+  const Row rows[] = {
+      {16, 1, false}, {17, 2, false}, {7999, 1, false}, {8000, 1, true}, {8000, 2, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.rate) + " Hz, " + std::to_string(row.channels) + " channels");
+    // 6 s: at 16 Hz that is 96 frames, past the meter's 6-frame buffer many times over.
+    const auto image = sineImage(row.rate, row.channels, 6.0, 0.5);
+    std::string error;
+    const auto m = codec::measureLoudness(image, error);
+    EXPECT_EQ(m.has_value(), row.measured) << error;
+    if (!row.measured) {
+      EXPECT_NE(error.find("below 8000 Hz"), std::string::npos) << error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quenor

@@ -13,6 +13,7 @@
 
 #include "codec/sound_codec.h"
 #include "patch/preset_file.h"
+#include "soundfiles/file_io.h"
 #include "tests/codec/snr.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -256,6 +257,73 @@ TEST_F(ExportSound, TheSoundListExportsEveryEntryAtOneLoudness) {
   }
   EXPECT_FALSE(fs::exists(dir / "ignored.flac"));
   EXPECT_EQ(image(), made);
+}
+
+// Export All as Export asks and fails: nothing to export, the 8-bit question, a file that cannot
+// be written or measured stops the export without "Saved"; each entry's sound files are looked
+// for beside its own preset, and each file's title is its own name.
+TEST_F(ExportSound, TheSoundListsExportAsksAndStopsAsExportDoes) {
+  std::unique_ptr<SampleBuffer> scratchBuffer = std::make_unique<SampleBuffer>();
+  Synth scratch{scratchBuffer->bytes()};
+  EXPECT_EQ(exportSoundList(scratch, synth.patch, {}, "Export All Sounds", choice, encoder), 0);
+  EXPECT_EQ(sink.boxLines().back(), "Can't save|There are no sounds to export");
+  EXPECT_TRUE(sink.dialogs.empty());
+
+  // An entry that plays a WAV named beside its preset.
+  int error = 0;
+  ASSERT_TRUE(replaceFile(dir.file("beside.wav"), image(), error));
+  Patch p;
+  p.oscillators[0].waveform = wave::FILE;
+  p.oscillators[0].setPath("beside.wav");
+  SoundEntry sample;
+  sample.name = "laser";
+  sample.preset = encodePreset(p);
+  sample.presetPath = dir.file("coin.syn");
+  const std::vector<const SoundEntry*> one = {&sample};
+  sink.fileAnswers.push_back(FileDialogResult{dir.file("x.flac"), 0});
+  ASSERT_EQ(exportSoundList(scratch, synth.patch, one, "Export All Sounds", choice, encoder), 1);
+  EXPECT_EQ(sink.dialogs.back().initialName, "sounds.wav");
+  EXPECT_TRUE(sink.boxes.size() == 1) << sink.boxLines().back();
+  EXPECT_TRUE(statusShown("Saved 1 sound"));
+  const std::vector<uint8_t> flac = bytesOf(dir / "laser.flac");
+  const auto holds = [&flac](const std::string& text) {
+    return std::search(flac.begin(), flac.end(), text.begin(), text.end()) != flac.end();
+  };
+  EXPECT_TRUE(holds("laser"));
+  EXPECT_FALSE(holds("coin"));
+
+  // Levelled 8-bit output: Yes writes 16 bits, Cancel writes nothing.
+  Patch eightBit = synth.patch;
+  eightBit.sixteenBit = 0;
+  choice.loudnessLufs = -16.0;
+  for (const int answer : {box::ID_YES, box::ID_NO, box::ID_CANCEL}) {
+    fs::remove(dir / "laser.wav");
+    sink.boxAnswers.push_back(answer);
+    sink.fileAnswers.push_back(FileDialogResult{dir.file("x.wav"), 0});
+    EXPECT_EQ(exportSoundList(scratch, eightBit, one, "Export All Sounds", choice, encoder),
+              answer == box::ID_CANCEL ? 0 : 1);
+    if (answer == box::ID_CANCEL)
+      EXPECT_FALSE(fs::exists(dir / "laser.wav"));
+    else
+      EXPECT_EQ(bytesOf(dir / "laser.wav")[34], answer == box::ID_YES ? 16 : 8);
+  }
+
+  // The second of two cannot be written, or no file can be measured: no "Saved".
+  SoundEntry coin = sample;
+  coin.name = "coin";
+  const std::vector<const SoundEntry*> two = {&sample, &coin};
+  fs::create_directory(dir / "coin.wav");
+  sink.events.clear();
+  sink.fileAnswers.push_back(FileDialogResult{dir.file("x.wav"), 0});
+  EXPECT_EQ(exportSoundList(scratch, synth.patch, two, "Export All Sounds", choice, encoder), 1);
+  EXPECT_EQ(std::count_if(sink.events.begin(), sink.events.end(),
+                          [](const std::string& e) { return e.rfind("status:Saved", 0) == 0; }),
+            0);
+  EncoderProcess none{dir.file("no-such-encoder")};
+  const std::size_t boxes = sink.boxes.size();
+  sink.fileAnswers.push_back(FileDialogResult{dir.file("y.wav"), 0});
+  EXPECT_EQ(exportSoundList(scratch, synth.patch, two, "Export All Sounds", choice, none), 0);
+  EXPECT_EQ(sink.boxes.size(), boxes + 1) << sink.boxLines().back();
 }
 
 TEST(ExportName, ThePresetsNameWithTheFormatsExtension) {

@@ -255,8 +255,20 @@ TEST(ThreadSink, ReportsGoToTheThreadsOwnSinkAndStateAndComeBackAfter) {
     MessageLines own;
     ThreadSinkScope scope(&own);
     EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(waitDepth(), 0);
     errorBox("Warning", "Length truncated!");
     EXPECT_TRUE(own.errorShown());
+    {
+      MessageLines inner;
+      ThreadSinkScope nested(&inner);
+      errorBox("Error", "inner");
+    }
+    errorBox("Error", "outer");  // the outer scope's sink again
+    EXPECT_EQ(own.text(), "Warning: Length truncated!\nError: outer\n");
+  }
+  {
+    ThreadSinkScope silent(nullptr);  // reports go nowhere, not to the installed sink
+    errorBox("Error", "unseen");
   }
   // The calling thread's sink and state are back as they were.
   EXPECT_EQ(statusText(), "Playing...");

@@ -3,6 +3,10 @@
 // regular file last loaded or saved.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -106,6 +110,11 @@ TEST_F(DocumentTest, ALoadStepTakesItsFileAlongThroughUndoAndRedo) {
   // A load that fails or is cancelled names nothing; one of the same values is no step.
   EXPECT_FALSE(document.load((dir / "missing.syn").string()).loaded());
   EXPECT_EQ(document.file().path, a);
+  const std::string notPreset = (dir / "notes.syn").string();
+  int error = 0;
+  ASSERT_TRUE(replaceFile(notPreset, std::vector<uint8_t>(20, 'x'), error));
+  EXPECT_FALSE(document.load(notPreset).loaded());
+  EXPECT_EQ(document.file(), (DocumentFile{a, a, true}));
   sink.fileAnswers.clear();
   sink.boxAnswers = {box::ID_NO};            // unsaved changes: do not save
   EXPECT_FALSE(document.load("").loaded());  // the dialog was cancelled
@@ -133,6 +142,25 @@ TEST_F(DocumentTest, ASaveNamesTheFileWithoutAStep) {
   EXPECT_FALSE(document.savesWithoutAsking());
 }
 
+// A preset read from a pipe names the document, but Save asks where to write.
+TEST_F(DocumentTest, APipeIsReadOnceAndNotSavedToWithoutAsking) {
+  const std::string pipe = (dir / "preset.fifo").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // The preset waits in the pipe, held open for writing while it is read.
+  const int fd = open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  const std::vector<uint8_t> preset = encodePreset(Patch());
+  int error = 0;
+  ASSERT_TRUE(writeAllBytes(fd, preset, error));
+  const bool loaded = document.load(pipe).loaded();
+  close(fd);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(document.file(), (DocumentFile{pipe, "", true}));
+  EXPECT_EQ(document.caption(), "Quenor - [" + pipe + "]");
+  EXPECT_FALSE(document.savesWithoutAsking());
+  EXPECT_TRUE(adopted.empty());
+}
+
 TEST_F(DocumentTest, ANamedOrForgottenFileIsNotSavedWithoutAsking) {
   const std::string a = writePreset("a.syn", 90);
   document.nameFile(a);  // a start-up preset that was not loaded
@@ -156,6 +184,9 @@ TEST_F(DocumentTest, ABurstGrowsItsStepAndGoesWhenItEndsWhereItBegan) {
   EXPECT_FALSE(document.history().canUndo());
   EXPECT_FALSE(document.commit("Nothing"));
   EXPECT_EQ(document.history().size(), 0u);
+  synth.patch.filter.cutoff = 67;
+  EXPECT_TRUE(document.commit(""));
+  EXPECT_EQ(document.history().undoName(), "Change") << "a step without a name";
 }
 
 }  // namespace

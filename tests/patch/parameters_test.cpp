@@ -115,6 +115,8 @@ TEST(ParameterNotes, RangeUnitAndMeaning) {
       {Param::BaseNote, 0, "C 0 to C 8. The base note"},
       {Param::OscMute, 2, "On or off. Silences the oscillator."},
       {Param::OutputRate, 0, "11025, 22050 or 44100 hertz. The sample rate"},
+      {Param::OscWaveform, 1, "Tri, Saw, Pulse, Noise or File. The oscillator's wave."},
+      {Param::OscFile, 0, "A file name. The file the File wave plays"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(rangeAndMeaningOf(c.key, c.record).rfind(c.starts, 0), 0u)

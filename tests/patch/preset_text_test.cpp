@@ -87,7 +87,13 @@ TEST(PresetText, EachWrongTextSaysWhatIsWrong) {
       {good + "AAAA", PresetTextProblem::WrongLength, 0},
       {"quenor:1:", PresetTextProblem::WrongLength, 0},
       {"quenor:1:AAE", PresetTextProblem::WrongLength, 0},  // says 256 bytes, holds none
+      // "quenor:1:AQAB" is the byte 1 and ends on a byte; "quenor:1:AgABAQ" is 1, 1 with four
+      // bits left over, which must be clear.
+      {"quenor:1:AQABA", PresetTextProblem::WrongLength, 0},
+      {"quenor:1:AgABAR", PresetTextProblem::WrongLength, 0},
   };
+  EXPECT_EQ(readPresetText("quenor:1:AQAB").bytes, std::vector<uint8_t>{1});
+  EXPECT_EQ(readPresetText("quenor:1:AgABAQ").bytes, (std::vector<uint8_t>{1, 1}));
   for (const Case& c : cases) {
     const PresetTextReading r = readPresetText(c.text);
     EXPECT_EQ(r.problem, c.problem) << c.text;

@@ -109,6 +109,24 @@ TEST(SoundList, TheFileKeepsEveryFieldAndSkipsDamagedLines) {
   EXPECT_TRUE(SoundList::load((dir.path() / "none").string()).empty());
 }
 
+// A list file edited by hand: a cap beyond the most, the same sound twice in a row, a blank name.
+TEST(SoundList, AFileWrittenByHandIsReadAsTheListKeepsIt) {
+  const std::string coin = presetText(entryOf(1).preset), laser = presetText(entryOf(2).preset);
+  const std::string text = "quenor-sounds 1\ncap 5000\n0\tcoin\t251\t7\t" + coin +
+                           "\t-\tnewer\n0\tcoin\t251\t7\t" + coin +
+                           "\t-\tolder\n0\tlaser\t252\t-\t" + laser + "\t-\t   \n";
+  const SoundList list = SoundList::fromText(text);
+  EXPECT_EQ(list.cap(), SOUND_LIST_MAX_CAP);
+  EXPECT_EQ(names(list), (std::vector<std::string>{"older", "sound"}));
+
+  // A path that holds a line end is not written as one.
+  SoundList written;
+  SoundEntry e = entryOf(1);
+  e.presetPath = "/sounds/a\r.syn";
+  written.add(e);
+  EXPECT_NE(written.text().find("\t-\tcoin\n"), std::string::npos) << written.text();
+}
+
 TEST(SoundList, APastedLinkGivesItsFragment) {
   const struct {
     const char* pasted;
@@ -121,12 +139,13 @@ TEST(SoundList, APastedLinkGivesItsFragment) {
 }
 
 TEST(SoundList, ExportNamesAreFileNamesOfTheirOwn) {
-  const SoundEntry a = entryOf(1, "laser"), b = entryOf(2, "laser"), c = entryOf(3, "a/b:c?"),
+  const SoundEntry a = entryOf(1, "laser"), b = entryOf(2, "laser"), c = entryOf(3, "a/b:c?\x7f"),
                    d = entryOf(4, " ");
   SoundEntry unnamed = d;
   unnamed.name = "";
-  EXPECT_EQ(exportFileNames({&a, &b, &c, &unnamed}, ".ogg"),
-            (std::vector<std::string>{"laser.ogg", "laser 2.ogg", "a_b_c_.ogg", "sound.ogg"}));
+  EXPECT_EQ(exportFileNames({&a, &b, &c, &d, &unnamed}, ".ogg"),
+            (std::vector<std::string>{"laser.ogg", "laser 2.ogg", "a_b_c__.ogg", "sound.ogg",
+                                      "sound 2.ogg"}));
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ TEST(ValueText, EachKindShowsWhatTheWindowShows) {
       {Param::BaseNote, 59, "B 4"},
       {Param::BaseNote, 96, "C 8"},
       {Param::BaseNote, -5, "G -1"},  // a value past the slider's range shows as stored
+      {Param::BaseNote, -12, "C -1"},
+      {Param::BaseNote, -13, "B -2"},
       {Param::OscPulseWidth, 50, "+0050 %"},
       {Param::OscFrequency, -2400, "-2400 khz"},
       {Param::OscFrequency, 3000, "+3000 khz"},
@@ -30,6 +32,9 @@ TEST(ValueText, EachKindShowsWhatTheWindowShows) {
       {Param::Effect, 12345, ""},
       {Param::OscMute, 1, "1"},
       {Param::Stereo, 0, "0"},
+      {Param::Stereo, 2, "1"},      // on at any value but 0, as Make reads it
+      {Param::SixteenBit, 2, "0"},  // on only at 1
+      {Param::EnvLikeAmp, 2, "0"},
       {Param::OscFile, 0, ""},
       {Param::Reserved, 1, ""},
   };

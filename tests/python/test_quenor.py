@@ -6,6 +6,7 @@ import pathlib
 import subprocess
 import tempfile
 import threading
+import warnings
 
 import numpy
 import pytest
@@ -74,6 +75,19 @@ def test_a_refused_preset_is_an_error_with_its_message(preset, message):
         quenor.render(preset)
     with pytest.raises(quenor.Error, match=message):
         quenor.mutate(preset, 1)
+
+
+def test_a_sound_not_made_as_meant_warns_and_one_made_as_meant_does_not():
+    coin = bytearray((SOURCE / "presets" / "coin.syn").read_bytes())
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        quenor.render(bytes(coin))
+    # Oscillator 1 (the record at byte 9) plays a File, its waveform at 18, its path at 20.
+    coin[27:29] = (4).to_bytes(2, "little")
+    coin[29:41] = b"nowhere.wav\0"
+    with pytest.warns(quenor.NotAsMeant, match="not as meant"):
+        sound = quenor.render(bytes(coin))
+    assert len(sound.samples) > 0
 
 
 def test_wrong_arguments_are_errors():
