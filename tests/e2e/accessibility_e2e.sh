@@ -29,6 +29,11 @@ XVFB=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
 export DISPLAY=":$DISPLAY_NUMBER" XDG_CONFIG_HOME="$WORK/config" QT_QPA_PLATFORM=xcb
 export SDL_AUDIODRIVER=dummy QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# In a sanitizer build the X keyboard library hands strndup a counted, unterminated name, which
+# the strict string check takes for an overflow: that check is left to the other tests; the
+# desktop libraries' blocks kept to the end are not our leaks.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+export LSAN_OPTIONS="suppressions=$SOURCE/tests/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 unset WAYLAND_DISPLAY
 mkdir -p "$XDG_CONFIG_HOME"
 printf '[Quenor]\nFIRST_TIME=1\n' >"$XDG_CONFIG_HOME/MORVADEL.INI"
