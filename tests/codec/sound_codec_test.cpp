@@ -255,7 +255,8 @@ std::vector<uint8_t> toneImage(unsigned rate, int channels, int bits, uint32_t f
 // Every file decodes to exactly the frames the encoder took, in every format, at every output
 // rate, width and channel count, down to a single frame: the input's frames for FLAC, Ogg Vorbis
 // and MP3 (the encoder delay and padding are not heard), the converter's frames at 48000 Hz for
-// Opus. encodeSound refuses any file that does not (checked by decodesAs).
+// Opus; at the default quality and at the ends of the scale. encodeSound refuses any file that
+// does not (checked by decodesAs).
 TEST(SoundCodec, EveryFileDecodesToTheFramesTheEncoderTook) {
   const SoundFormat formats[] = {SoundFormat::Flac, SoundFormat::Vorbis, SoundFormat::Opus,
                                  SoundFormat::Mp3};
@@ -278,12 +279,19 @@ TEST(SoundCodec, EveryFileDecodesToTheFramesTheEncoderTook) {
             std::size_t expected = frames;
             if (format == SoundFormat::Opus)
               expected = codec::resampled(*source, 48000, error)->frames();
-            const auto file = codec::encodeSound(wav, format, info.defaultQuality, error);
-            ASSERT_TRUE(file) << error;
-            const auto back = codec::decodeSound(*file, error);
-            ASSERT_TRUE(back) << error;
-            EXPECT_EQ(back->channels, channels);
-            EXPECT_EQ(back->frames(), expected);
+            // The default quality everywhere; the ends of the scale on the stereo 16-bit rows.
+            std::vector<int> qualities = {info.defaultQuality};
+            if (channels == 2 && bits == 16)
+              qualities.insert(qualities.end(), {1, info.maxQuality});
+            for (const int quality : qualities) {
+              SCOPED_TRACE("quality " + std::to_string(quality));
+              const auto file = codec::encodeSound(wav, format, quality, error);
+              ASSERT_TRUE(file) << error;
+              const auto back = codec::decodeSound(*file, error);
+              ASSERT_TRUE(back) << error;
+              EXPECT_EQ(back->channels, channels);
+              EXPECT_EQ(back->frames(), expected);
+            }
           }
         }
       }
