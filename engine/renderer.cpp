@@ -99,6 +99,9 @@ struct BlockPlan {
   // processor, with no processor modulated by it: it is then stepped inside the filter's loop
   // (see stepFilter).
   WaveOscillator* oscillatorIntoFilter = nullptr;
+  // The same for two such oscillators that are the two sources, read by no stage: both are
+  // stepped inside the filter's loop, oscillatorIntoFilter and this one.
+  WaveOscillator* secondIntoFilter = nullptr;
 };
 
 int indexInPlan(const BlockPlan& plan, const Generator* g) {
@@ -148,7 +151,8 @@ bool orderModulatorsAndSources(BlockPlan& plan) {
     for (int k = 0; k < end; ++k) together[k] = after[k] && reachesDrawer[k];
   }
   const auto stepped = [&](int k) {
-    return !plan.unread[k] && plan.stages[k] != plan.oscillatorIntoFilter;
+    return !plan.unread[k] && plan.stages[k] != plan.oscillatorIntoFilter &&
+           plan.stages[k] != plan.secondIntoFilter;
   };
   // First the stages that read no stage that draws: the group may read them, they read nothing
   // of it. Then the group, then the stages that read it.
@@ -227,6 +231,20 @@ bool makePlan(BlockPlan& plan, const Renderer& r) {
         modulatesProcessor |= plan.sourceOf[k][j] == source;
     if (!modulatesProcessor) plan.oscillatorIntoFilter = oscillator;
   }
+  auto* second = plan.processorsBegin - source == 2
+                     ? dynamic_cast<WaveOscillator*>(plan.stages[source + 1])
+                     : nullptr;
+  oscillator = second ? dynamic_cast<WaveOscillator*>(plan.stages[source]) : nullptr;
+  if (oscillator && first < plan.count && plan.isFilter[first]) {
+    bool read = false;
+    for (int k = source; k < plan.count; ++k)
+      for (int j = 0; j < plan.stages[k]->inputs.count(); ++j)
+        read |= plan.sourceOf[k][j] == source || plan.sourceOf[k][j] == source + 1;
+    if (!read) {
+      plan.oscillatorIntoFilter = oscillator;
+      plan.secondIntoFilter = second;
+    }
+  }
   return orderModulatorsAndSources(plan);
 }
 
@@ -281,8 +299,21 @@ int stepOscillatorIntoFilter(BlockPlan& plan, const int16_t* amounts, int n) {
   return last;
 }
 
+// The plan's two oscillators stepped for n frames inside the filter's loop, their values summed.
+int stepPairIntoFilter(BlockPlan& plan, int n) {
+  int16_t amountsA[BLOCK_FRAMES];
+  int16_t amountsB[BLOCK_FRAMES];
+  WavePairFrames frames(*plan.oscillatorIntoFilter, amountsOf(plan, plan.sourcesBegin, n, amountsA),
+                        *plan.secondIntoFilter,
+                        amountsOf(plan, plan.sourcesBegin + 1, n, amountsB));
+  const int last = stepFilter(plan, plan.processorsBegin, frames, n);
+  frames.finish(n);
+  return last;
+}
+
 // The variant for the oscillator's links and detune.
 int stepOscillatorIntoFilter(BlockPlan& plan, int n) {
+  if (plan.secondIntoFilter) return stepPairIntoFilter(plan, n);
   int16_t oscAmounts[BLOCK_FRAMES];
   const int16_t* amounts = amountsOf(plan, plan.sourcesBegin, n, oscAmounts);
   const bool detune = plan.oscillatorIntoFilter->voice().detune;

@@ -121,6 +121,7 @@ class WaveOscillator final : public BlockStage<WaveOscillator> {
  private:
   template <bool MODULATED, bool DETUNE>
   friend class WaveFrames;
+  friend class WavePairFrames;
 
   OscillatorVoice voice_;
 };
@@ -165,6 +166,62 @@ class WaveFrames {
   uint16_t base_;
   uint16_t gain_;
   uint16_t last_ = 0;
+};
+
+// Two WaveOscillators stepped together from inside another stage's loop, as WaveFrames steps
+// one: frame(i) is the 16-bit wrapped sum of their scaled values of frame i, the sum the render
+// takes of its sources. Whether each is modulated or detuned is a flag here rather than a
+// template argument: the loop it runs in waits on its own recurrence, and a branch taken the same
+// way every frame costs it nothing.
+class WavePairFrames {
+ public:
+  // amountsA, amountsB: each oscillator's modulation of the block, null for one without links.
+  WavePairFrames(WaveOscillator& a, const int16_t* amountsA, WaveOscillator& b,
+                 const int16_t* amountsB)
+      : a_(a, amountsA), b_(b, amountsB) {}
+
+  uint16_t operator()(int i) { return static_cast<uint16_t>(a_.frame(i) + b_.frame(i)); }
+  void finish(int n) {
+    a_.finish(n);
+    b_.finish(n);
+  }
+
+ private:
+  struct Voice {
+    Voice(WaveOscillator& osc, const int16_t* amounts)
+        : osc(osc),
+          amounts(amounts),
+          table(osc.voice_.table),
+          steps(osc.voice_.steps),
+          motion(osc.voice_.motion),
+          control(osc.control),
+          base(osc.base),
+          gain(osc.gain),
+          detune(osc.voice_.detune) {}
+    uint16_t frame(int i) {
+      if (amounts)
+        control = motion.setPitch(static_cast<uint16_t>(base + amounts[i]), control, steps);
+      last = mulHigh16(motion.tick(table, detune), gain);
+      return last;
+    }
+    void finish(int n) {
+      osc.voice_.motion = motion;
+      osc.control = control;
+      if (n > 0) osc.output = last;
+    }
+    WaveOscillator& osc;
+    const int16_t* amounts;
+    const WaveTable& table;
+    const uint16_t* steps;
+    VoiceMotion motion;
+    uint16_t control;
+    uint16_t base;
+    uint16_t gain;
+    bool detune;
+    uint16_t last = 0;
+  };
+  Voice a_;
+  Voice b_;
 };
 
 class LfoOscillator final : public BlockStage<LfoOscillator> {

@@ -7,6 +7,7 @@
 #include "base/arith.h"
 #include "engine/renderer.h"
 #include "output/pass_progress.h"
+#include "output/vector_units.h"
 
 namespace quenor {
 
@@ -58,41 +59,46 @@ inline void rangeLoop(const uint16_t* s, uint32_t n, uint16_t& lo, uint16_t& hi)
   lo = l, hi = h;
 }
 
-// The loops again for x86 processors with AVX2, four doubles (sixteen samples) to a vector
-// instead of two (eight): each operation is the same IEEE operation on each value, so the
-// samples are the same bit for bit (no fused multiply-add: AVX2 alone has none, and contraction
-// is off). Other targets (the browser build) have the plain loops only.
-#if defined(__x86_64__) || defined(__i386__)
+#if QUENOR_X86
+// The loops again for processors with AVX2, four doubles (sixteen samples) to a vector instead
+// of two (eight): each operation is the same IEEE operation on each value, so the samples are the
+// same bit for bit (no fused multiply-add: AVX2 alone has none, and contraction is off).
+// Written with the vector operations themselves: compiled from scaleLoop, the two comparisons
+// became masks narrowed to 16 bits and blended, three times the instructions. max(x, 0) and
+// min(x, 65535) are the clamp exactly for every value the scaling gives (never NaN; -0 and 0
+// both truncate to 0), and the truncated values, 0 ... 65535, pack to 16 bits unchanged.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i scaleFour(__m128i samples,
+                                                                     __m256d gain) {
+  const __m256d silence = _mm256_set1_pd(32768.0);
+  __m256d x = _mm256_cvtepi32_pd(samples);
+  x = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(x, silence), gain), silence);
+  x = _mm256_min_pd(_mm256_max_pd(x, _mm256_setzero_pd()), _mm256_set1_pd(65535.0));
+  return _mm256_cvttpd_epi32(x);
+}
 [[gnu::target("avx2")]] void scaleLoopAvx2(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
-  scaleLoop(s, begin, end, gain);
+  const __m256d g = _mm256_set1_pd(gain);
+  uint32_t i = begin;
+  for (; end - i >= 8; i += 8) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m256i wide = _mm256_cvtepu16_epi32(in);
+    const __m128i a = scaleFour(_mm256_castsi256_si128(wide), g);
+    const __m128i b = scaleFour(_mm256_extracti128_si256(wide, 1), g);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_packus_epi32(a, b));
+  }
+  scaleLoop(s, i, end, gain);
 }
 [[gnu::target("avx2")]] void rangeLoopAvx2(const uint16_t* s, uint32_t n, uint16_t& lo,
                                            uint16_t& hi) {
   rangeLoop(s, n, lo, hi);
 }
 
-bool hasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-#else
-void scaleLoopAvx2(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
-  scaleLoop(s, begin, end, gain);
-}
-void rangeLoopAvx2(const uint16_t* s, uint32_t n, uint16_t& lo, uint16_t& hi) {
-  rangeLoop(s, n, lo, hi);
-}
-constexpr bool hasAvx2() { return false; }
 #endif
 
 void scaleAroundSilence(uint16_t* s, uint32_t begin, uint32_t end, double gain) {
-  if (hasAvx2())
-    scaleLoopAvx2(s, begin, end, gain);
-  else
-    scaleLoop(s, begin, end, gain);
+#if QUENOR_X86
+  if (hasAvx2()) return scaleLoopAvx2(s, begin, end, gain);
+#endif
+  scaleLoop(s, begin, end, gain);
 }
 
 }  // namespace
@@ -114,9 +120,11 @@ void optimizeAmplitude(Renderer& r) {
 
   uint16_t lo = 65535;
   uint16_t hi = 0;
+#if QUENOR_X86
   if (hasAvx2())
     rangeLoopAvx2(s, n, lo, hi);
   else
+#endif
     rangeLoop(s, n, lo, hi);
   // Distances from silence, modulo 65536: a sound lying wholly on one side of 32768 measures
   // at least 32769 on the other side and so never qualifies. Below silence the distance is taken

@@ -316,6 +316,10 @@ struct GraphOptions {
   // The Saw LFO between the noises also read the osc envelope, a stage outside the group, by
   // its last link.
   bool betweenReadsEnvelope = false;
+  // The saw and a Pulse oscillator are the two sources (linked to the LFO and the osc envelope
+  // when pulseLinks is set).
+  bool twoOscillators = false;
+  bool pulseLinks = true;
 };
 
 void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
@@ -345,7 +349,14 @@ void buildMixedGraph(Renderer& r, GraphOptions o = {}) {
     saw->addInput(osc, -600);
   }
   r.sources.add(saw);
-  if (!o.oneSource) {
+  if (o.twoOscillators) {
+    auto* pulse = new WaveOscillator(6000, 21845, wave::PULSE, 30, true, false, false);
+    if (o.pulseLinks) {
+      pulse->addInput(lfo, -900);
+      pulse->addInput(osc, 800);
+    }
+    r.sources.add(pulse);
+  } else if (!o.oneSource) {
     auto* noise = new NoiseSource(9000, 21845, true, false, false);
     noise->addInput(lfo, 2000);
     if (between) noise->addInput(between, -1500);
@@ -459,7 +470,15 @@ TEST_F(RendererTest, RenderGivesWhatSteppingFrameByFrameGives) {
       {false, false, 20, 1, true, false},
       {false, false, 0, 0, true, true, false},
       {false, false, 20, 0, true, false, false},
-      {false, false, 20, 3, true}};
+      {false, false, 20, 3, true},
+      // Two oscillators as the two sources, both stepped inside the filter's loop: each
+      // modulated or not, driven or not, with or without the smoothing filter; and not when a
+      // processor reads one of them.
+      {false, false, 20, 0, false, true, true, false, false, false, false, true},
+      {false, false, 0, 0, false, false, false, false, false, false, false, true},
+      {false, false, 20, 1, false, true, true, false, false, false, false, true, false},
+      {false, false, 0, 0, false, false, true, false, false, false, false, true, false},
+      {false, false, 20, 3, false, true, true, false, false, false, false, true}};
   for (const GraphOptions& g : graphs) {
     for (uint32_t frames : {1u, 127u, 128u, 129u, 6000u}) {
       renderer.clearStages();

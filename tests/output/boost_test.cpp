@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -98,6 +99,35 @@ TEST_F(Boost, OptAmpWorkedExample) {
   EXPECT_EQ(sink.percents, expected);  // 100 samples, a step every 10
   EXPECT_EQ(sink.events.front(), "status:Optimizing amplitude");
   EXPECT_EQ(sink.events.back(), "status:Ready");
+}
+
+TEST_F(Boost, OptAmpScalesEveryValueOfItsRangeAsTheDoublePrecisionFormula) {
+  // Every value from 32767 - below to 32768 + above, in rising order and then once more
+  // reversed, so that each value meets each position in a vector; an odd count leaves a tail.
+  // The peak sets the gain; 32512 / below exceeds 255 below 128, where the lowest values fall
+  // under 0 and are held there.
+  struct Case {
+    uint16_t below, above;
+  };
+  for (const Case c : {Case{1, 0}, Case{0, 3}, Case{100, 37}, Case{126, 126}, Case{127, 5},
+                       Case{128, 200}, Case{1000, 999}, Case{12000, 29000}, Case{29500, 100}}) {
+    std::vector<uint16_t> values;
+    for (uint32_t v = 32767u - c.below; v <= 32768u + c.above; ++v)
+      values.push_back(static_cast<uint16_t>(v));
+    const std::size_t count = values.size();
+    for (std::size_t i = count; i-- > 0;) values.push_back(values[i]);
+    values.push_back(SILENCE);  // an odd sample count: the last frame is silent on the left
+    startWith(values, static_cast<uint32_t>((values.size() + 1) / 2));
+    const double gain = 32512.0 / std::max(c.below, c.above);
+    optimizeAmplitude(sound.r);
+    for (uint32_t i = 0; i < sound.r.sampleCount; ++i) {
+      const uint16_t in = i < values.size() ? values[i] : SILENCE;
+      double scaled = (static_cast<double>(in) - 32768.0) * gain + 32768.0;
+      scaled = std::clamp(scaled, 0.0, 65535.0);
+      ASSERT_EQ(sound.sample(i), static_cast<uint16_t>(scaled))
+          << "below " << c.below << " above " << c.above << " sample " << i;
+    }
+  }
 }
 
 TEST_F(Boost, OptAmpLeavesLoudSilentAndOneSidedSoundsAlone) {

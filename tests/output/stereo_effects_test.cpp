@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,97 @@ TEST_F(StereoEffects, FlangeFoldsOvershootsInsteadOfWrapping) {
     largestUnfolded = std::max(largestUnfolded, std::abs(unfolded));
   }
   EXPECT_GT(largestUnfolded, 34000);
+}
+
+// Chorus and Flange as they were first written: one frame after another, the read position
+// summed as each frame is done.
+void chorusFrameByFrame(std::vector<uint16_t>& s) {
+  const uint32_t n = static_cast<uint32_t>(s.size());
+  double pos = 0.0, rate = 1.0, drift = -0.000001;
+  for (uint32_t k = 0; k < n / 2; ++k) {
+    const uint32_t i = static_cast<uint32_t>(pos);
+    if (2 * i + 4 < n) {
+      const double f = pos - static_cast<double>(i);
+      const double a = s[2 * i] - 32768.0, b = s[2 * i + 2] - 32768.0;
+      s[2 * k + 1] = static_cast<uint16_t>(static_cast<int32_t>((1.0 - f) * a + f * b + 32768.0));
+    } else {
+      s[2 * k + 1] = SILENCE;
+    }
+    pos = pos + rate;
+    rate = rate + drift;
+    if (rate < 0.99 || rate > 1.01) drift = -drift;
+  }
+}
+void flangeFrameByFrame(std::vector<uint16_t>& s) {
+  const uint32_t n = static_cast<uint32_t>(s.size());
+  double pos = 0.0, rate = 1.0, drift = 0.00000015;
+  for (uint32_t k = 0; k < n / 2; ++k) {
+    if (k < 44) {
+      s[2 * k] = s[2 * k + 1] = SILENCE;
+      continue;
+    }
+    const uint32_t i = static_cast<uint32_t>(pos);
+    if (2 * i + 4 >= n) {
+      s[2 * k + 1] = s[2 * k];
+    } else {
+      const double f = pos - static_cast<double>(i);
+      const double a = s[2 * i] - 32768.0, b = s[2 * i + 2] - 32768.0;
+      const double d = (1.0 - f) * a + f * b;
+      double y = -0.6 * d + 0.5 * (s[2 * k] - 32768.0);
+      if (y < -32767.0 || y > 32767.0) y = 32767.0 * std::sin(y * std::numbers::pi / 65535.0);
+      s[2 * k] = static_cast<uint16_t>(static_cast<int32_t>(y + 32768.0));
+      s[2 * k + 1] = k < 132 ? SILENCE : s[2 * (k - 132)];
+    }
+    rate = rate + drift;
+    pos = pos + rate;
+    if (rate < 0.995 || rate > 1.0025) drift = -drift;
+  }
+}
+
+// The passes work on runs of frames, several frames at once where the processor allows: every
+// sample must be the frame-by-frame one, at the sounds' ends, around the read position's turns
+// (Chorus every 20,000 frames, Flange every 50,000, where its comb's lag is shortest) and
+// through Flange's folds.
+TEST_F(StereoEffects, ChorusAndFlangeAreTheFrameByFrameEffects) {
+  struct Signal {
+    const char* name;
+    uint16_t (*left)(uint32_t k, uint32_t& seed);
+  };
+  const Signal signals[] = {
+      {"noise",
+       [](uint32_t, uint32_t& seed) {
+         seed = seed * 1103515245u + 12345u;
+         return static_cast<uint16_t>(seed >> 16);
+       }},
+      // A full-scale square of 44-frame half periods: Flange's feedback folds all the time.
+      {"square", [](uint32_t k, uint32_t&) { return uint16_t(k / 44 % 2 ? 1 : 65535); }},
+      {"ramp", [](uint32_t k, uint32_t&) { return static_cast<uint16_t>(k * 7); }},
+  };
+  struct Effect {
+    EffectRoutine routine;
+    void (*reference)(std::vector<uint16_t>&);
+  };
+  const Effect effects[] = {{addChorus, chorusFrameByFrame}, {addFlange, flangeFrameByFrame}};
+  for (const Signal& signal : signals) {
+    for (uint32_t frames :
+         {1u, 2u, 3u, 5u, 44u, 45u, 47u, 131u, 133u, 136u, 141u, 300u, 4097u, 40003u, 120001u}) {
+      for (const Effect& effect : effects) {
+        sound.start(frames);
+        uint32_t seed = 7;
+        for (uint32_t k = 0; k < frames; ++k) {
+          sound.left(k) = signal.left(k, seed);
+          sound.right(k) = 12345;
+        }
+        std::vector<uint16_t> expected(sound.r.samples(), sound.r.samples() + 2 * frames);
+        effect.reference(expected);
+        apply(effect.routine);
+        for (uint32_t i = 0; i < 2 * frames; ++i)
+          ASSERT_EQ(sound.sample(i), expected[i])
+              << signal.name << ", " << frames << " frames, sample " << i
+              << (effect.routine == addChorus ? " (Chorus)" : " (Flange)");
+      }
+    }
+  }
 }
 
 TEST_F(StereoEffects, EchoNeedsMoreThan11024Frames) {
