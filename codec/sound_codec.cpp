@@ -416,10 +416,47 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
   }
   if (format == SoundFormat::Mp3) {
     std::vector<uint8_t> tag = id3v2Tag(title);
-    tag.insert(tag.end(), encoded.begin(), encoded.end());
-    return tag;
+    encoded.insert(encoded.begin(), tag.begin(), tag.end());
   }
+  // The file as it will be written must give back what went in: every frame handed to the
+  // encoder (for Opus, the resampled frames at 48000 Hz), in the sound's channels.
+  if (!decodesAs(encoded, in.channels, static_cast<std::size_t>(expected), error))
+    return std::nullopt;
   return encoded;
+}
+
+bool decodesAs(std::span<const uint8_t> file, int channels, std::size_t frames,
+               std::string& error) {
+  MemoryFile memory{file};
+  SF_INFO info;
+  std::string why;
+  SoundFile f = openForReading(memory, info, why);
+  if (!f) {
+    error = "the encoded file does not decode: " + why;
+    return false;
+  }
+  if (info.channels != channels) {
+    error = "the encoded file decodes to " + std::to_string(info.channels) + " channels, not " +
+            std::to_string(channels);
+    return false;
+  }
+  // Decoded in full and counted (the header's count of some formats is an estimate); the
+  // samples themselves are not kept.
+  constexpr sf_count_t BLOCK = 4096;  // frames
+  std::vector<float> block(static_cast<std::size_t>(BLOCK * info.channels));
+  std::size_t decoded = 0;
+  for (sf_count_t n; (n = sf_readf_float(f.get(), block.data(), BLOCK)) > 0;)
+    decoded += static_cast<std::size_t>(n);
+  if (sf_error(f.get()) != SF_ERR_NO_ERROR) {
+    error = std::string("the encoded file does not decode: ") + sf_strerror(f.get());
+    return false;
+  }
+  if (decoded != frames) {
+    error = "the encoded file decodes to " + std::to_string(decoded) + " frames, not " +
+            std::to_string(frames);
+    return false;
+  }
+  return true;
 }
 
 std::optional<Loudness> measureLoudness(std::span<const uint8_t> file, std::string& error) {

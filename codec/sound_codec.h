@@ -36,10 +36,20 @@ std::optional<DecodedSound> resampled(const DecodedSound& sound, unsigned rate, 
 
 // Encodes a WAV image (8- or 16-bit PCM, 1 or 2 channels) as a compressed format (not Wav or
 // Pcm). quality: 0 ... formatInfo(format).maxQuality. FLAC keeps the samples and their width
-// exactly; Opus is coded at 48000 Hz, resampled by libsamplerate's best converter.
+// exactly; Opus is coded at 48000 Hz, resampled by libsamplerate's best converter. The file is
+// decoded before it is returned: one that does not give back the input's channels and frames
+// (Opus: the resampled frames) is refused (see decodesAs).
 std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveImage,
                                                 SoundFormat format, int quality,
                                                 std::string& error);
+
+// Whether a file decodes, in full, to exactly `frames` frames of `channels` channels; else false
+// with the reason ("the encoded file decodes to N frames, not M"). encodeSound checks each file
+// it makes so: libsndfile 1.2 gives back exactly the frames its encoder took in every format
+// (FLAC by its stream header, Vorbis by the last page's granule position, Opus by the granule
+// position less the pre-skip, MP3 by the encoder delay and padding in the LAME header), so a
+// file of any other length is damaged.
+bool decodesAs(std::span<const uint8_t> file, int channels, std::size_t frames, std::string& error);
 
 // Integrated loudness and true peak of a sound file. A sound shorter than the measure's 400 ms
 // block is measured as one block of its own length (no gating). Sounds below 8000 Hz are

@@ -230,6 +230,108 @@ TEST(SoundCodec, OpusCodesItsBitRateAndMp3AVariableOne) {
   EXPECT_NE(head.find("Xing"), std::string::npos);
 }
 
+// A WAV image of `frames` frames of a 440 Hz sine at half scale in every channel, 8- or 16-bit.
+std::vector<uint8_t> toneImage(unsigned rate, int channels, int bits, uint32_t frames) {
+  const uint32_t bytes = frames * channels * (bits / 8);
+  std::vector<uint8_t> image(WAVE_HEADER_BYTES + bytes);
+  writeWaveHeader(image.data(),
+                  pcmFormat(rate, static_cast<int16_t>(channels), static_cast<int16_t>(bits)),
+                  bytes);
+  uint8_t* at = image.data() + WAVE_HEADER_BYTES;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const double v = 0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * i / rate);
+    for (int c = 0; c < channels; ++c) {
+      if (bits == 8) {
+        *at++ = static_cast<uint8_t>(128 + std::lround(v * 127.0));
+      } else {
+        putU16(at, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
+        at += 2;
+      }
+    }
+  }
+  return image;
+}
+
+// Every file decodes to exactly the frames the encoder took, in every format, at every output
+// rate, width and channel count, down to a single frame: the input's frames for FLAC, Ogg Vorbis
+// and MP3 (the encoder delay and padding are not heard), the converter's frames at 48000 Hz for
+// Opus; at the default quality and at the ends of the scale. encodeSound refuses any file that
+// does not (checked by decodesAs).
+TEST(SoundCodec, EveryFileDecodesToTheFramesTheEncoderTook) {
+  const SoundFormat formats[] = {SoundFormat::Flac, SoundFormat::Vorbis, SoundFormat::Opus,
+                                 SoundFormat::Mp3};
+  // 1 ... 3 frames, past one MP3 granule (576) and frame (1152), one Vorbis long block, 0.28 s
+  // at 44100 Hz, and over a second at 11025 Hz.
+  const uint32_t lengths[] = {1, 2, 3, 100, 577, 1153, 2049, 12345};
+  for (const unsigned rate : {11025u, 22050u, 44100u}) {
+    for (const int channels : {1, 2}) {
+      for (const int bits : {8, 16}) {
+        for (const uint32_t frames : lengths) {
+          const auto wav = toneImage(rate, channels, bits, frames);
+          std::string error;
+          const auto source = codec::decodeSound(wav, error);
+          ASSERT_TRUE(source) << error;
+          for (const SoundFormat format : formats) {
+            const SoundFormatInfo& info = formatInfo(format);
+            SCOPED_TRACE(std::string(info.name) + " " + std::to_string(rate) + " Hz " +
+                         std::to_string(channels) + " ch " + std::to_string(bits) + "-bit " +
+                         std::to_string(frames) + " frames");
+            std::size_t expected = frames;
+            if (format == SoundFormat::Opus)
+              expected = codec::resampled(*source, 48000, error)->frames();
+            // The default quality everywhere; the ends of the scale on the stereo 16-bit rows.
+            std::vector<int> qualities = {info.defaultQuality};
+            if (channels == 2 && bits == 16)
+              qualities.insert(qualities.end(), {1, info.maxQuality});
+            for (const int quality : qualities) {
+              SCOPED_TRACE("quality " + std::to_string(quality));
+              const auto file = codec::encodeSound(wav, format, quality, error);
+              ASSERT_TRUE(file) << error;
+              const auto back = codec::decodeSound(*file, error);
+              ASSERT_TRUE(back) << error;
+              EXPECT_EQ(back->channels, channels);
+              EXPECT_EQ(back->frames(), expected);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The check behind every encoded file: a file of another length or channel count, or one that
+// does not decode, is refused with the reason.
+TEST(SoundCodec, AFileOfAnotherLengthIsRefusedWithTheReason) {
+  const auto wav = toneImage(22050, 2, 16, 1000);
+  std::string error;
+  const auto vorbis = codec::encodeSound(wav, SoundFormat::Vorbis, 5, error);
+  const auto mp3 = codec::encodeSound(wav, SoundFormat::Mp3, 6, error);
+  ASSERT_TRUE(vorbis && mp3) << error;
+  struct Case {
+    const std::vector<uint8_t>* file;
+    int channels;
+    std::size_t frames;
+    const char* reason;  // empty: accepted
+  };
+  const Case cases[] = {
+      {&*vorbis, 2, 1000, ""},
+      {&*mp3, 2, 1000, ""},
+      {&*vorbis, 2, 1001, "the encoded file decodes to 1000 frames, not 1001"},
+      {&*mp3, 2, 999, "the encoded file decodes to 1000 frames, not 999"},
+      {&*vorbis, 1, 1000, "the encoded file decodes to 2 channels, not 1"},
+      {&wav, 2, 1000, ""},  // a WAV decodes too: the check reads any format
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    error.clear();
+    EXPECT_EQ(codec::decodesAs(*c.file, c.channels, c.frames, error), *c.reason == 0);
+    EXPECT_EQ(error, c.reason);
+  }
+  const std::vector<uint8_t> noise(4096, 0x5A);
+  EXPECT_FALSE(codec::decodesAs(noise, 2, 1000, error));
+  EXPECT_EQ(error.rfind("the encoded file does not decode: ", 0), 0u) << error;
+}
+
 // Only 1 or 2 channels are taken: a 3-channel WAV is refused with the reason.
 TEST(SoundCodec, RefusesAThreeChannelWav) {
   std::string error;

@@ -4,7 +4,8 @@
 // encoded as the image to encode and measured as the file for --measure.
 //
 // Checked beyond "no crash": every refusal has its reason; what the encoder makes decodes, with
-// the input's channels, and a FLAC file to the input's samples exactly.
+// the input's channels and frames (Opus: the converter's frames at 48000 Hz), and a
+// FLAC file to the input's samples exactly.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto source = codec::decodeSound(input, error);
     const auto back = codec::decodeSound(*encoded, error);
     if (!source || !back || back->channels != source->channels) __builtin_trap();
+    std::size_t frames = source->frames();
+    if (back->rate != source->rate) {
+      const auto coded = codec::resampled(*source, back->rate, error);
+      if (!coded) __builtin_trap();
+      frames = coded->frames();
+    }
+    if (back->frames() != frames) __builtin_trap();
     if (format == SoundFormat::Flac &&
         codec::decodeShorts(*encoded, error) != codec::decodeShorts(input, error))
       __builtin_trap();
