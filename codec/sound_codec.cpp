@@ -99,6 +99,10 @@ double compressionFor(SoundFormat format, int quality) {
   switch (format) {
     case SoundFormat::Flac:
       return quality / 8.0;  // the library's 0 ... 1 is FLAC's level 0 ... 8
+    case SoundFormat::Mp3:
+      // V = 10 x c, but the MP3 encoder's scale stops just short of V 10: quality 0 is its
+      // lowest step instead of a refusal.
+      return std::min(1.0 - quality / 10.0, 0.9999);
     default:
       // Vorbis: quality step q is 1 - q/10; Opus: 6 + 250 x (1 - c) kbit/s a channel; MP3:
       // V = 10 x c.

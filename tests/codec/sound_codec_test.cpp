@@ -282,7 +282,7 @@ TEST(SoundCodec, EveryFileDecodesToTheFramesTheEncoderTook) {
             // The default quality everywhere; the ends of the scale on the stereo 16-bit rows.
             std::vector<int> qualities = {info.defaultQuality};
             if (channels == 2 && bits == 16)
-              qualities.insert(qualities.end(), {1, info.maxQuality});
+              qualities.insert(qualities.end(), {0, info.maxQuality});
             for (const int quality : qualities) {
               SCOPED_TRACE("quality " + std::to_string(quality));
               const auto file = codec::encodeSound(wav, format, quality, error);
