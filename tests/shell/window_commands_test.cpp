@@ -4,6 +4,7 @@
 // fake output.
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -12,7 +13,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -20,6 +24,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/renderer.h"
@@ -38,6 +43,7 @@
 #include "shell/panel/synth_panel.h"
 #include "shell/settings/recent_presets.h"
 #include "shell/settings/settings.h"
+#include "shell/settings/sound_export.h"
 #include "shell/window/main_window.h"
 #include "shell/window/sound_dock.h"
 #include "shell/window/wave_view.h"
@@ -468,6 +474,7 @@ class WindowCommandsTest : public QObject {
     } cases[] = {{"200", Qt::Key_Return, 200},
                  {"12.7", Qt::Key_Return, 13},  // a number that is not whole: the nearest step
                  {"3.9", Qt::Key_Return, 4},
+                 {"12,6", Qt::Key_Return, 13},  // a decimal comma
                  {"1e2", Qt::Key_Return, 100},
                  {"9999", Qt::Key_Enter, 255},  // clamped to 0 ... 255
                  {"-40", Qt::Key_Return, 0},
@@ -498,6 +505,8 @@ class WindowCommandsTest : public QObject {
         QCOMPARE(w.undoText(), QStringLiteral("&Undo Cut-off"));
       }
     }
+    // The keyboard is back on the slider, as before the editor opened.
+    QVERIFY(QTest::qWaitFor([&w]() { return w.bar(synthid::FILTER_CUTOFF)->hasFocus(); }));
     w.trigger("undo");
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 255);
     // A click elsewhere on the panel leaves the value as it was.
@@ -593,6 +602,29 @@ class WindowCommandsTest : public QObject {
              qPrintable(said));
   }
 
+  // Each text has a notification of its own, shown so that a screen reader reads it, until
+  // four texts later: an Undo's step is still heard when the Make after it speaks.
+  void eachAnnouncementHasAVoiceOfItsOwn() {
+    RecordingSink sink;
+    Window w;
+    auto* announcer = w.window.findChild<Announcer*>();
+    QVERIFY(announcer);
+    announcer->say(QStringLiteral("Undo Cut-off"));
+    announcer->say(QStringLiteral("Made"));
+    QStringList heard;
+    for (QWidget* voice : announcer->findChildren<QWidget*>()) {
+      if (!voice->isVisibleTo(announcer)) continue;
+      heard << voice->accessibleName();
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(voice);
+      QVERIFY(face && face->role() == QAccessible::Notification);
+    }
+    QVERIFY2(
+        heard.contains(QStringLiteral("Undo Cut-off")) && heard.contains(QStringLiteral("Made")),
+        qPrintable(heard.join(QLatin1Char('|'))));
+    announceSaved(dir_.filePath(QStringLiteral("bell.syn")).toStdString());
+    QCOMPARE(announcer->said(), QStringLiteral("Saved bell.syn"));
+  }
+
   void aPresetLoadIsOneStepAndIsRemembered() {
     RecordingSink sink;
     Window w;
@@ -635,6 +667,16 @@ class WindowCommandsTest : public QObject {
     first->trigger();
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 33);
     QCOMPARE(sink.boxLines().back(), std::string("Question|There are unsaved changes. Save now?"));
+    // A value being typed when a preset is opened is left, as a click elsewhere leaves it: the
+    // loaded sound has nothing unsaved to ask about.
+    w.doubleClick(w.panel->controls().find<QLabel>(synthid::FILTER_CUTOFF + VALUE_TEXT_OFFSET));
+    QVERIFY(w.commands->valueEditor());
+    w.commands->valueEditor()->selectAll();
+    QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("7"));
+    const std::size_t boxes = sink.boxLines().size();
+    first->trigger();
+    QCOMPARE(sink.boxLines().size(), boxes);
+    QCOMPARE(w.value(synthid::FILTER_CUTOFF), 33);
 
     // Save writes the loaded file again without a dialog; Save As asks.
     clickScrollBar(w.bar(synthid::FILTER_CUTOFF), QStyle::SC_ScrollBarAddLine);
@@ -866,6 +908,7 @@ class WindowCommandsTest : public QObject {
                       dock->tree()->visualItemRect(older).center());
     QVERIFY(PatchValues::of(w.panel->patch()) == coin);
     QCOMPARE(w.undoText(), QStringLiteral("&Undo Sound Coin"));
+    QCOMPARE(dock->currentIndex(), 1);  // the row brought back stays the chosen one
     QCOMPARE(w.commands->sounds().size(), std::size_t{2});
     QVERIFY(w.panel->synth().soundMade);
     w.trigger("undo");
@@ -874,11 +917,38 @@ class WindowCommandsTest : public QObject {
     clickButton(w.button(synthid::LENGTH_X2));
     QCOMPARE(w.commands->sounds().size(), std::size_t{3});
     QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("edit"));
+    // A row shows its star and its length to the hundredth of a second; the buttons act on the
+    // chosen row, the first too; a click on the star marks it and brings nothing back.
+    const QString star = QString::fromUtf8("\u2605"), noStar = QString::fromUtf8("\u2606");
+    QCOMPARE(dock->tree()->topLevelItem(0)->text(STAR_COLUMN), noStar);
+    const QString length = dock->tree()->topLevelItem(0)->text(LENGTH_COLUMN);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d s$")).match(length).hasMatch(),
+             qPrintable(length));
+    QVERIFY(std::abs(length.chopped(2).toDouble() * 1000 -
+                     w.commands->sounds().entries()[0].lengthMs) <= 5);
+    dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
+    const int playsBefore = output_.plays;
+    clickButton(dock->button(QStringLiteral("play")));
+    QCOMPARE(output_.plays, playsBefore + 1);
+    clickButton(dock->button(QStringLiteral("star")));
+    QVERIFY(w.commands->sounds().entries()[0].favourite);
+    QCOMPARE(dock->tree()->topLevelItem(0)->text(STAR_COLUMN), star);
+    clickButton(dock->button(QStringLiteral("star")));
+    QVERIFY(!w.commands->sounds().entries()[0].favourite);
+    const std::size_t stepsBeforeStar = w.commands->history().size();
+    const QRect starCell = dock->tree()->visualRect(dock->tree()->model()->index(1, STAR_COLUMN));
+    QTest::mouseClick(dock->tree()->viewport(), Qt::LeftButton, {}, starCell.center());
+    QVERIFY(w.commands->sounds().entries()[1].favourite);
+    QCOMPARE(w.commands->history().size(), stepsBeforeStar);
+    QTest::mouseClick(dock->tree()->viewport(), Qt::LeftButton, {}, starCell.center());
+    QVERIFY(!w.commands->sounds().entries()[1].favourite);
 
     // The keyboard: Ctrl+D marks a favourite, Delete removes, Space plays it.
     dock->tree()->setFocus();
     dock->tree()->setCurrentItem(dock->tree()->topLevelItem(2));
     QTest::keyClick(dock->tree(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(w.commands->sounds().entries()[2].favourite);
+    QTest::keyClick(dock->tree(), Qt::Key_D);  // a plain D is no shortcut
     QVERIFY(w.commands->sounds().entries()[2].favourite);
     const int plays = output_.plays;
     QTest::keyClick(dock->tree(), Qt::Key_Space);
@@ -897,6 +967,9 @@ class WindowCommandsTest : public QObject {
     QVERIFY(QTest::qWaitFor([&w]() { return w.commands->sounds().entries()[0].name == "zap"; }));
     QCOMPARE(dock->tree()->topLevelItem(0)->text(NAME_COLUMN), QStringLiteral("zap"));
     QCOMPARE(dock->tree()->accessibleName(), QStringLiteral("Sounds"));
+    auto* cap = dock->findChild<QSpinBox*>(QStringLiteral("sounds.cap"));
+    QCOMPARE(cap->value(), static_cast<int>(w.commands->sounds().cap()));
+    QCOMPARE(cap->accessibleName(), QStringLiteral("Sounds to keep"));
 
     // Export Favourites writes the favourite under its name; Export All every entry.
     const QString folder = dir_.filePath(QStringLiteral("exported"));
@@ -907,6 +980,16 @@ class WindowCommandsTest : public QObject {
     sink.fileAnswers = {FileDialogResult{(folder + QStringLiteral("/x.wav")).toStdString(), 0}};
     QCOMPARE(w.commands->exportEntries(false), 2);
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/zap.wav")));
+    // The buttons: Export Favourites the one favourite, Export All every entry.
+    for (const bool favourites : {true, false}) {
+      const QString into =
+          dir_.filePath(favourites ? QStringLiteral("starred") : QStringLiteral("all"));
+      QVERIFY(QDir().mkpath(into));
+      sink.fileAnswers = {FileDialogResult{(into + QStringLiteral("/x.wav")).toStdString(), 0}};
+      clickButton(dock->button(favourites ? QStringLiteral("exportFavourites")
+                                          : QStringLiteral("exportAll")));
+      QCOMPARE(QDir(into).entryList(QDir::Files).size(), favourites ? 1 : 2);
+    }
 
     // Dragged out, an entry is its preset file, named as the entry, and its text.
     const QModelIndex row = dock->tree()->model()->index(0, NAME_COLUMN);
@@ -927,6 +1010,11 @@ class WindowCommandsTest : public QObject {
     QVERIFY(w.panel->isAncestorOf(QApplication::focusWidget()));
 
     // The next run finds the list as it was left.
+    // A seed up to six digits stands beside the kind, a longer one only in the tooltip.
+    QCOMPARE(w.commands->makeVariations(1, std::nullopt, SHOWN_SEED_MAX, false), 1);
+    QVERIFY(dock->tree()->topLevelItem(0)->text(KIND_COLUMN).endsWith(QStringLiteral("#999999")));
+    QCOMPARE(w.commands->makeVariations(1, std::nullopt, SHOWN_SEED_MAX + 1, false), 1);
+    QVERIFY(!dock->tree()->topLevelItem(0)->text(KIND_COLUMN).contains(QLatin1Char('#')));
     const std::vector<SoundEntry> kept = w.commands->sounds().entries();
     Window again;
     QVERIFY(again.commands->sounds().entries() == kept);
@@ -942,6 +1030,7 @@ class WindowCommandsTest : public QObject {
     const std::vector<uint8_t> coin = encodePreset(w.panel->patch());
     w.trigger("copySound");
     const QString text = QApplication::clipboard()->text();
+    QCOMPARE(sink.events.back(), std::string("status:Sound copied as text"));
     QVERIFY(text.startsWith(QStringLiteral("quenor:1:")));
     w.trigger("random.laser");
     QVERIFY(encodePreset(w.panel->patch()) != coin);
@@ -960,10 +1049,37 @@ class WindowCommandsTest : public QObject {
       QApplication::clipboard()->setText(bad);
       w.trigger("pasteSound");
       QVERIFY(sink.boxLines().back().rfind("Paste Sound|Can't paste the sound: ", 0) == 0);
+      QVERIFY(sink.boxLines().back().find("no whole preset") == std::string::npos);  // its reason
       QVERIFY(encodePreset(w.panel->patch()) == before);
       QCOMPARE(w.commands->history().size(), steps);
       QCOMPARE(w.commands->sounds().size(), entries);
     }
+    // Text that reads well but holds only the start of a preset.
+    QApplication::clipboard()->setText(
+        QString::fromStdString(presetText(std::vector<uint8_t>(coin.begin(), coin.begin() + 20))));
+    w.trigger("pasteSound");
+    QCOMPARE(sink.boxLines().back(),
+             std::string("Paste Sound|Can't paste the sound: the text holds "
+                         "no whole preset. Nothing was changed."));
+    QVERIFY(encodePreset(w.panel->patch()) == before);
+    QCOMPARE(w.commands->sounds().size(), entries);
+
+    // A sound file found beside the preset travels by the path it was found at.
+    const QString beside = dir_.filePath(QStringLiteral("kit"));
+    QVERIFY(QDir().mkpath(beside));
+    QFile bell(beside + QStringLiteral("/bell.wav"));
+    QVERIFY(bell.open(QIODevice::WriteOnly));
+    bell.close();
+    w.panel->patch().presetPath = (beside + QStringLiteral("/kit.syn")).toStdString();
+    w.panel->patch().oscillators[0].waveform = wave::FILE;
+    w.panel->patch().oscillators[0].setPath("bell.wav");
+    w.trigger("copySound");
+    const PresetTextReading copied =
+        readPresetText(presetTextInPaste(QApplication::clipboard()->text().toStdString()));
+    Patch travelled;
+    QVERIFY(readPreset(copied.bytes, travelled).result == PresetRead::Complete);
+    QCOMPARE(QString::fromStdString(travelled.oscillators[0].path()),
+             QFileInfo(bell).absoluteFilePath());
   }
 
   // Variations: mutations or rolls of a kind drawn from consecutive seeds into the list, each with
@@ -980,9 +1096,19 @@ class WindowCommandsTest : public QObject {
     QVERIFY(PatchValues::of(w.panel->patch()) == shown);
     QVERIFY(!w.commands->history().canUndo());
     QCOMPARE(sink.events.back(), std::string("status:8 variations from seed 100"));
+    QVERIFY(sink.dialogs.empty());  // nothing exported unless asked
     QCOMPARE(w.commands->makeVariations(8, std::nullopt, 100, false), 8);
     for (std::size_t k = 0; k < 8; ++k)
       QVERIFY(w.commands->sounds().entries()[k].preset == first[k].preset);
+    // Export them afterwards: the variations just made, each once.
+    const QString made = dir_.filePath(QStringLiteral("variations"));
+    QVERIFY(QDir().mkpath(made));
+    sink.fileAnswers = {FileDialogResult{(made + QStringLiteral("/x.wav")).toStdString(), 0}};
+    QCOMPARE(w.commands->makeVariations(3, std::nullopt, 200, true), 3);
+    QSet<QByteArray> exported;
+    for (const QString& f : QDir(made).entryList(QDir::Files))
+      exported.insert(fileBytes(made + QLatin1Char('/') + f));
+    QCOMPARE(exported.size(), 3);
 
     // The dialog: eight of the last roll's kind by default, from the seed it shows.
     uint64_t next = 500;
@@ -993,6 +1119,13 @@ class WindowCommandsTest : public QObject {
     WhenModalOpens accept([&](QWidget* dialog) {
       kindShown = dialog->findChild<QComboBox*>(QStringLiteral("variations.kind"))->currentText();
       seedShown = dialog->findChild<QLineEdit*>(QStringLiteral("variations.seed"))->text();
+      QCOMPARE(dialog->findChild<QSpinBox*>(QStringLiteral("variations.count"))->maximum(), 64);
+      const QString exportTip =
+          dialog->findChild<QCheckBox*>(QStringLiteral("variations.export"))->toolTip();
+      QVERIFY(
+          exportTip.contains(loudnessSetting() ? QStringLiteral("LUFS") : QStringLiteral("Off")));
+      dialog->findChild<QLineEdit*>(QStringLiteral("variations.seed"))
+          ->setText(QStringLiteral("77"));
       QCOMPARE(dialog->findChild<QSpinBox*>(QStringLiteral("variations.count"))->value(), 8);
       qobject_cast<QDialog*>(dialog)->accept();
     });
@@ -1001,6 +1134,7 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(seedShown, QStringLiteral("501"));
     QCOMPARE(w.commands->sounds().size(), before + 8);
     QCOMPARE(w.commands->sounds().entries()[0].kind, std::string("jump"));
+    QCOMPARE(w.commands->sounds().entries()[0].seed, std::optional<uint64_t>(84));  // typed 77
   }
 
   // "Save now?" Yes and then a cancelled save: Open Recent and a drop load nothing over the edits.
@@ -1015,6 +1149,7 @@ class WindowCommandsTest : public QObject {
     clickButton(w.button(synthid::LENGTH_X2));
     const PatchValues edited = PatchValues::of(w.panel->patch());
     const std::size_t steps = w.commands->history().size();
+    const std::size_t sounds = w.commands->sounds().size();
     QMenu* recent = w.commands->recentMenu();
     emit recent->aboutToShow();
     const QPoint onFilter = w.bar(synthid::FILTER_CUTOFF)->mapTo(&w.window, QPoint(4, 4));
@@ -1027,6 +1162,7 @@ class WindowCommandsTest : public QObject {
         QVERIFY(w.commands->dropFile(path, onFilter));
       QCOMPARE(sink.dialogs.back().caption, std::string("Save Preset As"));
       QVERIFY(PatchValues::of(w.panel->patch()) == edited);
+      QCOMPARE(w.commands->sounds().size(), sounds);  // nothing loaded, nothing listed
       QVERIFY(w.panel->patch().unsavedChanges);
       QCOMPARE(w.commands->history().size(), steps);
     }
