@@ -973,6 +973,23 @@ TEST_F(RenderCli, RandomWritesEachSoundBeforeItsPreset) {
 
 // A worker that is killed fails the batch, with a line that names it, and its preset is
 // reported as not written; the other worker's file is whole.
+// The processes whose parent is pid (from /proc/*/stat).
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    if (parent == pid) children.push_back(std::stoi(e.path().filename().string()));
+  }
+  return children;
+}
+
 TEST_F(RenderCli, AKilledWorkerFailsTheBatchAndIsNamed) {
   fs::create_directory(dir / "out");
   std::vector<std::string> args = {
@@ -1003,18 +1020,7 @@ TEST_F(RenderCli, AKilledWorkerFailsTheBatchAndIsNamed) {
   // The two workers wait on their FIFOs: the program's children.
   std::vector<pid_t> workers;
   for (int tries = 0; tries < 3000 && workers.size() < 2; ++tries) {  // a guard, not a time
-    workers.clear();
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc", ec)) {
-      std::ifstream stat(e.path() / "stat");
-      std::string line;
-      if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
-      std::istringstream fields(line.substr(line.rfind(')') + 2));
-      char state;
-      pid_t parent = 0;
-      fields >> state >> parent;
-      if (parent == pid) workers.push_back(std::stoi(e.path().filename().string()));
-    }
+    workers = childrenOf(pid);
     if (workers.size() < 2) ::usleep(10000);
   }
   ASSERT_EQ(workers.size(), 2u);
@@ -1102,24 +1108,9 @@ TEST_F(RenderCli, DefaultJobsAreTheCpusTheProgramMayRunOn) {
   }
   ASSERT_GT(pid, 0);
   // The workers, once started, wait on their first FIFO; they are the program's children.
-  const auto workers = [pid] {
-    int count = 0;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc", ec)) {
-      std::ifstream stat(e.path() / "stat");
-      std::string line;
-      if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
-      std::istringstream fields(line.substr(line.rfind(')') + 2));
-      char state;
-      pid_t parent = 0;
-      fields >> state >> parent;
-      count += parent == pid;
-    }
-    return count;
-  };
   int seen = 0;
   for (int tries = 0; tries < 3000 && seen < 2; ++tries) {  // a guard against a hang, not a time
-    seen = workers();
+    seen = static_cast<int>(childrenOf(pid).size());
     if (seen < 2) ::usleep(10000);
   }
   EXPECT_EQ(seen, 2);

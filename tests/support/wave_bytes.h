@@ -16,7 +16,7 @@ struct WaveSpec {
   uint32_t rate = 44100;
   uint16_t blockAlign = 2;
   uint16_t bits = 16;
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> data{};
   uint32_t fmtExtra = 0;        // bytes of fmt chunk beyond the 16 of the record (18-byte fmt: 2)
   bool listChunk = false;       // a "LIST" chunk between "fmt " and "data"
   int64_t declaredLength = -1;  // the data length written, when not the data's own size
