@@ -674,7 +674,9 @@ class WindowCommandsTest : public QObject {
     w.commands->valueEditor()->selectAll();
     QTest::keyClicks(w.commands->valueEditor(), QStringLiteral("7"));
     const std::size_t boxes = sink.boxLines().size();
-    first->trigger();
+    // The load before refilled the menu, so its entries are new ones.
+    emit recent->aboutToShow();
+    recent->actions().front()->trigger();
     QCOMPARE(sink.boxLines().size(), boxes);
     QCOMPARE(w.value(synthid::FILTER_CUTOFF), 33);
 
