@@ -108,6 +108,7 @@ foreach(test ${QUENOR_PAGE_TESTS})
   get_filename_component(name ${test} NAME_WE)
   add_test(NAME web.${name} COMMAND ${QUENOR_NODE} --test ${test}
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web)
-  set_tests_properties(web.${name} PROPERTIES LABELS web TIMEOUT 600
+  # "page" picks them alone (scripts/faults/page-sweep.tsv runs them for each fault).
+  set_tests_properties(web.${name} PROPERTIES LABELS "web;page" TIMEOUT 600
     ENVIRONMENT "QUENOR_SITE=${QUENOR_SITE};QUENOR_RENDER=${QUENOR_NATIVE_RENDER}")
 endforeach()

@@ -80,17 +80,22 @@ export function launch() {
   });
 }
 
+// How long a test waits for what it checks before it fails: 30 s, or QUENOR_WEB_WAIT_MS (a fault
+// sweep shortens it, since a planted fault makes many waits run out).
+export const WAIT_MS = Number(process.env.QUENOR_WEB_WAIT_MS) || 30000;
+
 // A fresh page (its own context: no storage from another) at the site's address, once
 // window.quenor is there.
 export async function openPage(browser, url, { width = 1280, height = 900 } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, acceptDownloads: true });
+  context.setDefaultTimeout(WAIT_MS);
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (e) => problems.push(e.message));
   page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
   await page.goto(url);
   await page.waitForFunction(() => window.quenor !== undefined || document.body.dataset.failed,
-                             null, { timeout: 30000 });
+                             null, { timeout: WAIT_MS });
   const failed = await page.evaluate(() => document.body.dataset.failed);
   if (failed) throw new Error(`the page did not start: ${failed} ${problems.join(" ")}`);
   return { page, context, problems };
