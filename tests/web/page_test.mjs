@@ -56,6 +56,9 @@ test("a Coin click changes the wave view and starts a sound", async () => {
   // The roll is the library's: its sound is quenor-render's of its preset.
   assert.equal(await wavHash(page), sha256(nativeWav(await presetOf(page), "coin.syn")));
   assert.match(await page.textContent("#facts"), /^\d+ ms, \d+ frames at 22050 Hz {3}Peak -?[\d.]+ dBFS$/);
+  assert.equal(await page.textContent("#status"), "Ready");
+  assert.equal(await page.getAttribute("#undo", "title"), "Undo Randomize Coin (Ctrl+Z)");
+  assert.equal(await page.getAttribute("[data-kind=coin]", "title"), "Randomize Coin (Ctrl+1)");
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -148,7 +151,15 @@ test("a bad .SYN shows the desktop's message and changes nothing", async () => {
   await box.waitFor();
   assert.equal(await page.textContent("#message-caption"), "Error");
   assert.equal(await page.textContent("#message-text"), "File bad.syn is not correct type, or is corrupt.");
+  // The box keeps the focus and the keys: Tab stays on OK, Ctrl+U mutates nothing behind it.
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "message-ok");
+  await page.keyboard.press("Control+u");
   await page.keyboard.press("Enter");
+  await box.waitFor({ state: "hidden" });
+  await openWithPicker(page, bad);
+  await box.waitFor();
+  await page.keyboard.press("Escape");
   await box.waitFor({ state: "hidden" });
   assert.deepEqual(await presetOf(page), before.preset);
   assert.equal(await wavHash(page), before.wav);
@@ -176,7 +187,8 @@ test("a preset that plays a WAV file asks for it and plays it from its bytes", a
   count = await openWithPicker(fresh.page, file);
   await madeAfter(fresh.page, count);
   await fresh.page.locator("#needed").waitFor();
-  assert.match(await fresh.page.textContent("#needed-text"), /Start\.wav/);
+  assert.equal(await fresh.page.textContent("#needed-text"),
+               "This sound plays a file you have not given yet: Start.wav. Choose or drop them and the sound is made again.");
   count = await makes(fresh.page);
   const [ask] = await Promise.all([fresh.page.waitForEvent("filechooser"), fresh.page.click("#needed-choose")]);
   await ask.setFiles(sample);
@@ -239,3 +251,106 @@ function nativeSaved(preset) {
   saved.writeInt16LE(0, 975);
   return saved;
 }
+
+test("a preset that ends early shows the desktop's message and keeps what came as a step", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const short = path.join(dir, "short.syn");
+  fs.writeFileSync(short, fs.readFileSync(path.join(SOURCE, "presets", "laser.syn")).subarray(0, 400));
+  await openWithPicker(page, short);
+  await page.getByRole("alertdialog").waitFor();
+  assert.equal(await page.textContent("#message-text"), "File short.syn is truncated.");
+  await page.keyboard.press("Enter");
+  assert.equal(await page.getAttribute("#undo", "title"), "Undo Load Preset (Ctrl+Z)");
+  await context.close();
+});
+
+test("the address is the sound: copied, escaped, edited in the page, and no Back step", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const steps = await page.evaluate(() => history.length);
+  let count = await makes(page);
+  await page.keyboard.press("Control+3");
+  await madeAfter(page, count);
+  assert.equal(await page.evaluate(() => history.length), steps);
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+  await page.click("#copy-link");
+  await page.waitForFunction(() => document.getElementById("status").textContent === "Link copied");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), page.url());
+
+  // A link whose colons a mail program escaped opens the same sound.
+  const escaped = page.url().replace(/#.*/, (hash) => hash.replaceAll(":", "%3A"));
+  const other = await openPage(browser, escaped);
+  assert.equal(await other.page.textContent("#status"), "Opened the sound of the link");
+  assert.deepEqual(await presetOf(other.page), await presetOf(page));
+  await other.context.close();
+
+  // Another sound's text typed into the address of the open page is made, as a step.
+  const text = await page.evaluate(() => window.quenor.presetToText(window.quenor.roll("coin", 7)));
+  count = await makes(page);
+  await page.evaluate((text) => (location.hash = text), text);
+  await madeAfter(page, count);
+  assert.equal(await page.evaluate(() => window.quenor.text()), text);
+  assert.equal(await page.getAttribute("#undo", "title"), "Undo Open Link (Ctrl+Z)");
+  await context.close();
+});
+
+test("files dragged over the page show the drop zone; a preset opened again drops the edits", async () => {
+  const { page, context } = await openPage(browser, site.url);
+  const drag = await page.evaluateHandle(() => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(8)], "a.syn"));
+    return data;
+  });
+  const zone = page.locator("#drop");
+  await page.dispatchEvent("body", "dragenter", { dataTransfer: drag });
+  await zone.waitFor();
+  await page.dispatchEvent("body", "dragleave", { dataTransfer: drag });
+  await zone.waitFor({ state: "hidden" });
+
+  const laser = path.join(SOURCE, "presets", "laser.syn");
+  let count = await openWithPicker(page, laser);
+  await madeAfter(page, count);
+  const opened = await presetOf(page);
+  await page.getByRole("slider", { name: "Filter Cut" }).focus();
+  count = await makes(page);
+  await page.keyboard.press("End");
+  await madeAfter(page, count);
+  assert.notDeepEqual(await presetOf(page), opened);
+  count = await openWithPicker(page, laser);
+  await madeAfter(page, count);
+  assert.deepEqual(await presetOf(page), opened);
+  await context.close();
+});
+
+test("a preset naming C:\\SND\\Start.wav dropped with START.WAV plays it and asks for nothing", async () => {
+  // The preset of the page whose first oscillator plays Start.wav, named with the folders of the
+  // machine it was made on.
+  const { page, context } = await openPage(browser, site.url);
+  const sample = path.join(SOURCE, "resources", "Start.wav");
+  let count = await makes(page);
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
+                                       page.getByRole("radio", { name: "File" }).check()]);
+  await chooser.setFiles(sample);
+  await madeAfter(page, count);
+  const preset = await presetOf(page);
+  const at = preset.indexOf("Start.wav\0");
+  Buffer.from("C:\\SND\\Start.wav\0").copy(preset, at);
+  await context.close();
+  const folder = tempDir("web-dos");
+  fs.copyFileSync(sample, path.join(folder, "Start.wav"));
+  const want = sha256(nativeWav(preset, "dos.syn", folder));
+  fs.rmSync(folder, { recursive: true, force: true });
+
+  const fresh = await openPage(browser, site.url);
+  count = await makes(fresh.page);
+  const drop = await fresh.page.evaluateHandle(([synBytes, wavBytes]) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(synBytes)], "dos.syn"));
+    data.items.add(new File([new Uint8Array(wavBytes)], "START.WAV"));
+    return data;
+  }, [Array.from(preset), Array.from(fs.readFileSync(sample))]);
+  await fresh.page.dispatchEvent("body", "drop", { dataTransfer: drop });
+  await madeAfter(fresh.page, count);
+  assert.equal(await wavHash(fresh.page), want);
+  assert.equal(await fresh.page.locator("#needed").isHidden(), true);
+  await fresh.context.close();
+});

@@ -85,10 +85,12 @@ export function launch() {
 export const WAIT_MS = Number(process.env.QUENOR_WEB_WAIT_MS) || 30000;
 
 // A fresh page (its own context: no storage from another) at the site's address, once
-// window.quenor is there.
-export async function openPage(browser, url, { width = 1280, height = 900 } = {}) {
+// window.quenor is there. init, a function, runs in each of the context's pages before the
+// page's own scripts (to watch what the page hands the browser).
+export async function openPage(browser, url, { width = 1280, height = 900, init = null } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, acceptDownloads: true });
   context.setDefaultTimeout(WAIT_MS);
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (e) => problems.push(e.message));
@@ -99,6 +101,33 @@ export async function openPage(browser, url, { width = 1280, height = 900 } = {}
   const failed = await page.evaluate(() => document.body.dataset.failed);
   if (failed) throw new Error(`the page did not start: ${failed} ${problems.join(" ")}`);
   return { page, context, problems };
+}
+
+// What reaches the speakers: every buffer the page starts, its samples and rates, whether it is
+// connected to the context's destination, and whether it was stopped (window.heard): pass it
+// as openPage's init.
+export function listen() {
+  window.heard = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    const b = this.buffer;
+    window.heard.push({
+      node: this, rate: b.sampleRate, contextRate: this.context.sampleRate, speakers: !!this.toSpeakers,
+      stopped: false, channels: Array.from({ length: b.numberOfChannels }, (_, c) => b.getChannelData(c).slice()),
+    });
+    return start.apply(this, args);
+  };
+  const stop = AudioBufferSourceNode.prototype.stop;
+  AudioBufferSourceNode.prototype.stop = function (...args) {
+    const h = window.heard.find((x) => x.node === this);
+    if (h) h.stopped = true;
+    return stop.apply(this, args);
+  };
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (target instanceof AudioDestinationNode) this.toSpeakers = true;
+    return connect.call(this, target, ...rest);
+  };
 }
 
 export function tempDir(stem) {

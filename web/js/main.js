@@ -39,9 +39,8 @@ class App {
     acceptDrops($("drop"), (files) => this.openFiles(files));
     const fromLink = this.readAddress();
     this.history.reset(this.snapshot(), "Start");
-    this.make();
+    this.make(fromLink ? "Opened the sound of the link" : "Ready");
     this.updateCommands();
-    if (!fromLink) this.status("Ready");
     window.addEventListener("hashchange", () => this.readAddress(true));
     new ResizeObserver(() => this.columns && drawWave($("wave"), this.columns)).observe($("wave"));
   }
@@ -81,7 +80,8 @@ class App {
   }
 
   // ---- Make and play ----
-  make() {
+  // Makes the sound; the status line then says done, unless the library had something to say.
+  make(done = "Ready") {
     const started = performance.now();
     let result;
     try {
@@ -102,7 +102,7 @@ class App {
     const needed = this.checkSoundFiles();
     if (result.code === WARNING && needed.length) this.status(this.patch.messageText().trim().replace(/\n/g, " "));
     else if (result.code === WARNING) this.showMessages();
-    else this.status("Ready");
+    else this.status(done);
     this.updateCommands();
     document.body.dataset.makes = String(Number(document.body.dataset.makes || 0) + 1);
     return true;
@@ -146,23 +146,21 @@ class App {
     const state = this.history.undo();
     if (!state) return;
     this.restore(state.state);
-    this.status(`Undo ${state.step}`);
-    this.afterStep();
+    this.afterStep(`Undo ${state.step}`);
   }
 
   redo() {
     const state = this.history.redo();
     if (!state) return;
     this.restore(state.state);
-    this.status(`Redo ${state.step}`);
-    this.afterStep();
+    this.afterStep(`Redo ${state.step}`);
   }
 
-  afterStep() {
+  afterStep(done) {
     this.saveOutput();
     this.writeAddress();
     this.updateCommands();
-    this.make();
+    this.make(done);
     this.play();
   }
 
