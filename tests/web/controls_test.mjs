@@ -85,8 +85,11 @@ test("a lock is taken and given back by its button, L and a right-click", async 
   assert.equal(await pressed(), "true");
   await page.keyboard.press("L");
   assert.equal(await pressed(), "false");
+  // A right-click locks instead of opening the browser's menu.
+  await page.evaluate(() => window.addEventListener("contextmenu", (e) => (window.menuShut = e.defaultPrevented)));
   await cut.click({ button: "right" });
   assert.equal(await pressed(), "true");
+  assert.equal(await page.evaluate(() => window.menuShut), true);
   await lock.click();
   assert.equal(await pressed(), "false");
   await context.close();

@@ -105,33 +105,30 @@ test("Play hands the speakers the WAV's own samples at its rate, one sound at a 
   await context.close();
 });
 
-// The wave view's picture in numbers: for the upper and the lower view, the tallest run of
-// coloured rows in a column (as a share of the view's height), how many pixels are red (full
-// scale), and whether the two views differ.
+// The wave view's picture in numbers: for the upper and the lower view, the tallest column (its
+// coloured rows as a share of the view's height), and how far apart the two views' column
+// heights are on average, in the views' 32 rows.
 const picture = (page) => page.evaluate(() => {
   const canvas = document.getElementById("wave");
   const { width: w, height: h } = canvas;
   const px = canvas.getContext("2d").getImageData(0, 0, w, h).data;
-  const views = [0, 1].map((v) => {
-    let tallest = 0, red = 0;
-    for (let x = 0; x < w; ++x) {
-      let top = -1, bottom = -1;
-      for (let y = v * h / 2 + 1; y < (v + 1) * h / 2 - 1; ++y) {
-        const i = 4 * (y * w + x);
-        const [r, g, b] = [px[i], px[i + 1], px[i + 2]];
-        if (r > 200 && g < 60 && b < 60) ++red;
-        if (b > 120 && r < 60 && g < 60) {
-          if (top < 0) top = y;
-          bottom = y;
-        }
-      }
-      if (top >= 0) tallest = Math.max(tallest, (bottom - top + 1) / (h / 2));
+  const blue = (x, y) => {
+    const i = 4 * (y * w + x);
+    return px[i + 2] > 120 && px[i] < 60 && px[i + 1] < 60;
+  };
+  const heights = [0, 1].map((v) => Array.from({ length: w }, (_, x) => {
+    let top = -1, bottom = -1;
+    for (let y = Math.ceil(v * h / 2) + 1; y < Math.floor((v + 1) * h / 2) - 1; ++y) {
+      if (!blue(x, y)) continue;
+      if (top < 0) top = y;
+      bottom = y;
     }
-    return { tallest, red };
-  });
-  let differ = false;
-  for (let i = 0; i < px.length / 2 && !differ; ++i) differ = px[i] !== px[i + px.length / 2];
-  return { views, differ };
+    return top < 0 ? 0 : (bottom - top + 1) / (h / 2);
+  }));
+  return {
+    tallest: heights.map((column) => Math.max(...column)),
+    apart: (heights[0].reduce((sum, a, x) => sum + Math.abs(a - heights[1][x]), 0) / w) * 32,
+  };
 });
 
 test("the wave view shows both channels, and the line under it reads as the desktop's", async () => {
@@ -156,9 +153,18 @@ test("the wave view shows both channels, and the line under it reads as the desk
     "541 ms, 11920 frames at 22050 Hz   Peak -0.1 dBFS",
   ]);
   // Each view spans the sound's extent (its peak is near full scale), and the lower one is the
-  // right channel.
-  const { views, differ } = await picture(page);
-  assert.ok(Math.max(...views.map((v) => v.tallest)) > 0.5, JSON.stringify(views));
-  assert.equal(differ, true);
+  // right channel's, rows away from the left's.
+  const { tallest, apart } = await picture(page);
+  assert.ok(Math.min(...tallest) > 0.5, `the tallest columns: ${tallest}`);
+  assert.ok(apart > 1, `the views' columns are ${apart} rows apart`);
   await context.close();
+
+  // A slow attack puts the loudest samples late in the sound: the peak is the whole sound's.
+  const slow = await openPage(browser, site.url);
+  await slow.page.getByRole("slider", { name: "Amp Env Stage 1 Time", exact: true }).focus();
+  const count = await makes(slow.page);
+  await slow.page.keyboard.press("End");
+  await madeAfter(slow.page, count);
+  assert.equal(await slow.page.textContent("#facts"), "2400 ms, 52928 frames at 22050 Hz   Peak -0.5 dBFS");
+  await slow.context.close();
 });
