@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+#include "base/version.h"
+
 namespace quenor::codec {
 
 namespace {
@@ -196,12 +198,6 @@ bool setOggSerial(std::vector<uint8_t>& file, uint32_t serial) {
   return !file.empty();
 }
 
-// "Quenor v1.2", as --version gives it.
-std::string programName() {
-  return "Quenor v" + std::to_string(QUENOR_VERSION_MAJOR) + "." +
-         std::to_string(QUENOR_VERSION_MINOR);
-}
-
 // The smallest ID3v2.4 tag asset pipelines read from an MP3: "ID3", version 4.0, no flags, the
 // size as four 7-bit bytes, then a TIT2 (title, when there is one) and a TSSE (the program)
 // text frame, each UTF-8 (encoding byte 3) with a size of four 7-bit bytes.
@@ -220,7 +216,7 @@ std::vector<uint8_t> id3v2Tag(const std::string& title) {
     frames.insert(frames.end(), text.begin(), text.end());
   };
   if (!title.empty()) frame("TIT2", title);
-  frame("TSSE", programName());
+  frame("TSSE", programVersionName());
   std::vector<uint8_t> tag = {'I', 'D', '3', 4, 0, 0};
   putSize(tag, frames.size());
   tag.insert(tag.end(), frames.begin(), frames.end());
@@ -354,7 +350,7 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
   const std::string title = given ? given : "";
   if (format != SoundFormat::Mp3) {
     if (!title.empty()) sf_set_string(writer.get(), SF_STR_TITLE, title.c_str());
-    sf_set_string(writer.get(), SF_STR_SOFTWARE, programName().c_str());
+    sf_set_string(writer.get(), SF_STR_SOFTWARE, programVersionName().c_str());
   }
   if (format == SoundFormat::Opus) {
     // The header's "input sample rate": the sound's own, which players may decode to.
