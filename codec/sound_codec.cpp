@@ -276,10 +276,27 @@ std::optional<std::vector<int16_t>> decodeShorts(std::span<const uint8_t> bytes,
   SF_INFO info;
   SoundFile f = openForReading(file, info, error);
   if (!f) return std::nullopt;
-  std::vector<int16_t> samples(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t n = sf_readf_short(f.get(), samples.data(), info.frames);
-  if (n != info.frames) {
+  // The header's frame count is only a claim (a FLAC header can give 2^36 frames in a file of a
+  // few bytes): the samples grow with the frames the decoder gives, from room for no more frames
+  // than the file has bytes.
+  const auto channels = static_cast<std::size_t>(info.channels);
+  const uint64_t claimed = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+  std::vector<int16_t> samples;
+  samples.reserve(static_cast<std::size_t>(std::min<uint64_t>(claimed, bytes.size())) * channels);
+  constexpr sf_count_t BLOCK = 4096;  // frames
+  std::vector<int16_t> block(static_cast<std::size_t>(BLOCK) * channels);
+  uint64_t decoded = 0;
+  for (sf_count_t n; (n = sf_readf_short(f.get(), block.data(), BLOCK)) > 0;) {
+    samples.insert(samples.end(), block.begin(), block.begin() + n * info.channels);
+    decoded += static_cast<uint64_t>(n);
+  }
+  if (sf_error(f.get()) != SF_ERR_NO_ERROR) {
     error = sf_strerror(f.get());
+    return std::nullopt;
+  }
+  if (decoded != claimed) {
+    error = "the file holds " + std::to_string(decoded) + " frames, not the " +
+            std::to_string(claimed) + " its header gives";
     return std::nullopt;
   }
   return samples;

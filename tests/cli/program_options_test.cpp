@@ -94,8 +94,8 @@ TEST(ProgramOptions, UsageErrorsNameTheProblemAndTheHelp) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
     const Outcome r = run(dir, c.program, c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, std::string(c.program) + ": " + c.message + "\nTry '" + c.program +
-                         " --help'.\n");
+    EXPECT_EQ(r.err,
+              std::string(c.program) + ": " + c.message + "\nTry '" + c.program + " --help'.\n");
     EXPECT_EQ(r.out, "");
   }
 }
