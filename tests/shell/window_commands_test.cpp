@@ -928,6 +928,13 @@ class WindowCommandsTest : public QObject {
              qPrintable(length));
     QVERIFY(std::abs(length.chopped(2).toDouble() * 1000 -
                      w.commands->sounds().entries()[0].lengthMs) <= 5);
+    // The row's length is the facts line's of the sound it holds, by the same rounding.
+    const int lengthMs = w.commands->sounds().entries()[0].lengthMs;
+    const Renderer& made = w.panel->synth().renderer;
+    const QString factsLine = soundFactsText(*soundFactsOf(made.imageBase, made.imageSize()));
+    QVERIFY2(factsLine.startsWith(QString::number(lengthMs) + QStringLiteral(" ms,")),
+             qPrintable(factsLine));
+    QCOMPARE(length, QString::fromStdString(soundLengthText(lengthMs)));
     dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
     const int playsBefore = output_.plays;
     clickButton(dock->button(QStringLiteral("play")));
