@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include "shell/app/app.h"
 #include "shell/settings/settings.h"
