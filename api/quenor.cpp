@@ -684,6 +684,14 @@ int quenor_patch_set_preset_path(quenor_patch* patch, const char* path) {
   });
 }
 
+int quenor_patch_set_output(quenor_patch* patch, int rate, int channels, int bits) {
+  OutputChoice output;
+  if (!patch || !outputChoiceOf(rate, channels, bits, output)) return QUENOR_E_ARGUMENT;
+  patch->messages.clear();
+  setOutput(patch->patch, output);
+  return QUENOR_OK;
+}
+
 int quenor_patch_add_sound_file(quenor_patch* patch, const char* name, const void* bytes,
                                 size_t size) {
   if (!patch || !name || (!bytes && size > 0)) return QUENOR_E_ARGUMENT;

@@ -39,10 +39,11 @@ extern "C" {
 #endif
 
 /* The library's version (the program's, "1.2") and the version of this interface, which grows
- * by additions only: a program built against interface N runs with any library of N or above. */
+ * by additions only: a program built against interface N runs with any library of N or above.
+ * Interface 2 added quenor_patch_set_output. */
 #define QUENOR_VERSION_MAJOR 1
 #define QUENOR_VERSION_MINOR 2
-#define QUENOR_INTERFACE_VERSION 1
+#define QUENOR_INTERFACE_VERSION 2
 QUENOR_API const char* quenor_version(void);
 QUENOR_API int quenor_interface_version(void);
 
@@ -181,6 +182,11 @@ QUENOR_API int quenor_patch_text(quenor_patch* patch, char** text);
  * looked for as named and then in the preset's folder. NULL: "(preset)", in the current
  * directory (the default). */
 QUENOR_API int quenor_patch_set_preset_path(quenor_patch* patch, const char* path);
+/* The output format of the patch's renders, in which its rolls and mutations also judge their
+ * draws: rate, channels and bits as for quenor_render_preset_as (0 takes quenor-render's default;
+ * QUENOR_E_ARGUMENT for a value not offered, which changes nothing). The same as setting the
+ * parameters "word.outputRate", "word.stereo" and "word.sixteenBit". Interface 2. */
+QUENOR_API int quenor_patch_set_output(quenor_patch* patch, int rate, int channels, int bits);
 /* A sound file (.WAV or .OSC) given as bytes under its name, for a host without files: a File
  * oscillator naming it (the same name, or the same last name ignoring case) takes these bytes and
  * reads no file. The bytes are copied; a name given again replaces its bytes. */

@@ -14,8 +14,8 @@
 //                                    "ok N" or "fail N", a line end, then the N bytes of the
 //                                    file or the measure line, or of the reason
 // A failure writes nothing to standard output and one "Can't encode: reason" line to standard
-// error (with --serve, a request that cannot be read ends the program so). Exit status: 0 done,
-// 1 failed, 2 usage error.
+// error (with --serve, a request that cannot be read ends the program so). Exit status: 0 done
+// (and for --help and --version), 1 failed, 2 usage error.
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "codec/sound_codec.h"
 #include "output/sound_format.h"
 #include "soundfiles/file_io.h"
@@ -38,9 +39,54 @@ namespace {
 // Larger than any image or file of a sound the buffer can hold.
 constexpr std::size_t MAX_INPUT_BYTES = 64u << 20;
 
+constexpr const char* PROGRAM = "quenor-encode";
+
+// What --serve writes before it ends on a request it cannot read.
 constexpr const char* USAGE =
     "usage: quenor-encode ogg|opus|flac|mp3 QUALITY < SOUND.WAV > FILE\n"
     "       quenor-encode --measure < SOUND\n";
+
+// The formats the encoder makes, in the formats' table order.
+std::vector<SoundFormatInfo> encodedFormats() {
+  std::vector<SoundFormatInfo> formats;
+  for (const SoundFormatInfo& f : soundFormats())
+    if (f.compressed) formats.push_back(f);
+  return formats;
+}
+
+// --help's text; the format names and quality ranges come from the formats' table.
+std::string helpText() {
+  std::string names, qualities;
+  for (const SoundFormatInfo& f : encodedFormats()) {
+    if (!names.empty()) names += '|', qualities += ", ";
+    names += f.name;
+    qualities += f.name;
+    qualities += " 0 ... " + std::to_string(f.maxQuality);
+  }
+  return "usage: quenor-encode " + names +
+         " QUALITY < SOUND.WAV > FILE\n"
+         "       quenor-encode --measure < SOUND\n"
+         "       quenor-encode --serve\n"
+         "\n"
+         "The codec libraries' program: quenor-render and quenor hand it a finished WAV image\n"
+         "and read back the compressed file, or a sound file and read back its loudness, so that\n"
+         "they load no codec library themselves. With a format and a quality it reads a WAV\n"
+         "image on standard input and writes the file on standard output. QUALITY is a whole\n"
+         "number on the codec's own scale, higher is better:\n" +
+         qualities +
+         ".\n"
+         "\n"
+         "      --measure    reads a sound file and writes one line \"LUFS DBTP\": its integrated\n"
+         "                   loudness (EBU R128) and true peak (\"-inf\" for silence)\n"
+         "      --serve      answers requests on standard input until it ends, each on standard\n"
+         "                   output (one encoder for a batch's files)\n"
+         "  -h, --help       this text\n"
+         "      --version    the program's version\n"
+         "\n"
+         "A failure writes nothing to standard output and one \"Can't encode: reason\" line to\n"
+         "standard error. Exit status: 0 done; 1 failed (the input is no sound, or the codec\n"
+         "refused it); 2 for a usage error.\n";
+}
 
 bool readAll(int fd, std::vector<uint8_t>& into, std::string& error) {
   uint8_t block[65536];
@@ -134,17 +180,55 @@ int serve() {
   }
 }
 
-int run(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) return serve();
-  const bool measure = argc == 2 && std::strcmp(argv[1], "--measure") == 0;
-  std::optional<std::pair<SoundFormat, int>> fq;
-  if (!measure) {
-    if (argc == 3) fq = formatAndQuality(argv[1], argv[2]);
-    if (!fq) {
-      std::fputs(USAGE, stderr);
-      return 2;
+// The run the command line asks for: --serve, --measure, or a format and its quality (none
+// for the first two); --help and --version are answered here.
+struct Run {
+  bool serve = false;
+  bool measure = false;
+  std::optional<std::pair<SoundFormat, int>> format;
+};
+Run runOf(int argc, char** argv) {
+  Run run;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") command_line::showHelp(helpText());
+    if (a == "--version") command_line::showVersion();
+    if (a == "--serve" || a == "--measure") {
+      (a == "--serve" ? run.serve : run.measure) = true;
+      if (argc != 2) command_line::usageError(PROGRAM, a + " takes no other argument");
+      return run;
     }
+    if (command_line::isOption(a)) command_line::unknownOption(PROGRAM, a);
+    args.push_back(a);
   }
+  if (args.size() != 2)
+    command_line::usageError(
+        PROGRAM, args.empty() ? "no format given" : "give a format and a QUALITY, as 'ogg 5'");
+  run.format = formatAndQuality(args[0].c_str(), args[1]);
+  if (!run.format) {
+    const std::optional<SoundFormat> named = soundFormatNamed(args[0]);
+    const std::vector<SoundFormatInfo> formats = encodedFormats();
+    std::string names;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+      if (i > 0) names += i + 1 == formats.size() ? " or " : ", ";
+      names += formats[i].name;
+    }
+    if (!named || !formatInfo(*named).compressed)
+      command_line::usageError(PROGRAM,
+                               "the format is one of " + names + ", not '" + args[0] + "'");
+    command_line::usageError(PROGRAM, "QUALITY for " + args[0] + " is a whole number from 0 to " +
+                                          std::to_string(formatInfo(*named).maxQuality) +
+                                          ", not '" + args[1] + "'");
+  }
+  return run;
+}
+
+int run(int argc, char** argv) {
+  const Run asked = runOf(argc, argv);
+  if (asked.serve) return serve();
+  const bool measure = asked.measure;
+  const std::optional<std::pair<SoundFormat, int>>& fq = asked.format;
 
   std::vector<uint8_t> input;
   std::string error;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "cli/command_line.h"
 #include "notify/notifications.h"
 #include "output/loudness.h"
 #include "patch/parameters.h"
@@ -119,7 +120,7 @@ std::optional<uint64_t> wholeNumber(const std::string& text, uint64_t max) {
   return v;
 }
 
-void printHelp();
+std::string helpText();
 
 struct OptionRow {
   const char* name;   // "--rate"
@@ -244,16 +245,9 @@ constexpr OptionRow OPTIONS[] = {
      "writes no sound; with --random, each drawn preset's text",
      [](RenderOptions& o, const std::string&) { o.printText = true; }},
     {"--help", 'h', nullptr, "this text",
-     [](RenderOptions&, const std::string&) {
-       printHelp();
-       std::exit(0);
-     }},
+     [](RenderOptions&, const std::string&) { command_line::showHelp(helpText()); }},
     {"--version", 0, nullptr, "the program's version",
-     [](RenderOptions&, const std::string&) {
-       std::printf("Quenor v%u.%u\n", static_cast<unsigned>(VERSION_MAJOR),
-                   static_cast<unsigned>(VERSION_MINOR));
-       std::exit(0);
-     }},
+     [](RenderOptions&, const std::string&) { command_line::showVersion(); }},
 };
 
 // The option list's text column: "  -q, --quiet" and the like fill the columns before it.
@@ -272,7 +266,7 @@ std::string withLists(std::string text) {
   return text;
 }
 
-void printHelp() {
+std::string helpText() {
   std::string text = USAGE_HEAD;
   for (const OptionRow& row : OPTIONS) {
     if (!row.help) continue;
@@ -290,7 +284,7 @@ void printHelp() {
     text += '\n';
   }
   text += USAGE_TAIL;
-  std::fputs(withLists(text).c_str(), stdout);
+  return withLists(text);
 }
 
 const OptionRow* optionNamed(std::string_view name) {
@@ -408,9 +402,7 @@ int qualityFor(const RenderOptions& o, SoundFormat format) {
 }
 
 [[noreturn]] void usageError(const std::string& message) {
-  std::fprintf(stderr, "quenor-render: %s\nTry 'quenor-render --help'.\n",
-               visibleText(message).c_str());
-  std::exit(2);
+  command_line::usageError("quenor-render", message);
 }
 
 RenderOptions parseOptions(int argc, char** argv) {
@@ -436,16 +428,16 @@ RenderOptions parseOptions(int argc, char** argv) {
       std::optional<std::string> attached;
       if (eq != std::string::npos) attached = a.substr(eq + 1);
       const OptionRow* row = optionNamed(name);
-      if (!row) usageError("unknown option '" + name + "'");
+      if (!row) command_line::unknownOption("quenor-render", name);
       if (!row->value && attached) usageError("option '" + name + "' takes no value");
       row->apply(o, row->value ? valueOf(name, attached) : "");
-    } else if (a.size() > 1 && a[0] == '-') {
+    } else if (command_line::isOption(a)) {
       // Letters bundle as -qh; a letter that takes a value takes the rest of the argument, or
       // the next argument when it is the last.
       for (std::size_t k = 1; k < a.size(); ++k) {
         const std::string name = std::string("-") + a[k];
         const OptionRow* row = optionLettered(a[k]);
-        if (!row) usageError("unknown option '" + (a.size() == 2 ? a : name) + "'");
+        if (!row) command_line::unknownOption("quenor-render", a.size() == 2 ? a : name);
         if (!row->value) {
           row->apply(o, "");
           continue;

@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+#include "base/version.h"
+
 namespace quenor::codec {
 
 namespace {
@@ -196,12 +198,6 @@ bool setOggSerial(std::vector<uint8_t>& file, uint32_t serial) {
   return !file.empty();
 }
 
-// "Quenor v1.2", as --version gives it.
-std::string programName() {
-  return "Quenor v" + std::to_string(QUENOR_VERSION_MAJOR) + "." +
-         std::to_string(QUENOR_VERSION_MINOR);
-}
-
 // The smallest ID3v2.4 tag asset pipelines read from an MP3: "ID3", version 4.0, no flags, the
 // size as four 7-bit bytes, then a TIT2 (title, when there is one) and a TSSE (the program)
 // text frame, each UTF-8 (encoding byte 3) with a size of four 7-bit bytes.
@@ -220,7 +216,7 @@ std::vector<uint8_t> id3v2Tag(const std::string& title) {
     frames.insert(frames.end(), text.begin(), text.end());
   };
   if (!title.empty()) frame("TIT2", title);
-  frame("TSSE", programName());
+  frame("TSSE", programVersionName());
   std::vector<uint8_t> tag = {'I', 'D', '3', 4, 0, 0};
   putSize(tag, frames.size());
   tag.insert(tag.end(), frames.begin(), frames.end());
@@ -280,10 +276,27 @@ std::optional<std::vector<int16_t>> decodeShorts(std::span<const uint8_t> bytes,
   SF_INFO info;
   SoundFile f = openForReading(file, info, error);
   if (!f) return std::nullopt;
-  std::vector<int16_t> samples(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t n = sf_readf_short(f.get(), samples.data(), info.frames);
-  if (n != info.frames) {
+  // The header's frame count is only a claim (a FLAC header can give 2^36 frames in a file of a
+  // few bytes): the samples grow with the frames the decoder gives, from room for no more frames
+  // than the file has bytes.
+  const auto channels = static_cast<std::size_t>(info.channels);
+  const uint64_t claimed = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+  std::vector<int16_t> samples;
+  samples.reserve(static_cast<std::size_t>(std::min<uint64_t>(claimed, bytes.size())) * channels);
+  constexpr sf_count_t BLOCK = 4096;  // frames
+  std::vector<int16_t> block(static_cast<std::size_t>(BLOCK) * channels);
+  uint64_t decoded = 0;
+  for (sf_count_t n; (n = sf_readf_short(f.get(), block.data(), BLOCK)) > 0;) {
+    samples.insert(samples.end(), block.begin(), block.begin() + n * info.channels);
+    decoded += static_cast<uint64_t>(n);
+  }
+  if (sf_error(f.get()) != SF_ERR_NO_ERROR) {
     error = sf_strerror(f.get());
+    return std::nullopt;
+  }
+  if (decoded != claimed) {
+    error = "the file holds " + std::to_string(decoded) + " frames, not the " +
+            std::to_string(claimed) + " its header gives";
     return std::nullopt;
   }
   return samples;
@@ -354,7 +367,7 @@ std::optional<std::vector<uint8_t>> encodeSound(std::span<const uint8_t> waveIma
   const std::string title = given ? given : "";
   if (format != SoundFormat::Mp3) {
     if (!title.empty()) sf_set_string(writer.get(), SF_STR_TITLE, title.c_str());
-    sf_set_string(writer.get(), SF_STR_SOFTWARE, programName().c_str());
+    sf_set_string(writer.get(), SF_STR_SOFTWARE, programVersionName().c_str());
   }
   if (format == SoundFormat::Opus) {
     // The header's "input sample rate": the sound's own, which players may decode to.

@@ -88,7 +88,10 @@ for out in sound.wav sound.ogg; do
   /usr/bin/python3 "$SOURCE/packaging/same_sound_file.py" "installed-$out" "build-$out" ||
     fail "$out differs from the build's"
 done
-[ "$("$ROOT/bin/quenor-render" --version)" = "Quenor v$VERSION" ] || fail "quenor-render --version"
+for program in quenor-render quenor-play quenor-encode; do
+  [ "$("$ROOT/bin/$program" --version)" = "Quenor v$VERSION" ] || fail "$program --version"
+  "$ROOT/bin/$program" --help | grep -q "^usage: $program " || fail "$program --help"
+done
 
 # A C program built against the unpacked libquenor-dev (through its quenor.pc), linked with the
 # shared library and with the static one, renders the WAV quenor-render writes.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <limits>
 
 #include "patch/preset_file.h"
 #include "patch/preset_text.h"
@@ -45,6 +47,21 @@ std::optional<T> number(std::string_view text) {
 }
 
 }  // namespace
+
+int soundLengthMs(uint32_t frames, uint32_t rate) {
+  if (rate == 0) return 0;
+  const uint64_t ms = (uint64_t{frames} * 1000 + rate / 2) / rate;
+  return static_cast<int>(std::min<uint64_t>(ms, std::numeric_limits<int>::max()));
+}
+
+std::string soundLengthText(int lengthMs) {
+  // In whole hundredths, so that every half rounds up: 1005 ms is "1.01 s" (the double 1.005
+  // lies a little below its half, and would print as "1.00").
+  const long long hundredths = (std::max(lengthMs, 0) + 5LL) / 10;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%02lld s", hundredths / 100, hundredths % 100);
+  return text;
+}
 
 std::string SoundList::unusedName(std::string_view name, std::size_t except) const {
   const auto taken = [this, except](const std::string& candidate) {

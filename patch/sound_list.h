@@ -14,11 +14,18 @@
 
 namespace quenor {
 
+// A sound's length in milliseconds, to the nearest (a half rounds up): what the window's facts
+// line gives, and what an entry keeps. 0 for a rate of 0.
+int soundLengthMs(uint32_t frames, uint32_t rate);
+// The list's Length column for a length in milliseconds: seconds to the nearest hundredth (a
+// half rounds up), "0.52 s".
+std::string soundLengthText(int lengthMs);
+
 struct SoundEntry {
   std::string name;  // shown, and the name of its exported file (no tab or line end)
   std::string
       kind;  // how it came: a kind's name ("coin"), "mutation", "variation", "preset", "edit"
-  int lengthMs = 0;  // the finished sound's length
+  int lengthMs = 0;  // the finished sound's length (soundLengthMs)
   bool favourite = false;
   std::optional<uint64_t> seed;  // the roll's seed, for a roll
   std::string presetPath;        // where its sound files are looked for (the preset it came from)

@@ -3,8 +3,13 @@
 // is let go while a sound is made, so threads make sounds at once.
 #include <pybind11/pybind11.h>
 
+#include <pybind11/stl.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "quenor.h"
 
@@ -31,6 +36,20 @@ py::tuple result(int code, void* memory, size_t size) {
   return py::make_tuple(code, takeBytes(memory, size));
 }
 
+int renderWithFiles(const std::string& preset, int rate, int channels, int bits,
+                    const std::vector<std::pair<std::string, std::string>>& files, void** wav,
+                    size_t* size) {
+  const std::unique_ptr<quenor_patch, decltype(&quenor_patch_free)> patch(quenor_patch_new(),
+                                                                          quenor_patch_free);
+  if (!patch) return QUENOR_E_NO_MEMORY;
+  int code = quenor_patch_set_output(patch.get(), rate, channels, bits);
+  if (code == QUENOR_OK) code = quenor_patch_load(patch.get(), preset.data(), preset.size());
+  for (const auto& [name, bytes] : files)
+    if (code == QUENOR_OK)
+      code = quenor_patch_add_sound_file(patch.get(), name.c_str(), bytes.data(), bytes.size());
+  return code == QUENOR_OK ? quenor_patch_render(patch.get(), wav, size) : code;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_quenor, m) {
@@ -46,6 +65,22 @@ PYBIND11_MODULE(_quenor, m) {
     {
       py::gil_scoped_release unlocked;
       code = quenor_render_preset_as(in.data(), in.size(), rate, channels, bits, &wav, &size);
+    }
+    return result(code, wav, size);
+  });
+  // As render, with sound files given as (name, bytes): made on a patch handle, which takes
+  // the files by the names its File oscillators give.
+  m.def("render_with_files", [](const py::bytes& preset, int rate, int channels, int bits,
+                                const std::vector<std::pair<std::string, py::bytes>>& files) {
+    const std::string in = bytesOf(preset);
+    std::vector<std::pair<std::string, std::string>> given;
+    for (const auto& [name, bytes] : files) given.emplace_back(name, bytesOf(bytes));
+    void* wav = nullptr;
+    size_t size = 0;
+    int code;
+    {
+      py::gil_scoped_release unlocked;
+      code = renderWithFiles(in, rate, channels, bits, given, &wav, &size);
     }
     return result(code, wav, size);
   });

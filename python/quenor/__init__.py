@@ -61,12 +61,24 @@ class Sound:
             len(self.samples), self.rate, self.channels, self.bits)
 
 
-def render(preset, rate=22050, channels=2, bits=8):
+def render(preset, rate=22050, channels=2, bits=8, files=None):
     """The sound of a preset (its bytes, or its text "quenor:1:...") as quenor-render makes it
-    with --rate, --channels and --bits; the preset's own output settings are ignored."""
+    with --rate, --channels and --bits; the preset's own output settings are ignored.
+
+    files: the sound files (.WAV, .OSC) its File oscillators name, as a dict of name -> bytes,
+    read in place of files on disk. An oscillator takes the file of its very name, else the one
+    whose last name (after the last "/", "\\" or ":") is the same in any case: "C:\\SOUNDS\\BELL.WAV"
+    takes files={"bell.wav": ...}. A name not given is read from disk, as quenor-render reads it."""
     if isinstance(preset, str):
         preset = from_text(preset)
-    return Sound(_call(_quenor.render, bytes(preset), rate, channels, bits))
+    if not files:
+        return Sound(_call(_quenor.render, bytes(preset), rate, channels, bits))
+    given = []
+    for name, data in files.items():
+        if not isinstance(name, str):
+            raise TypeError("a sound file's name is a str, not %s" % type(name).__name__)
+        given.append((name, bytes(data)))
+    return Sound(_call(_quenor.render_with_files, bytes(preset), rate, channels, bits, given))
 
 
 def roll(kind, seed, rate=22050, channels=2, bits=8):

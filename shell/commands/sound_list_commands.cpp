@@ -30,7 +30,7 @@ namespace {
 
 int lengthMsOf(const Renderer& r) {
   const std::optional<SoundFacts> facts = soundFactsOf(r.imageBase, r.imageSize());
-  return facts && facts->rate ? static_cast<int>(uint64_t{facts->frames} * 1000 / facts->rate) : 0;
+  return facts ? soundLengthMs(facts->frames, facts->rate) : 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/settings/settings.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "soundfiles/file_io.h"
 
@@ -81,6 +83,55 @@ bool storedText(const char* key, QString& text) {
   return true;
 }
 
+// A write past the file size limit (ulimit -f) fails with EFBIG instead of ending the program by
+// SIGXFSZ while this is held.
+class FileSizeSignalHeld {
+ public:
+  FileSizeSignalHeld() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &before_);
+  }
+  ~FileSizeSignalHeld() { ::sigaction(SIGXFSZ, &before_, nullptr); }
+  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
+
+// Why a write QSettings reported as failed did not happen; it names no system error itself.
+// The system is asked why the file, then its folder, cannot be written (an immutable file:
+// "Operation not permitted"; a read-only file system: "Read-only file system"); when both may be
+// written (as root), a file of the size the new one would have is written beside it ("File too
+// large" past the file size limit, "No space left on device"). What is left is the permissions.
+int whyNotWritten(const QString& path, const QString& folder, qint64 addedBytes) {
+  const QByteArray file = QFile::encodeName(path);
+  const QByteArray dir = QFile::encodeName(folder);
+  if (::access(file.constData(), W_OK) != 0 && errno != ENOENT) return errno;
+  if (::access(dir.constData(), W_OK | X_OK) != 0) return errno;
+  QByteArray probe = dir + "/.MORVADEL.INI.XXXXXX";
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  // The new file: the old one's bytes, the key's line and the section's, generously.
+  const qint64 size = QFileInfo(path).size() + addedBytes + 256;
+  const std::vector<char> zeros(static_cast<std::size_t>(size), '\0');
+  int error = EACCES;
+  for (std::size_t at = 0; at < zeros.size();) {
+    const ssize_t n = ::write(fd, zeros.data() + at, zeros.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    at += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 && error == EACCES) error = errno;
+  ::close(fd);
+  ::unlink(probe.constData());
+  return error;
+}
+
 bool store(const char* key, const QString& text, std::string* reason) {
   const QString path = fileName();
   std::string why;
@@ -93,21 +144,21 @@ bool store(const char* key, const QString& text, std::string* reason) {
     if (reason) *reason = systemErrorText(QFileInfo(folder).exists() ? ENOTDIR : EACCES);
     return false;
   }
+  const FileSizeSignalHeld held;
   QSettings file(path, QSettings::IniFormat);
-  file.setValue(keyName(key), text);
+  const QString name = keyName(key);
+  const QVariant stored = file.value(name);  // what the file holds
+  file.setValue(name, text);
   file.sync();
   if (file.status() == QSettings::NoError) return true;
-  // QSettings names no system error: the system is asked why the file, then its folder, cannot
-  // be written (an immutable file: "Operation not permitted"; a read-only file system: "Read-only
-  // file system"), and what is left is the permissions.
-  if (reason) {
-    int error = EACCES;
-    if (::access(path.toLocal8Bit().constData(), W_OK) != 0 && errno != ENOENT)
-      error = errno;
-    else if (::access(folder.toLocal8Bit().constData(), W_OK | X_OK) != 0)
-      error = errno;
-    *reason = systemErrorText(error);
-  }
+  // QSettings keeps a change it could not write for every later QSettings of the same file,
+  // which would read it as stored and write it at their next sync. Undone, the file's own value
+  // is what reads give.
+  if (stored.isValid())
+    file.setValue(name, stored);
+  else
+    file.remove(name);
+  if (reason) *reason = systemErrorText(whyNotWritten(path, folder, text.toUtf8().size()));
   return false;
 }
 

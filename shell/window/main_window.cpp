@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
@@ -334,8 +335,11 @@ void MainWindow::restorePlace() {
   int zoom = readSettingInt(ZOOM_KEY, 0);
   if (std::find(std::begin(ZOOMS), std::end(ZOOMS), zoom) == std::end(ZOOMS)) {
     const int screenHeight = screen() ? screen()->geometry().height() : 0;
-    const int screenWidth = screen() ? screen()->availableSize().width() : 0;
     const bool listShown = sounds_ && !sounds_->isHidden();
+    // The list stands beside the panel behind the window's separator (pixels no zoom scales).
+    const int separator =
+        listShown ? style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this) : 0;
+    const int screenWidth = screen() ? screen()->availableSize().width() - separator : 0;
     zoom = zoomForScreen(screenHeight, firstClientSize().height() + barsHeight(), screenWidth,
                          firstClientSize().width() + (listShown ? SoundDock::WIDTH : 0));
   }

@@ -23,7 +23,7 @@ namespace quenor::ui {
 namespace {
 
 // "0.52 s"
-QString lengthText(int ms) { return QStringLiteral("%1 s").arg(ms / 1000.0, 0, 'f', 2); }
+QString lengthText(int ms) { return QString::fromStdString(soundLengthText(ms)); }
 
 const QString STAR = QString::fromUtf8("\u2605");     // a favourite
 const QString NO_STAR = QString::fromUtf8("\u2606");  // not one

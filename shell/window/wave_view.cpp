@@ -8,6 +8,7 @@
 
 #include "base/byte_io.h"
 #include "base/wave_format.h"
+#include "patch/sound_list.h"
 
 namespace quenor::ui {
 
@@ -55,8 +56,7 @@ std::optional<SoundFacts> soundFactsOf(const uint8_t* image, std::size_t capacit
 }
 
 long long soundMilliseconds(const SoundFacts& facts) {
-  if (facts.rate == 0) return 0;
-  return (static_cast<long long>(facts.frames) * 1000 + facts.rate / 2) / facts.rate;
+  return soundLengthMs(facts.frames, facts.rate);
 }
 
 QString soundFactsText(const SoundFacts& facts) {

@@ -31,7 +31,7 @@ struct SoundFacts {
 // The facts of the WAV image at image (its 44-byte header and samples, at most capacity bytes);
 // nothing when it holds no plain PCM sound of 8 or 16 bits.
 std::optional<SoundFacts> soundFactsOf(const uint8_t* image, std::size_t capacity);
-// The sound's length in milliseconds, to the nearest.
+// The sound's length in milliseconds, to the nearest (soundLengthMs: the sound list's rule).
 long long soundMilliseconds(const SoundFacts& facts);
 // "1234 ms, 27216 frames at 22050 Hz   Peak -3.1 dBFS" ("Peak -inf dBFS" for silence).
 QString soundFactsText(const SoundFacts& facts);

@@ -322,6 +322,38 @@ TEST(ApiPatch, TheWaveViewsAreThoseOfTheLastRender) {
   EXPECT_EQ(quenor_patch_wave(p.get(), 0, nullptr), QUENOR_E_ARGUMENT);
 }
 
+TEST(ApiPatch, TheOutputSetOnAHandleIsTheOneAWholeRenderTakes) {
+  struct Case {
+    int rate, channels, bits, code;
+  };
+  // 0 takes quenor-render's default; a refused value leaves the output as it was.
+  const Case cases[] = {{44100, 1, 16, QUENOR_OK},
+                        {11025, 2, 8, QUENOR_OK},
+                        {0, 0, 0, QUENOR_OK},
+                        {22050, 1, 0, QUENOR_OK},
+                        {48000, 2, 8, QUENOR_E_ARGUMENT},
+                        {22050, 3, 8, QUENOR_E_ARGUMENT},
+                        {22050, 2, 24, QUENOR_E_ARGUMENT},
+                        {-1, 2, 8, QUENOR_E_ARGUMENT}};
+  const Bytes file = readBytes(fs::path(QUENOR_SOURCE_DIR) / "presets/explosion.syn");
+  for (const Case& c : cases) {
+    auto p = newPatch();
+    ASSERT_EQ(quenor_patch_set_output(p.get(), 44100, 1, 16), QUENOR_OK);
+    ASSERT_EQ(quenor_patch_load(p.get(), file.data(), file.size()), QUENOR_OK);
+    EXPECT_EQ(quenor_patch_set_output(p.get(), c.rate, c.channels, c.bits), c.code) << c.rate;
+    const bool set = c.code == QUENOR_OK;
+    void* wav = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(quenor_render_preset_as(file.data(), file.size(), set ? c.rate : 44100,
+                                      set ? c.channels : 1, set ? c.bits : 16, &wav, &size),
+              QUENOR_OK);
+    EXPECT_EQ(soundOf(p.get()), taken(wav, size))
+        << c.rate << " Hz, " << c.channels << " channels, " << c.bits << " bits";
+  }
+  EXPECT_EQ(quenor_patch_set_output(nullptr, 0, 0, 0), QUENOR_E_ARGUMENT);
+  EXPECT_EQ(quenor_interface_version(), QUENOR_INTERFACE_VERSION);
+}
+
 TEST(ApiPatch, NullHandlesAndPointersAreRefused) {
   int32_t v = 0;
   void* out = nullptr;

@@ -241,9 +241,9 @@ TEST(EncoderProgram, ExitStatusAndMessageForEachInput) {
   dir.write("tone.flac", *flac);
   dir.write("1hz.wav", oneHz);
   dir.write("empty.wav", empty);
-  const std::string usage =
-      "usage: quenor-encode ogg|opus|flac|mp3 QUALITY < SOUND.WAV > FILE\n"
-      "       quenor-encode --measure < SOUND\n";
+  const auto usage = [](const std::string& message) {
+    return "quenor-encode: " + message + "\nTry 'quenor-encode --help'.\n";
+  };
   const struct {
     const char* args;
     const char* input;
@@ -252,9 +252,17 @@ TEST(EncoderProgram, ExitStatusAndMessageForEachInput) {
   } rows[] = {
       {"flac 5", "tone.wav", 0, ""},
       {"--measure", "tone.flac", 0, ""},
-      {"", "tone.wav", 2, usage},
-      {"flac 9", "tone.wav", 2, usage},
-      {"wav 5", "tone.wav", 2, usage},
+      {"", "tone.wav", 2, usage("no format given")},
+      {"flac 9", "tone.wav", 2, usage("QUALITY for flac is a whole number from 0 to 8, not '9'")},
+      {"ogg 011", "tone.wav", 2,
+       usage("QUALITY for ogg is a whole number from 0 to 10, not '011'")},
+      {"wav 5", "tone.wav", 2, usage("the format is one of ogg, opus, flac or mp3, not 'wav'")},
+      {"flac", "tone.wav", 2, usage("give a format and a QUALITY, as 'ogg 5'")},
+      {"flac 5 5", "tone.wav", 2, usage("give a format and a QUALITY, as 'ogg 5'")},
+      {"--quality 5", "tone.wav", 2, usage("unknown option '--quality'")},
+      {"flac -5", "tone.wav", 2, usage("unknown option '-5'")},
+      {"--measure flac", "tone.wav", 2, usage("--measure takes no other argument")},
+      {"flac 5 --serve", "tone.wav", 2, usage("--serve takes no other argument")},
       {"flac 5", "tone.flac", 1,
        "Can't encode: the sound is not an 8- or 16-bit WAV image of 1 or 2 channels\n"},
       {"opus 5", "1hz.wav", 1, "Can't encode: a sound at 1 Hz cannot be resampled to 48000 Hz\n"},

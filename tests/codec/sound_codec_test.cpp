@@ -3,8 +3,11 @@
 #include "codec/sound_codec.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -16,6 +19,7 @@
 #include "output/conversion.h"
 #include "patch/synth.h"
 #include "tests/codec/snr.h"
+#include "tests/support/child_process.h"
 #include "tests/support/recording_sink.h"
 
 namespace quenor {
@@ -364,6 +368,71 @@ TEST(SoundCodec, ACutFlacFileIsNotPadded) {
   const std::vector<uint8_t> cut(flac->begin(), flac->begin() + flac->size() / 2);
   EXPECT_FALSE(codec::decodeShorts(cut, error));
   EXPECT_FALSE(error.empty());
+}
+
+// Room for this process as it stands and 256 MiB more, so that an allocation of gigabytes
+// fails. Under AddressSanitizer, whose shadow memory needs the address space, its allocator
+// refuses what the machine cannot give instead.
+void limitAddressSpace() {
+#ifndef __SANITIZE_ADDRESS__
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                      (rlim_t{256} << 20);
+  const rlimit limit{room, room};
+  ::setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+// A FLAC header that claims more frames than its file holds (the 36-bit count of STREAMINFO,
+// bits 4 ... 39 of bytes 21 ... 25): decoding takes memory for the frames there are, and refuses
+// the file with both counts.
+TEST(SoundCodec, AHeaderClaimingMoreFramesThanTheFileHoldsAllocatesNoMore) {
+  std::vector<uint8_t> wav = sineImage(22050, 2, 0.1, 0.5);  // 2205 frames
+  std::string error;
+  const auto flac = codec::encodeSound(wav, SoundFormat::Flac, 5, error);
+  ASSERT_TRUE(flac) << error;
+  ASSERT_LT(flac->size(), 16384u);
+  ASSERT_EQ(std::string(flac->begin(), flac->begin() + 4), "fLaC");
+  const struct {
+    uint64_t claimed;
+    const char* what;
+  } cases[] = {
+      {(uint64_t{1} << 36) - 1, "the most a header can claim, 256 GiB of samples"},
+      {uint64_t{1} << 32, "16 GiB of samples"},
+      {2206, "one frame more than there is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> lying = *flac;
+    lying[21] = static_cast<uint8_t>((lying[21] & 0xF0) | ((c.claimed >> 32) & 0x0F));
+    for (int k = 0; k < 4; ++k) lying[22 + k] = static_cast<uint8_t>(c.claimed >> (24 - 8 * k));
+    const std::string expected =
+        "the file holds 2205 frames, not the " + std::to_string(c.claimed) + " its header gives";
+    const testing::Outcome outcome = testing::inChildWithin(60, [&] {
+      limitAddressSpace();
+      std::string why;
+      try {
+        return !codec::decodeShorts(lying, why) && why == expected;
+      } catch (...) {  // std::bad_alloc: the claim was believed
+        return false;
+      }
+    });
+    EXPECT_EQ(outcome, testing::Outcome::Passed);
+    // The same in this process, for the message.
+    std::string why;
+    if (c.claimed < (uint64_t{1} << 20)) {
+      EXPECT_FALSE(codec::decodeShorts(lying, why));
+      EXPECT_EQ(why, expected);
+    }
+  }
+  // The file as made decodes to its frames.
+  const auto samples = codec::decodeShorts(*flac, error);
+  ASSERT_TRUE(samples) << error;
+  EXPECT_EQ(samples->size(), 2205u * 2);
 }
 
 // What asset pipelines read: the title an image carries and the program, in each format's own

@@ -30,6 +30,35 @@ std::vector<std::string> names(const SoundList& list) {
   return out;
 }
 
+// One rule for a sound's length: milliseconds to the nearest, as the facts line gives them and
+// an entry keeps them, and the Length column's hundredths of a second to the nearest of those.
+TEST(SoundList, ALengthIsRoundedOnceTheSameForTheFactsLineAndTheList) {
+  const struct {
+    uint32_t frames, rate;
+    int ms;
+    const char* text;
+  } cases[] = {
+      {11025, 22050, 500, "0.50 s"},
+      {11024, 22050, 500, "0.50 s"},   // 499.95 ms
+      {11455, 22050, 520, "0.52 s"},   // 519.50 ms
+      {11356, 22050, 515, "0.52 s"},   // 515.01 ms: a half hundredth rounds up
+      {11334, 22050, 514, "0.51 s"},   // 514.01 ms
+      {22161, 22050, 1005, "1.01 s"},  // 1005.03 ms
+      {6, 11025, 1, "0.00 s"},         // 0.54 ms
+      {5, 11025, 0, "0.00 s"},         // 0.45 ms
+      {0, 44100, 0, "0.00 s"},
+      {154350, 44100, 3500, "3.50 s"},
+      {100, 0, 0, "0.00 s"},  // no rate: no length
+      {UINT32_MAX, 11025, 389566195, "389566.20 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.rate) + " Hz");
+    EXPECT_EQ(soundLengthMs(c.frames, c.rate), c.ms);
+    EXPECT_EQ(soundLengthText(c.ms), c.text);
+  }
+  EXPECT_EQ(soundLengthText(-3), "0.00 s");  // a damaged list file's length
+}
+
 TEST(SoundList, NewestFirstNeverTheSameSoundTwiceInARowAndNamesOfTheirOwn) {
   SoundList list;
   EXPECT_TRUE(list.add(entryOf(1)));

@@ -1,12 +1,16 @@
 """The Python module: the bytes quenor-render writes, for every example preset and a few
-hundred rolls; refused input as quenor.Error; two threads at once; texts and the table."""
+hundred rolls; sound files given as bytes; refused input as quenor.Error; two threads at once;
+texts and the table."""
 
+import io
 import os
 import pathlib
+import struct
 import subprocess
 import tempfile
 import threading
 import warnings
+import wave
 
 import numpy
 import pytest
@@ -146,3 +150,81 @@ def test_the_parameter_table_and_the_shown_values():
     assert [c["name"] for c in waveform["choices"]] == ["Tri", "Saw", "Pulse", "Noise", "File"]
     assert quenor.value_text("word.baseNote", 49) == "C#4"
     assert quenor.value_text("oscillator.pulseWidth", 50) == "+0050 %"
+
+
+def square_wave():
+    """A 16-bit mono WAV of 800 frames at 22050 Hz, a square wave of 20-frame halves."""
+    frames = b"".join(struct.pack("<h", 12000 if (i // 20) % 2 else -12000) for i in range(800))
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(22050)
+        w.writeframes(frames)
+    return out.getvalue()
+
+
+ORGAN = b"OSC " + struct.pack("<8i", 50, 30, 20, 10, 0, 0, 0, 0)  # harmonic levels, 36 bytes
+
+
+def preset_with_files():
+    """coin.syn with Osc 1 playing C:\\SOUNDS\\SQUARE.WAV and Osc 2 playing organ.osc (the
+    oscillator records of 220 bytes at bytes 9 and 229: the waveform at 18, the path at 20)."""
+    coin = bytearray((SOURCE / "presets" / "coin.syn").read_bytes())
+    for record, name in ((9, b"C:\\SOUNDS\\SQUARE.WAV"), (229, b"organ.osc")):
+        coin[record + 18:record + 20] = (4).to_bytes(2, "little")
+        coin[record + 20:record + 220] = name.ljust(200, b"\0")
+    return bytes(coin)
+
+
+def render_beside(preset, on_disk, folder, options=()):
+    """What quenor-render makes of preset with the files on_disk (name -> bytes) beside it, and
+    its exit code (1: a sound file could not be used)."""
+    for name, data in on_disk.items():
+        (folder / name).write_bytes(data)
+    (folder / "files.syn").write_bytes(preset)
+    done = subprocess.run([str(RENDER), "-q", *options, str(folder / "files.syn"),
+                           str(folder / "out.wav")], check=False)
+    assert done.returncode in (0, 1)
+    return (folder / "out.wav").read_bytes(), done.returncode
+
+
+@pytest.mark.parametrize("files", [
+    {"C:\\SOUNDS\\SQUARE.WAV": square_wave(), "organ.osc": ORGAN},  # the names as they stand
+    {"square.wav": square_wave(), "ORGAN.OSC": ORGAN},  # their last names, in another case
+    {"assets/Square.Wav": bytearray(square_wave()), "x\\organ.osc": memoryview(ORGAN)},
+], ids=["as named", "last names", "under folders"])
+def test_sound_files_given_as_bytes_sound_as_the_files_beside_the_preset(files, folder):
+    preset = preset_with_files()
+    expected, code = render_beside(preset, {"square.wav": square_wave(), "organ.osc": ORGAN},
+                                   folder)
+    assert code == 0
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        sound = quenor.render(preset, files=files)
+    assert sound.wav == expected
+    # The files are heard: without them the sound is another, made with a warning.
+    with pytest.warns(quenor.NotAsMeant):
+        assert quenor.render(preset).wav != expected
+
+
+def test_given_sound_files_take_the_output_options_and_a_file_not_given_is_looked_for(folder):
+    preset = preset_with_files()
+    options = ["--rate", "44100", "--channels", "1", "--bits", "16"]
+    # Only the .OSC is on disk, and only it is given: the .WAV is missing in both.
+    expected, code = render_beside(preset, {"organ.osc": ORGAN}, folder, options)
+    assert code == 1
+    with pytest.warns(quenor.NotAsMeant):
+        sound = quenor.render(preset, rate=44100, channels=1, bits=16, files={"organ.osc": ORGAN})
+    assert sound.wav == expected
+    assert (sound.rate, sound.channels, sound.bits) == (44100, 1, 16)
+
+
+def test_refusals_are_the_same_with_sound_files():
+    files = {"organ.osc": ORGAN}
+    with pytest.raises(quenor.Error, match="the preset ends early"):
+        quenor.render(preset_with_files()[:400], files=files)
+    with pytest.raises(quenor.Error, match="rate, channel count or bit depth"):
+        quenor.render(preset_with_files(), rate=48000, files=files)
+    with pytest.raises(TypeError, match="name is a str"):
+        quenor.render(preset_with_files(), files={b"organ.osc": ORGAN})

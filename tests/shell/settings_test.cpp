@@ -1,8 +1,10 @@
 // The settings file: defaults without a file, decimal integer text, the 249-character cut, the
 // file's place in the user's configuration folder, and a name that holds no regular file.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
+#include <csignal>
 #include <cstdlib>
 
 #include <QDir>
@@ -178,29 +180,67 @@ class SettingsTest : public QObject {
     QCOMPARE(readSettingInt("FIRST_TIME", 0), int16_t(0));
   }
 
-  void unwritableFileIsReported() {
-    if (::geteuid() == 0) QSKIP("root writes a read-only file");
-    writeIni("[Quenor]\nSTEREO=1\n");
-    QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner));
-    std::string why;
-    const bool written = writeSettingInt("STEREO", 0, &why);
-    QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QVERIFY(!written);
-    QCOMPARE(why, std::string("Permission denied"));
-    QCOMPARE(readSettingInt("STEREO", 0), int16_t(1));
+  // A write the system refuses once the store has the file open: the reason is the system's,
+  // and the file keeps its bytes. Reads then give what the file holds, not the refused value, and
+  // once the write can be made again, neither a read nor the next write stores the refused one.
+  // The file size limit and an immutable file hold for root too.
+  void refusedWriteLeavesTheFileAsItWas_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<std::string>("reason");
+    QTest::newRow("read-only file")
+        << QStringLiteral("read-only") << std::string("Permission denied");
+    QTest::newRow("immutable file")
+        << QStringLiteral("immutable") << std::string("Operation not permitted");
+    QTest::newRow("file size limit")
+        << QStringLiteral("size limit") << std::string("File too large");
   }
-
-  // An immutable file (chattr +i) is refused to root too, with the system's own reason.
-  void immutableFileIsReported() {
-    writeIni("[Quenor]\nSTEREO=1\n");
+  void refusedWriteLeavesTheFileAsItWas() {
+    QFETCH(QString, obstacle);
+    QFETCH(std::string, reason);
+    const QByteArray stored = "[Quenor]\nSTEREO=1\n";
+    writeIni(stored);
+    QCOMPARE(readSettingInt("STEREO", 9), int16_t(1));  // the store has read the file
     const QByteArray ini = iniPath().toLocal8Bit();
-    if (std::system(("chattr +i '" + ini + "' 2>/dev/null").constData()) != 0)
-      QSKIP("the file system or the user cannot make a file immutable");
+    rlimit sizeLimit{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &sizeLimit) == 0);
+    if (obstacle == QLatin1String("read-only")) {
+      if (::geteuid() == 0) QSKIP("root writes a read-only file");
+      QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner));
+    } else if (obstacle == QLatin1String("immutable")) {
+      if (std::system(("chattr +i '" + ini + "' 2>/dev/null").constData()) != 0)
+        QSKIP("the file system or the user cannot make a file immutable");
+    } else {
+      // Files of at most 8 bytes: the new file cannot be written, and SIGXFSZ does not end
+      // the test.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit small{8, sizeLimit.rlim_max};
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
     std::string why;
     const bool written = writeSettingInt("STEREO", 0, &why);
-    QVERIFY(std::system(("chattr -i '" + ini + "'").constData()) == 0);
+    const int16_t readWhileRefused = readSettingInt("STEREO", 9);
+    const bool addedKeyWritten = writeSettingInt("NUMBITS", 1);
+    const int16_t addedKeyRead = readSettingInt("NUMBITS", 9);
+    // The obstacle is taken away.
+    if (obstacle == QLatin1String("read-only"))
+      QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    else if (obstacle == QLatin1String("immutable"))
+      QVERIFY(std::system(("chattr -i '" + ini + "'").constData()) == 0);
+    else
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &sizeLimit) == 0);
     QVERIFY(!written);
-    QCOMPARE(why, std::string("Operation not permitted"));
+    QCOMPARE(why, reason);
+    QCOMPARE(readWhileRefused, int16_t(1));
+    QVERIFY(!addedKeyWritten);
+    QCOMPARE(addedKeyRead, int16_t(9));
+    QCOMPARE(readSettingInt("STEREO", 9), int16_t(1));
+    QCOMPARE(iniText().toUtf8(), stored);
+    QVERIFY(writeSettingInt("OUTPUT_RATE", 303));
+    QCOMPARE(readSettingInt("STEREO", 9), int16_t(1));
+    QCOMPARE(readSettingInt("NUMBITS", 9), int16_t(9));
+    const QString text = iniText();
+    QVERIFY2(text.contains(QStringLiteral("STEREO=1")) && !text.contains(QStringLiteral("NUMBITS")),
+             qPrintable(text));
   }
 
   // An XDG_CONFIG_HOME that is not an absolute path is invalid and ignored, as the XDG rules

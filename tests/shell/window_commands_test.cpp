@@ -928,6 +928,13 @@ class WindowCommandsTest : public QObject {
              qPrintable(length));
     QVERIFY(std::abs(length.chopped(2).toDouble() * 1000 -
                      w.commands->sounds().entries()[0].lengthMs) <= 5);
+    // The row's length is the facts line's of the sound it holds, by the same rounding.
+    const int lengthMs = w.commands->sounds().entries()[0].lengthMs;
+    const Renderer& made = w.panel->synth().renderer;
+    const QString factsLine = soundFactsText(*soundFactsOf(made.imageBase, made.imageSize()));
+    QVERIFY2(factsLine.startsWith(QString::number(lengthMs) + QStringLiteral(" ms,")),
+             qPrintable(factsLine));
+    QCOMPARE(length, QString::fromStdString(soundLengthText(lengthMs)));
     dock->tree()->setCurrentItem(dock->tree()->topLevelItem(0));
     const int playsBefore = output_.plays;
     clickButton(dock->button(QStringLiteral("play")));
@@ -1168,6 +1175,86 @@ class WindowCommandsTest : public QObject {
       QVERIFY(w.panel->patch().unsavedChanges);
       QCOMPARE(w.commands->history().size(), steps);
     }
+  }
+
+  // A load that loads nothing lists nothing, however it ends: Cancel on the "Save now?" question,
+  // on the Save As its Yes opens or in the load dialog, or a file refused (a truncated preset
+  // leaves the values it read in the panel), whether it came from Open Recent, a drop or Load.
+  // The sound now is an older entry brought back, not the list's first, so an entry for it would
+  // be a new row.
+  void aLoadThatLoadsNothingListsNothing_data() {
+    QTest::addColumn<QString>("way");       // "recent", "drop" or "load" (the panel's Load...)
+    QTest::addColumn<int>("answer");        // to "There are unsaved changes. Save now?"
+    QTest::addColumn<QByteArray>("bytes");  // what the file holds; null: there is no such file
+    QTest::addColumn<QString>("box");       // the error box's start, "" for none
+    Patch other;
+    other.filter.cutoff = 21;
+    const std::vector<uint8_t> encoded = encodePreset(other);
+    const QByteArray preset(reinterpret_cast<const char*>(encoded.data()),
+                            static_cast<qsizetype>(encoded.size()));
+    QTest::newRow("Cancel on the question, Open Recent")
+        << QStringLiteral("recent") << int(box::ID_CANCEL) << preset << QString();
+    QTest::newRow("Cancel on the Save As, a drop")
+        << QStringLiteral("drop") << int(box::ID_YES) << preset << QString();
+    QTest::newRow("Cancel in the load dialog, Load")
+        << QStringLiteral("load") << int(box::ID_NO) << preset << QString();
+    QTest::newRow("no preset, Open Recent")
+        << QStringLiteral("recent") << int(box::ID_NO) << QByteArray("a shopping list")
+        << QStringLiteral("Error|File ");
+    QTest::newRow("a truncated preset, a drop")
+        << QStringLiteral("drop") << int(box::ID_NO) << preset.left(400)
+        << QStringLiteral("Error|File ");
+    QTest::newRow("a file not there, Open Recent")
+        << QStringLiteral("recent") << int(box::ID_NO) << QByteArray()
+        << QStringLiteral("Error|No such file");
+  }
+  void aLoadThatLoadsNothingListsNothing() {
+    QFETCH(QString, way);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, box);
+    RecordingSink sink;
+    const QString path = dir_.filePath(QStringLiteral("kept.syn"));
+    QFile::remove(path);
+    if (!bytes.isNull()) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    rememberRecentPreset(path.toStdString());
+    Window w;
+    w.window.installCommands([&w](const QString& command) { return w.commands->action(command); });
+    SoundDock* dock = w.commands->soundDock();
+    w.window.viewAction(QStringLiteral("sounds"))->setChecked(true);
+    uint64_t seed = 40;
+    w.commands->seedSource = [&seed]() { return seed++; };
+    w.trigger("random.coin");
+    w.trigger("random.laser");
+    QTest::mouseClick(dock->tree()->viewport(), Qt::LeftButton, {},
+                      dock->tree()->visualItemRect(dock->tree()->topLevelItem(1)).center());
+    QCOMPARE(w.undoText(), QStringLiteral("&Undo Sound Coin"));
+    QVERIFY(w.panel->patch().unsavedChanges);  // a sound brought back is no file's
+
+    sink.boxAnswers = {answer};
+    if (answer == box::ID_YES) sink.fileAnswers.push_back(std::nullopt);  // Save Preset As
+    if (way == QLatin1String("recent")) {
+      QMenu* recent = w.commands->recentMenu();
+      emit recent->aboutToShow();
+      recent->actions().front()->trigger();
+    } else if (way == QLatin1String("drop")) {
+      QVERIFY(w.commands->dropFile(path, QPoint(4, 4)));
+    } else {
+      QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
+      QCOMPARE(sink.dialogs.back().caption, std::string("Load Preset"));
+    }
+    QCOMPARE(sink.boxLines().front(), std::string("Question|There are unsaved changes. Save now?"));
+    if (!box.isEmpty()) {
+      const QString shown = QString::fromStdString(sink.boxLines().back());
+      QVERIFY2(shown.startsWith(box), qPrintable(shown));
+    }
+    QCOMPARE(dock->tree()->topLevelItemCount(), 2);
+    QCOMPARE(dock->tree()->topLevelItem(0)->text(NAME_COLUMN), QStringLiteral("Laser"));
+    QCOMPARE(dock->tree()->topLevelItem(1)->text(NAME_COLUMN), QStringLiteral("Coin"));
   }
 
   void aPresetLoadedAtStartUpIsRemembered() {
