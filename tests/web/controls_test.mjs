@@ -3,7 +3,7 @@
 // names, and the desktop's keys.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { checkBuilt, launch, listen, openPage, serveSite } from "./support.mjs";
+import { checkBuilt, launch, listen, openPage, pressRun, serveSite } from "./support.mjs";
 
 let site, browser;
 
@@ -96,23 +96,17 @@ test("a lock is taken and given back by its button, L and a right-click", async 
 });
 
 test("undo and redo take back and bring back whole steps, named in their tips", async () => {
-  const { page, context } = await openPage(browser, site.url);
+  const { page, context } = await openPage(browser, site.url, { clock: true });
   const cut = page.getByRole("slider", { name: "Filter Cut" });
   assert.deepEqual(await titles(page), { undo: null, redo: null });
   // Moved and moved back in one run of keys: no step.
   await cut.focus();
-  await made(page, async () => {
-    await page.keyboard.press("ArrowRight");
-    await page.keyboard.press("ArrowLeft");
-  });
+  await pressRun(page, "ArrowRight", "ArrowLeft");
   assert.deepEqual(await titles(page), { undo: null, redo: null });
   // Each run of key presses is one step.
   const start = await cut.inputValue();
-  await made(page, () => page.keyboard.press("ArrowRight"));
-  await made(page, async () => {
-    await page.keyboard.press("ArrowRight");
-    await page.keyboard.press("ArrowRight");
-  });
+  await pressRun(page, "ArrowRight");
+  await pressRun(page, "ArrowRight", "ArrowRight");
   assert.deepEqual(await titles(page), { undo: "Undo Cut-off (Ctrl+Z)", redo: null });
   await made(page, () => page.keyboard.press("Control+z"));
   assert.equal(Number(await cut.inputValue()), Number(start) + 1);
@@ -123,7 +117,7 @@ test("undo and redo take back and bring back whole steps, named in their tips", 
   assert.equal(await page.textContent("#status"), "Redo Cut-off");
   // A new change after an undo drops the undone step.
   await made(page, () => page.keyboard.press("Control+z"));
-  await made(page, () => page.keyboard.press("End"));
+  await pressRun(page, "End");
   assert.equal(await cut.inputValue(), "255");
   assert.deepEqual(await titles(page), { undo: "Undo Cut-off (Ctrl+Z)", redo: null });
   await made(page, () => page.keyboard.press("Control+z"));

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { SOURCE, checkBuilt, launch, openPage, render, serveSite, sha256, tempDir } from "./support.mjs";
+import { SOURCE, checkBuilt, launch, openPage, pressRun, render, serveSite, sha256, tempDir } from "./support.mjs";
 
 let site, browser, dir;
 
@@ -64,20 +64,18 @@ test("a Coin click changes the wave view and starts a sound", async () => {
 });
 
 test("a slider moved with the keyboard changes the sound, and undo restores it", async () => {
-  const { page, context } = await openPage(browser, site.url);
+  const { page, context } = await openPage(browser, site.url, { clock: true });
   const slider = page.getByRole("slider", { name: "Filter Cut" });
   const start = { wav: await wavHash(page), value: await slider.inputValue(), text: await slider.getAttribute("aria-valuetext") };
   await slider.focus();
-  let count = await makes(page);
-  for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowRight");
-  await madeAfter(page, count);
+  await pressRun(page, "ArrowRight", "ArrowRight", "ArrowRight");
   assert.equal(Number(await slider.inputValue()), Number(start.value) + 3);
   assert.equal(await slider.getAttribute("aria-valuetext"), `+${String(Number(start.value) + 3).padStart(4, "0")}`);
   const moved = await wavHash(page);
   assert.notEqual(moved, start.wav);
   assert.equal(moved, sha256(nativeWav(await presetOf(page), "moved.syn")));
   // Three presses are one step: one undo takes them all back.
-  count = await makes(page);
+  let count = await makes(page);
   await page.keyboard.press("Control+z");
   await madeAfter(page, count);
   assert.equal(await slider.inputValue(), start.value);

@@ -3,6 +3,7 @@
 // the page must give. The paths come from the environment the test stage sets:
 //   QUENOR_SITE    the folder of the built page (build-web/site)
 //   QUENOR_RENDER  the native quenor-render (build/quenor-render)
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import fs from "node:fs";
@@ -84,13 +85,21 @@ export function launch() {
 // sweep shortens it, since a planted fault makes many waits run out).
 export const WAIT_MS = Number(process.env.QUENOR_WEB_WAIT_MS) || 30000;
 
+// A page opened with { clock: true } starts on a fake clock at CLOCK_START that runs as the real
+// one while the page starts; once the page is ready it stands still at CLOCK_PAUSE (a day on,
+// later than any start takes) and moves only as the test moves it (page.clock.runFor).
+const CLOCK_START = Date.UTC(2027, 0, 4);
+const CLOCK_PAUSE = CLOCK_START + 24 * 3600 * 1000;
+
 // A fresh page (its own context: no storage from another) at the site's address, once
 // window.quenor is there. init, a function, runs in each of the context's pages before the
-// page's own scripts (to watch what the page hands the browser).
-export async function openPage(browser, url, { width = 1280, height = 900, init = null } = {}) {
+// page's own scripts (to watch what the page hands the browser). clock: the page's timers on a
+// fake clock that stands still once the page is ready (pressRun needs it).
+export async function openPage(browser, url, { width = 1280, height = 900, init = null, clock = false } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, acceptDownloads: true });
   context.setDefaultTimeout(WAIT_MS);
   if (init) await context.addInitScript(init);
+  if (clock) await context.clock.install({ time: CLOCK_START });
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (e) => problems.push(e.message));
@@ -100,7 +109,27 @@ export async function openPage(browser, url, { width = 1280, height = 900, init 
                              null, { timeout: WAIT_MS });
   const failed = await page.evaluate(() => document.body.dataset.failed);
   if (failed) throw new Error(`the page did not start: ${failed} ${problems.join(" ")}`);
+  if (clock) await context.clock.pauseAt(CLOCK_PAUSE);
   return { page, context, problems };
+}
+
+// How long after the last key press of a run on a slider the run ends, as one undo step, in ms
+// (BURST_END_MS in web/js/panel.js).
+export const BURST_END_MS = 250;
+
+// Presses the keys one after the other on the focused slider of a page opened with
+// { clock: true }. Its clock stands still meanwhile, so the presses are one run however far apart
+// a loaded machine sends them. Checks that the run has not ended 1 ms before BURST_END_MS after
+// the last press (the end makes the sound at once, in the page's timer), then moves the clock on
+// to the end and waits for the Make the run ends in.
+export async function pressRun(page, ...keys) {
+  const makes = () => page.evaluate(() => Number(document.body.dataset.makes || 0));
+  const before = await makes();
+  for (const key of keys) await page.keyboard.press(key);
+  await page.clock.runFor(BURST_END_MS - 1);
+  assert.equal(await makes(), before, `the run of ${keys.join(", ")} ended before ${BURST_END_MS} ms`);
+  await page.clock.runFor(1);
+  await page.waitForFunction((n) => Number(document.body.dataset.makes || 0) > n, before);
 }
 
 // What reaches the speakers: every buffer the page starts, its samples and rates, whether it is
