@@ -1,7 +1,7 @@
 // Undo and redo over whole states of the sound (its preset bytes and output format), a step per
 // ended change, named as the desktop names its steps ("Osc 1 Frequency", "Randomize Coin").
 
-const LIMIT = 200;  // steps kept; the oldest go first
+const LIMIT = 200;  // states kept, so 199 steps can be undone; the oldest go first
 
 export class History {
   reset(state, step) {
