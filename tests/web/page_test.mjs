@@ -308,6 +308,9 @@ test("files dragged over the page show the drop zone; a preset opened again drop
   let count = await openWithPicker(page, laser);
   await madeAfter(page, count);
   const opened = await presetOf(page);
+  // A browser's picker reports a choice only when it differs from the input's value: the input
+  // is left empty, so that choosing the same file again opens it again.
+  assert.equal(await page.inputValue("#preset-file"), "");
   await page.getByRole("slider", { name: "Filter Cut" }).focus();
   count = await makes(page);
   await page.keyboard.press("End");
