@@ -168,3 +168,30 @@ test("the wave view shows both channels, and the line under it reads as the desk
   assert.equal(await slow.page.textContent("#facts"), "2400 ms, 52928 frames at 22050 Hz   Peak -0.5 dBFS");
   await slow.context.close();
 });
+
+test("a column that reaches full scale at either end is drawn red, the others blue", async () => {
+  // Columns no sound of the page reaches are handed to the view's own drawing: quiet columns
+  // (rows 14 ... 17 of 32), one that reaches the bottom and one that reaches the top.
+  const { page, context } = await openPage(browser, site.url);
+  const colours = await page.evaluate(async () => {
+    const { drawWave, COLUMNS } = await import("./js/wave.js");
+    const quiet = { low: 30000, high: 35000, mid: 32768 };
+    const columns = Array.from({ length: COLUMNS }, () => quiet);
+    columns[100] = { low: 0, high: 40000, mid: 32768 };
+    columns[200] = { low: 20000, high: 65535, mid: 32768 };
+    const canvas = document.createElement("canvas");
+    canvas.width = 2 * COLUMNS;  // two pixels a column, two a row: the upper view is 64 high
+    canvas.height = 128;
+    drawWave(canvas, [columns, columns.map(() => quiet)]);
+    const g = canvas.getContext("2d");
+    const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
+    return { bottom: at(201, 40), top: at(401, 40), quiet: at(101, 30), lower: at(201, 64 + 40) };
+  });
+  const red = ([r, g, b]) => r > 200 && g < 60 && b < 60;
+  const blue = ([r, g, b]) => b > 200 && r < 60 && g < 60;
+  assert.ok(red(colours.bottom), `the column reaching the bottom: ${colours.bottom}`);
+  assert.ok(red(colours.top), `the column reaching the top: ${colours.top}`);
+  assert.ok(blue(colours.quiet), `a quiet column: ${colours.quiet}`);
+  assert.ok(!red(colours.lower), `the lower view's column: ${colours.lower}`);
+  await context.close();
+});
