@@ -31,7 +31,7 @@ def find_line(text, n, old, near):
 
 
 def failing_cases(output):
-    """The failing cases in node's test output (TAP "not ok N - name", or the spec reporter's
+    """The failing cases in node's test output (TAP "not ok N - name", or the default reporter's
     "✖ name"), for a test that is a node test file."""
     cases = re.findall(r"^\s*not ok \d+ - (.+?)\s*$", output, re.M)
     if not cases:
