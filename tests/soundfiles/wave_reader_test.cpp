@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "base/byte_io.h"
@@ -343,7 +344,8 @@ TEST(WaveReader, FileBlocksJoinWithoutASeam) {
     spec.data = pcm16({7, -7, 300});
     std::vector<uint8_t> bytes = waveBytes(spec);
     // Padding inside the LIST chunk's place moves "data" to start at byte `at`.
-    const auto dataTag = std::search(bytes.begin(), bytes.end(), "data", "data" + 4);
+    const std::string_view tag = "data";
+    const auto dataTag = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
     bytes.insert(dataTag, at - static_cast<std::size_t>(dataTag - bytes.begin()), 'x');
     TempFolder folder;
     PCMWAVEFORMAT format;
