@@ -24,10 +24,7 @@ namespace fs = std::filesystem;
 using testing::MonitorRecording;
 using testing::PulseServer;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::slurp;
 
 class RenderPlay : public ::testing::Test {
  protected:

@@ -23,10 +23,7 @@
 namespace quenor {
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::slurp;
 
 const std::string ENCODER = std::string(QUENOR_BINARY_DIR) + "/quenor-encode";
 

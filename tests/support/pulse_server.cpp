@@ -34,11 +34,6 @@ constexpr auto STOP_GRACE = std::chrono::seconds(5);
 
 int recordings = 0;  // numbers the recordings' files, so that several share a server's folder
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The whole environment of this process with `set` replacing (or adding) its variables.
 std::vector<std::string> environmentWith(const Environment& set) {
   std::vector<std::string> env;

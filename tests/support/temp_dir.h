@@ -25,4 +25,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole file as bytes in a string; empty when it cannot be read.
+std::string slurp(const std::filesystem::path& p);
+
 }  // namespace quenor::testing
