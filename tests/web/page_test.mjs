@@ -37,6 +37,17 @@ function nativeWav(presetBytes, name = "p.syn", folder = dir) {
   return fs.readFileSync(path.join(folder, `${name}.wav`));
 }
 
+// Osc 1's waveform set to File, the sample chosen in the picker it opens; resolves with the
+// preset once that sound is made.
+async function playFromFile(page, sample) {
+  const count = await makes(page);
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
+                                       page.getByRole("radio", { name: "File" }).check()]);
+  await chooser.setFiles(sample);
+  await madeAfter(page, count);
+  return presetOf(page);
+}
+
 async function openWithPicker(page, file) {
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
   const before = await makes(page);
@@ -168,12 +179,7 @@ test("a bad .SYN shows the desktop's message and changes nothing", async () => {
 test("a preset that plays a WAV file asks for it and plays it from its bytes", async () => {
   const { page, context } = await openPage(browser, site.url);
   const sample = path.join(SOURCE, "resources", "Start.wav");
-  let count = await makes(page);
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
-                                       page.getByRole("radio", { name: "File" }).check()]);
-  await chooser.setFiles(sample);
-  await madeAfter(page, count);
-  const preset = await presetOf(page);
+  const preset = await playFromFile(page, sample);
   // quenor-render finds the file beside the preset, as the page was given it.
   fs.copyFileSync(sample, path.join(dir, "Start.wav"));
   const want = sha256(nativeWav(preset, "sampled.syn"));
@@ -182,7 +188,7 @@ test("a preset that plays a WAV file asks for it and plays it from its bytes", a
   // The same preset opened in a fresh page names a file that page has not got: it asks for it.
   const fresh = await openPage(browser, site.url);
   const file = path.join(dir, "sampled.syn");
-  count = await openWithPicker(fresh.page, file);
+  let count = await openWithPicker(fresh.page, file);
   await madeAfter(fresh.page, count);
   await fresh.page.locator("#needed").waitFor();
   assert.equal(await fresh.page.textContent("#needed-text"),
@@ -327,12 +333,7 @@ test("a preset naming C:\\SND\\Start.wav dropped with START.WAV plays it and ask
   // machine it was made on.
   const { page, context } = await openPage(browser, site.url);
   const sample = path.join(SOURCE, "resources", "Start.wav");
-  let count = await makes(page);
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
-                                       page.getByRole("radio", { name: "File" }).check()]);
-  await chooser.setFiles(sample);
-  await madeAfter(page, count);
-  const preset = await presetOf(page);
+  const preset = await playFromFile(page, sample);
   const at = preset.indexOf("Start.wav\0");
   Buffer.from("C:\\SND\\Start.wav\0").copy(preset, at);
   await context.close();
@@ -342,7 +343,7 @@ test("a preset naming C:\\SND\\Start.wav dropped with START.WAV plays it and ask
   fs.rmSync(folder, { recursive: true, force: true });
 
   const fresh = await openPage(browser, site.url);
-  count = await makes(fresh.page);
+  const count = await makes(fresh.page);
   const drop = await fresh.page.evaluateHandle(([synBytes, wavBytes]) => {
     const data = new DataTransfer();
     data.items.add(new File([new Uint8Array(synBytes)], "dos.syn"));
